@@ -1,0 +1,68 @@
+#include "platform/settings.h"
+
+#include "buildsettings.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QSysInfo>
+
+Settings Settings::defaults()
+{
+    Settings s;
+    s.version = QString::fromUtf8(BuildSettings::version);
+    s.buildDate = QString::fromUtf8(BuildSettings::buildDate);
+    s.serverUrl = QString::fromUtf8(BuildSettings::serverUrl);
+    s.catalogueUrl = QString::fromUtf8(BuildSettings::catalogueUrl);
+    s.makerUrl = QString::fromUtf8(BuildSettings::makerUrl);
+    s.certificationUrl = QString::fromUtf8(BuildSettings::certificationUrl);
+    s.analyticsId = QString::fromUtf8(BuildSettings::analyticsId);
+    s.analyticsPlatform = QString::fromUtf8(BuildSettings::analyticsPlatform);
+    s.analyticsEndpoint = QString::fromUtf8(BuildSettings::analyticsEndpoint);
+    s.maintenanceWord = QString::fromUtf8(BuildSettings::maintenanceWord);
+    s.manufacturer = QSysInfo::productType();
+    const QString installed = QString::fromUtf8(BuildSettings::installedShareDir);
+    s.appDir = QDir(installed).exists() ? installed : QString::fromUtf8(BuildSettings::buildAppDir);
+    s.storageDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    s.documentsDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    while (s.serverUrl.endsWith(QLatin1Char('/')))
+        s.serverUrl.chop(1);
+    return s;
+}
+
+Settings &Settings::current()
+{
+    static Settings s = defaults();
+    return s;
+}
+
+bool Settings::assign(const QString &name, const QString &value)
+{
+    QString *fields[] = {&version,          &buildDate,       &serverUrl,
+                         &catalogueUrl,     &makerUrl,        &certificationUrl,
+                         &analyticsId,      &analyticsPlatform, &analyticsEndpoint,
+                         &maintenanceWord,  &manufacturer,    &appDir,
+                         &storageDir,       &documentsDir};
+    static const QStringList names = {
+        "version",     "buildDate",        "serverUrl",         "catalogueUrl",
+        "makerUrl",    "certificationUrl", "analyticsId",       "analyticsPlatform",
+        "analyticsEndpoint", "maintenanceWord", "manufacturer", "appDir",
+        "storageDir",  "documentsDir"};
+    const int i = names.indexOf(name);
+    if (i < 0)
+        return false;
+    *fields[i] = value;
+    if (fields[i] == &serverUrl) {
+        while (serverUrl.endsWith(QLatin1Char('/')))
+            serverUrl.chop(1);
+    }
+    return true;
+}
+
+QString Settings::serverDomain() const
+{
+    QString domain = serverUrl;
+    const int scheme = domain.indexOf(QStringLiteral("://"));
+    if (scheme >= 0)
+        domain = domain.mid(scheme + 3);
+    return domain;
+}

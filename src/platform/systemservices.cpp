@@ -1,0 +1,54 @@
+#include "platform/systemservices.h"
+
+#include "platform/logging.h"
+
+#include <QDesktopServices>
+#include <cstdio>
+
+SystemServices::SystemServices(QObject *parent) : QObject(parent) {}
+
+SystemServices *SystemServices::instance()
+{
+    static SystemServices *services = new SystemServices;
+    return services;
+}
+
+bool SystemServices::isOpenable(const QUrl &url)
+{
+    if (!url.isValid() || url.isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+           scheme == QLatin1String("mailto") || scheme == QLatin1String("tel");
+}
+
+bool SystemServices::openUrl(const QUrl &url)
+{
+    if (!isOpenable(url)) {
+        qCInfo(lcPlatform) << "refused to open" << url.toString();
+        return false;
+    }
+    _opened.append(url);
+    emit urlOpened(url);
+    switch (_mode) {
+    case Mode::Launch:
+        QDesktopServices::openUrl(url);
+        break;
+    case Mode::Print:
+        std::printf("open: %s\n", url.toEncoded().constData());
+        std::fflush(stdout);
+        break;
+    case Mode::Record:
+        break;
+    }
+    return true;
+}
+
+void SystemServices::keepAwake(bool awake)
+{
+    if (_awake == awake)
+        return;
+    _awake = awake;
+    // Desktop systems have no portable keep-awake call; the mobile builds hook in here.
+    qCInfo(lcPlatform) << (awake ? "keeping the device awake" : "letting the device sleep");
+}
