@@ -16,6 +16,7 @@ function(corvella_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LINKS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} Qt6::Test)
+  target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/pch.h)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_BINARY_DIR}/generated)
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
@@ -33,5 +34,28 @@ function(corvella_link_app target)
     if(TARGET corvella_${lib})
       target_link_libraries(${target} PRIVATE corvella_${lib})
     endif()
+  endforeach()
+endfunction()
+
+# corvella_add_folder_library(NAME LINKS ...): a library of every .cpp/.h in the
+# calling folder (several people add classes to one folder; each class is a file pair).
+function(corvella_add_folder_library name)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  corvella_add_library(${name} SOURCES ${sources} LINKS ${ARG_LINKS} PCH ${CMAKE_SOURCE_DIR}/src/platform/pch.h)
+endfunction()
+
+# corvella_add_folder_tests(): one test executable per tst_*.cpp in the calling folder,
+# linked with every project library; other .cpp files in the folder are shared helpers
+# compiled into each.
+function(corvella_add_folder_tests)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LINKS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER helpers EXCLUDE REGEX "/tst_[^/]*\\.cpp$")
+  foreach(t ${tests})
+    get_filename_component(name ${t} NAME_WE)
+    corvella_add_test(${name} SOURCES ${t} ${helpers} LINKS ${ARG_LINKS} TIMEOUT ${ARG_TIMEOUT})
+    corvella_link_app(${name})
   endforeach()
 endfunction()
