@@ -1,0 +1,228 @@
+#include "shell/demoscript.h"
+
+#include "platform/statemachine.h"
+#include "shell/navmanager.h"
+#include "shell/orvapp.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGraphicsView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+QHash<QString, DemoScript::Command> &extraCommands()
+{
+    static QHash<QString, DemoScript::Command> table;
+    return table;
+}
+
+void sendMouse(QGraphicsView *view, QEvent::Type type, QPointF pos, Qt::MouseButtons buttons)
+{
+    QWidget *target = view->viewport();
+    const QPointF global = target->mapToGlobal(pos.toPoint());
+    QMouseEvent event(type, pos, pos, global, Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+bool toNumbers(const QStringList &args, int count, QList<double> *out)
+{
+    if (args.size() != count)
+        return false;
+    for (const QString &a : args) {
+        bool ok = false;
+        out->append(a.toDouble(&ok));
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+DemoScript::DemoScript(ORVApp *app, QGraphicsView *view, QObject *parent)
+    : QObject(parent), _app(app), _view(view)
+{
+}
+
+void DemoScript::addCommand(const QString &name, Command command)
+{
+    extraCommands().insert(name, std::move(command));
+}
+
+bool DemoScript::load(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *error = QStringLiteral("cannot read script %1").arg(path);
+        return false;
+    }
+    _lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    return true;
+}
+
+void DemoScript::start()
+{
+    _line = 0;
+    QTimer::singleShot(0, this, &DemoScript::next);
+}
+
+void DemoScript::press(QGraphicsView *view, QPointF pos)
+{
+    sendMouse(view, QEvent::MouseButtonPress, pos, Qt::LeftButton);
+}
+
+void DemoScript::moveTo(QGraphicsView *view, QPointF pos)
+{
+    sendMouse(view, QEvent::MouseMove, pos, Qt::LeftButton);
+}
+
+void DemoScript::release(QGraphicsView *view, QPointF pos)
+{
+    sendMouse(view, QEvent::MouseButtonRelease, pos, Qt::NoButton);
+}
+
+void DemoScript::tap(QGraphicsView *view, QPointF pos)
+{
+    press(view, pos);
+    release(view, pos);
+}
+
+void DemoScript::fail(const QString &message)
+{
+    std::fprintf(stderr, "script error: line %d: %s\n", _line, message.toUtf8().constData());
+    std::fflush(stderr);
+    emit finished(2);
+}
+
+void DemoScript::next()
+{
+    while (_line < _lines.size()) {
+        QString text = _lines.at(_line++).trimmed();
+        const int hash = text.indexOf(QLatin1Char('#'));
+        if (hash >= 0)
+            text = text.left(hash).trimmed();
+        if (text.isEmpty())
+            continue;
+        QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString name = words.takeFirst();
+        QPointer<DemoScript> self(this);
+        run(name, words, [self](const QString &error) {
+            if (!self)
+                return;
+            if (!error.isEmpty())
+                self->fail(error);
+            else
+                QTimer::singleShot(0, self, &DemoScript::next);
+        });
+        return;
+    }
+    emit finished(0);
+}
+
+void DemoScript::run(const QString &name, const QStringList &args, Done done)
+{
+    QList<double> n;
+    if (name == QLatin1String("wait-ready")) {
+        if (_app->isRunning()) {
+            // Let the start-up screen's fade finish before anyone takes a picture.
+            QTimer::singleShot(300, this, [done] { done({}); });
+            return;
+        }
+        auto *timer = new QElapsedTimer;
+        timer->start();
+        auto *poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [this, poll, timer, done] {
+            if (_app->isRunning() || timer->elapsed() > 60000) {
+                const bool ok = _app->isRunning();
+                poll->deleteLater();
+                delete timer;
+                if (ok)
+                    QTimer::singleShot(300, this, [done] { done({}); });
+                else
+                    done(QStringLiteral("the application did not become ready within 60 s"));
+            }
+        });
+        poll->start(20);
+    } else if (name == QLatin1String("state")) {
+        if (args.size() != 1)
+            return done(QStringLiteral("state takes one state name"));
+        if (!NavManager::STATE_MACHINE()->hasState(args.first()))
+            return done(QStringLiteral("unknown state %1").arg(args.first()));
+        NavManager::STATE_MACHINE()->changeState(args.first());
+        done({});
+    } else if (name == QLatin1String("tap")) {
+        if (!toNumbers(args, 2, &n))
+            return done(QStringLiteral("tap takes X Y"));
+        tap(_view, QPointF(n[0], n[1]));
+        done({});
+    } else if (name == QLatin1String("drag")) {
+        if (!toNumbers(args, 5, &n) || n[4] < 0)
+            return done(QStringLiteral("drag takes X1 Y1 X2 Y2 MS"));
+        const QPointF from(n[0], n[1]), to(n[2], n[3]);
+        const qint64 ms = qint64(n[4]);
+        press(_view, from);
+        auto *clock = new QElapsedTimer;
+        clock->start();
+        auto *step = new QTimer(this);
+        step->setTimerType(Qt::PreciseTimer);
+        connect(step, &QTimer::timeout, this, [this, step, clock, from, to, ms, done] {
+            const double t = ms > 0 ? std::min(1.0, double(clock->elapsed()) / double(ms)) : 1.0;
+            const QPointF at = from + (to - from) * t;
+            moveTo(_view, at);
+            if (t >= 1.0) {
+                step->deleteLater();
+                delete clock;
+                release(_view, to);
+                done({});
+            }
+        });
+        step->start(16);
+    } else if (name == QLatin1String("key")) {
+        if (args.size() != 1 || (args[0] != QLatin1String("left") && args[0] != QLatin1String("right")))
+            return done(QStringLiteral("key takes left or right"));
+        const int key = args[0] == QLatin1String("left") ? Qt::Key_Left : Qt::Key_Right;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(_view, &press);
+        QCoreApplication::sendEvent(_view, &release);
+        done({});
+    } else if (name == QLatin1String("type")) {
+        const QString text = args.join(QLatin1Char(' '));
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(_view, &press);
+            QCoreApplication::sendEvent(_view, &release);
+        }
+        done({});
+    } else if (name == QLatin1String("wait")) {
+        if (!toNumbers(args, 1, &n) || n[0] < 0)
+            return done(QStringLiteral("wait takes MS"));
+        QTimer::singleShot(int(n[0]), this, [done] { done({}); });
+    } else if (name == QLatin1String("shot")) {
+        if (args.size() != 1 || !args[0].endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+            return done(QStringLiteral("shot takes FILE.png"));
+        const QString path = QFileInfo(args[0]).absoluteFilePath();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        const QPixmap picture = _view->grab();
+        if (!picture.save(path))
+            return done(QStringLiteral("cannot write %1").arg(path));
+        std::printf("shot: %s\n", path.toUtf8().constData());
+        std::fflush(stdout);
+        done({});
+    } else if (name == QLatin1String("quit")) {
+        _line = int(_lines.size());
+        done({});
+    } else if (extraCommands().contains(name)) {
+        extraCommands().value(name)(args, done);
+    } else {
+        done(QStringLiteral("unknown command %1").arg(name));
+    }
+}

@@ -1,0 +1,328 @@
+#include "shell/orvapp.h"
+
+#include "platform/securestore.h"
+#include "platform/settings.h"
+#include "platform/stage.h"
+#include "platform/statemachine.h"
+#include "platform/timings.h"
+#include "platform/tween.h"
+#include "shell/androidstartup.h"
+#include "shell/constants.h"
+#include "shell/datastore.h"
+#include "shell/explorescreen.h"
+#include "shell/logging.h"
+#include "shell/navmanager.h"
+#include "shell/screenfactory.h"
+#if __has_include("shell/sidepanel.h")
+#include "shell/sidepanel.h"
+#define CORVELLA_HAVE_SIDEPANEL 1
+#endif
+#include "shell/updateservice.h"
+
+#include <QGraphicsScene>
+#include <QGuiApplication>
+#include <QVariantMap>
+
+namespace {
+SecureStore *persisted()
+{
+    return SecureStore::instance();
+}
+
+bool persistedFlag(const QString &key, bool whenAbsent)
+{
+    SecureStore *store = persisted();
+    if (!store)
+        return whenAbsent;
+    return store->boolean(key).value_or(whenAbsent);
+}
+} // namespace
+
+ORVApp::ORVApp(AppServices services, QGraphicsItem *parent)
+    : DisplayObject(parent), _services(std::move(services))
+{
+    // A1: touch screens have no focus traversal between screen parts.
+    setFlag(ItemIsFocusable, false);
+    setFlag(ItemClipsChildrenToShape, true);
+
+    // A2
+    if (_services.initContentPaths)
+        _services.initContentPaths();
+
+    // A3
+    connect(NavManager::STATE_MACHINE(), &StateMachine::transitionDenied, this,
+            &ORVApp::handleTransitionDenied);
+
+    // A4
+    connect(this, &DisplayObject::addedToStage, this, &ORVApp::onAddedToStage);
+    if (qGuiApp) {
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) {
+                    if (state == Qt::ApplicationActive && _phase == Phase::Running)
+                        onReEnter();
+                });
+    }
+
+    // A5 to A8
+    const Settings &settings = Settings::current();
+    DataStore::set(QStringLiteral("pricing_enabled"), persistedFlag(QStringLiteral("pricing_enabled"), false));
+    DataStore::set(QStringLiteral("is_pricing_turned_on"), persistedFlag(QStringLiteral("pricing_on"), false));
+    DataStore::set(QStringLiteral("offline_mode"), persistedFlag(QStringLiteral("offline_mode"), true));
+    DataStore::set(QStringLiteral("isAndroid"), settings.isAndroid());
+    DataStore::set(QStringLiteral("database_name"), QStringLiteral("orv-db.db"));
+    DataStore::set(QStringLiteral("study_return_page"), Constants::PANEL_EXPLORE);
+    DataStore::set(QStringLiteral("update_data"),
+                   QVariantMap{{QStringLiteral("app_update_delay_hours"), 0},
+                               {QStringLiteral("app_update_freq_days"), 0},
+                               {QStringLiteral("domain"), settings.serverDomain()}});
+
+    for (int i = 0; i < 2; ++i) {
+        _layers[i] = new DisplayObject(this);
+        _layers[i]->setZValue(i);
+    }
+
+    // A9
+    _startupScreen = new AndroidStartup(
+        QSizeF(Constants::SCREEN_WIDTH_FULL, Constants::SCREEN_HEIGHT), settings.isAndroid(), this);
+    _startupScreen->setZValue(10);
+}
+
+ORVApp::~ORVApp()
+{
+    // Screens out of the display tree have no parent to delete them.
+    for (DisplayObject *screen : {static_cast<DisplayObject *>(EXPLORE_PANEL), CASE_STUDY_PANEL,
+                                  SCAN_PANEL, SEARCH_PANEL, VIDEOS_PANEL}) {
+        if (screen && !screen->parentItem())
+            delete screen;
+    }
+}
+
+QRectF ORVApp::boundingRect() const
+{
+    // The application draws inside the designed height, whatever the screen.
+    return QRectF(0, 0, Constants::SCREEN_WIDTH_FULL, Constants::DESIGN_HEIGHT);
+}
+
+DisplayObject *ORVApp::layer(int index) const
+{
+    return (index >= 0 && index < 2) ? _layers[index] : nullptr;
+}
+
+DisplayObject *ORVApp::screenAtLayer0() const
+{
+    const auto children = _layers[0]->childItems();
+    return children.isEmpty() ? nullptr : static_cast<DisplayObject *>(children.first()->toGraphicsObject());
+}
+
+void ORVApp::onAddedToStage()
+{
+    if (_placed)
+        return;
+    _placed = true;
+
+    // B1
+    const QSize screen = Stage::instance() ? Stage::instance()->size() : QSize(1024, 768);
+    prepareGeometryChange();
+    Constants::setScreenSize(screen.width(), screen.height());
+    _startupScreen->setScreenSize(QSizeF(Constants::SCREEN_WIDTH_FULL, Constants::SCREEN_HEIGHT));
+
+    // B2
+    if (_services.initAnalytics)
+        _services.initAnalytics();
+    if (_services.track)
+        _services.track(QStringLiteral("app_open"));
+
+    // B3: the clip rectangle is boundingRect() with ItemClipsChildrenToShape.
+
+    // B4
+    UpdateService::instance()->setStage(Stage::instance() ? Stage::instance()->top() : nullptr);
+
+    // B5
+    StateMachine *machine = NavManager::STATE_MACHINE();
+    for (const QString &state :
+         {Constants::PANEL_HOME, Constants::PANEL_EXPLORE, Constants::PANEL_CASE_STUDY,
+          Constants::PANEL_SCAN, Constants::PANEL_SEARCH, Constants::PANEL_VIDEOS,
+          Constants::PANEL_INFO, Constants::PANEL_CONTACT}) {
+        machine->addState(state, [this] { onNavStateChange(); }, {QStringLiteral("*")});
+    }
+
+    // B6
+    _phase = Phase::WaitingForDatabase;
+    if (_services.openDatabase) {
+        QPointer<ORVApp> self(this);
+        _services.openDatabase([self] {
+            if (self)
+                self->handleDataReady();
+        });
+    }
+}
+
+void ORVApp::handleDataReady()
+{
+    // C1: only the first completion counts.
+    if (_phase != Phase::WaitingForDatabase)
+        return;
+    Timings::mark(QStringLiteral("database open"));
+
+    // C2: without an explore screen in this build the shell keeps waiting.
+    ExploreScreen *explore = ensureExplorePanel();
+    if (!explore) {
+        qCWarning(lcShell) << "no explore screen; the start-up screen stays up";
+        return;
+    }
+    _phase = Phase::WaitingForExplore;
+
+    // C3, C4
+#ifdef CORVELLA_HAVE_SIDEPANEL
+    SIDE_PANEL = new SidePanel(_layers[1]);
+#endif
+    explore->setParentItem(_layers[0]);
+
+    // C5: the first change runs no entry action.
+    NavManager::STATE_MACHINE()->changeState(Constants::PANEL_EXPLORE);
+
+    if (explore->isReady())
+        handleExplorePanelReady();
+    else
+        connect(explore, &ExploreScreen::ready, this, &ORVApp::handleExplorePanelReady,
+                Qt::SingleShotConnection);
+}
+
+void ORVApp::handleExplorePanelReady()
+{
+    if (_phase != Phase::WaitingForExplore)
+        return;
+    _phase = Phase::Running;
+    Timings::mark(QStringLiteral("explore ready"));
+
+    // D2: the start-up screen fades away, then goes.
+    AndroidStartup *startup = _startupScreen;
+    _startupScreen = nullptr;
+    startup->setAcceptedMouseButtons(Qt::NoButton);
+    Tween::fadeOut(startup, 250, [startup] { startup->deleteLater(); });
+
+    // D3
+    bool force = true;
+    if (SecureStore *store = persisted()) {
+        const auto version = store->text(QStringLiteral("appVersion"));
+        force = !version || *version != Settings::current().version;
+        if (force) {
+            store->setText(QStringLiteral("appVersion"), Settings::current().version);
+            store->removeItem(QStringLiteral("baseFilesArray"));
+            store->removeItem(QStringLiteral("lastUpdate"));
+        }
+    }
+    UpdateService::instance()->checkForUpdate(force);
+    emit running();
+}
+
+ExploreScreen *ORVApp::ensureExplorePanel()
+{
+    if (!EXPLORE_PANEL) {
+        DisplayObject *made = ScreenFactory::create(ScreenFactory::Kind::Explore);
+        EXPLORE_PANEL = qobject_cast<ExploreScreen *>(made);
+        if (made && !EXPLORE_PANEL) {
+            qCWarning(lcShell) << "the explore screen does not offer reset and scrollTop";
+            delete made;
+        }
+    }
+    return EXPLORE_PANEL;
+}
+
+DisplayObject *ORVApp::ensureScreen(DisplayObject *&slot, int kind)
+{
+    if (!slot)
+        slot = ScreenFactory::create(ScreenFactory::Kind(kind));
+    return slot;
+}
+
+DisplayObject *ORVApp::screenFor(const QString &state)
+{
+    using K = ScreenFactory::Kind;
+    if (state == Constants::PANEL_HOME || state == Constants::PANEL_EXPLORE)
+        return ensureExplorePanel();
+    if (state == Constants::PANEL_CASE_STUDY)
+        return ensureScreen(CASE_STUDY_PANEL, int(K::CaseStudy));
+    if (state == Constants::PANEL_SCAN)
+        return ensureScreen(SCAN_PANEL, int(K::Scan));
+    if (state == Constants::PANEL_SEARCH)
+        return ensureScreen(SEARCH_PANEL, int(K::Search));
+    if (state == Constants::PANEL_VIDEOS)
+        return ensureScreen(VIDEOS_PANEL, int(K::Videos));
+    return nullptr;
+}
+
+void ORVApp::onNavStateChange()
+{
+    // E1
+    UpdateService::instance()->checkForUpdate(false);
+
+    // E2
+    const QString state = NavManager::STATE_MACHINE()->state();
+    if (state == Constants::PANEL_INFO || state == Constants::PANEL_CONTACT) {
+#ifdef CORVELLA_HAVE_SIDEPANEL
+        if (SIDE_PANEL)
+            SIDE_PANEL->openPanel();
+#endif
+        return;
+    }
+#ifdef CORVELLA_HAVE_SIDEPANEL
+    if (SIDE_PANEL)
+        SIDE_PANEL->closePanel();
+#endif
+
+    DisplayObject *screen = screenFor(state);
+    if (state == Constants::PANEL_HOME) {
+        if (EXPLORE_PANEL)
+            EXPLORE_PANEL->reset();
+        DataStore::set(QStringLiteral("study_return_page"), Constants::PANEL_EXPLORE);
+    } else if (state == Constants::PANEL_EXPLORE) {
+        if (EXPLORE_PANEL && !NavManager::BACK_ACTIVE)
+            EXPLORE_PANEL->scrollTop();
+        DataStore::set(QStringLiteral("study_return_page"), Constants::PANEL_EXPLORE);
+    } else if (state == Constants::PANEL_CASE_STUDY) {
+        DataStore::set(QStringLiteral("back_return_page"), Constants::PANEL_CASE_STUDY);
+    } else if (state == Constants::PANEL_SCAN) {
+        DataStore::set(QStringLiteral("study_return_page"), Constants::PANEL_SCAN);
+    } else if (state == Constants::PANEL_SEARCH) {
+        DataStore::set(QStringLiteral("study_return_page"), Constants::PANEL_SEARCH);
+    } else if (state == Constants::PANEL_VIDEOS) {
+        DataStore::set(QStringLiteral("back_return_page"), Constants::PANEL_VIDEOS);
+        DataStore::set(QStringLiteral("study_return_page"), Constants::PANEL_VIDEOS);
+    }
+    changePanel(screen);
+}
+
+void ORVApp::changePanel(DisplayObject *newPanel)
+{
+    // F1
+    NavManager::BACK_ACTIVE = false;
+    // F2
+    if (!newPanel || newPanel == _currentPanel)
+        return;
+    for (QGraphicsItem *child : _layers[0]->childItems()) {
+        if (child->scene())
+            child->scene()->removeItem(child);
+        child->setParentItem(nullptr);
+    }
+    newPanel->setParentItem(_layers[0]);
+    _currentPanel = newPanel;
+}
+
+void ORVApp::handleTransitionDenied(const QString &from, const QString &to)
+{
+    Q_UNUSED(to);
+    if (from == Constants::PANEL_EXPLORE) {
+        if (ExploreScreen *explore = ensureExplorePanel())
+            explore->scrollTop();
+    } else if (from == Constants::PANEL_HOME) {
+        if (ExploreScreen *explore = ensureExplorePanel())
+            explore->reset();
+    }
+}
+
+void ORVApp::onReEnter()
+{
+    if (_services.track)
+        _services.track(QStringLiteral("app_reenter"));
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/displayobject.h"
+#include "shell/appservices.h"
+
+class AndroidStartup;
+class ExploreScreen;
+class SidePanel;
+
+// The application object and root of the display. It turns the persisted flags into
+// shared values, shows the start-up screen, registers the navigation states, waits for
+// the database, builds the explore screen and the side panel, and from then on is the
+// one place where navigation states become visible screens.
+//
+// Display layers, bottom to top: the current screen, the side panel, and the start-up
+// screen until the explore screen is ready. Screens are created on first use and kept
+// for the whole run; switching only moves them in and out of the bottom layer.
+class ORVApp : public DisplayObject
+{
+    Q_OBJECT
+public:
+    explicit ORVApp(AppServices services, QGraphicsItem *parent = nullptr);
+    ~ORVApp() override;
+
+    QRectF boundingRect() const override;
+
+    enum class Phase { Constructed, WaitingForDatabase, WaitingForExplore, Running };
+    Phase phase() const { return _phase; }
+    bool isRunning() const { return _phase == Phase::Running; }
+
+    DisplayObject *currentPanel() const { return _currentPanel; }
+    DisplayObject *layer(int index) const;
+    DisplayObject *screenAtLayer0() const;
+    ExploreScreen *explorePanel() const { return EXPLORE_PANEL; }
+    DisplayObject *caseStudyPanel() const { return CASE_STUDY_PANEL; }
+    SidePanel *sidePanel() const { return SIDE_PANEL; }
+    AndroidStartup *startupScreen() const { return _startupScreen; }
+
+    // The screen for a navigation state, created when first needed (nullptr when no
+    // screen of that kind exists in this build).
+    DisplayObject *screenFor(const QString &state);
+
+signals:
+    void running();
+
+private:
+    void onAddedToStage();
+    void handleDataReady();
+    void handleExplorePanelReady();
+    void onNavStateChange();
+    void changePanel(DisplayObject *newPanel);
+    void handleTransitionDenied(const QString &from, const QString &to);
+    void onReEnter();
+    ExploreScreen *ensureExplorePanel();
+    DisplayObject *ensureScreen(DisplayObject *&slot, int kind);
+
+    AppServices _services;
+    Phase _phase = Phase::Constructed;
+    bool _placed = false;
+
+    DisplayObject *_layers[2] = {nullptr, nullptr};
+    AndroidStartup *_startupScreen = nullptr;
+    DisplayObject *_currentPanel = nullptr;
+
+    ExploreScreen *EXPLORE_PANEL = nullptr;
+    DisplayObject *CASE_STUDY_PANEL = nullptr;
+    DisplayObject *SCAN_PANEL = nullptr;
+    DisplayObject *SEARCH_PANEL = nullptr;
+    DisplayObject *VIDEOS_PANEL = nullptr;
+    SidePanel *SIDE_PANEL = nullptr;
+};
