@@ -1,0 +1,52 @@
+#pragma once
+
+#include "digestcache.h"
+#include "inventorycomparison.h"
+#include "serveroptions.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace httplib {
+struct Request;
+struct Response;
+class ContentReader;
+} // namespace httplib
+
+// The content server: GET "/metadata.json", form POST "/compareFilesController.php"
+// and GET of files below "/app/2014/", on a pool of request threads. Paths that try
+// to leave the content root get 400, missing files 404, bodies over the limit 413;
+// every reply with an error status carries a short text. bind() then run(); stop()
+// may be called from any thread.
+class ContentServer
+{
+public:
+    explicit ContentServer(ServerOptions options);
+    ~ContentServer();
+
+    // Binds the listening socket; the bound port, or -1.
+    int bind();
+    // Serves until stop(); false when serving could not start.
+    bool run();
+    void stop();
+
+    // Content type sent for a file name.
+    static std::string contentType(const std::string &fileName);
+
+private:
+    class Listener;
+
+    void handleGet(const httplib::Request &req, httplib::Response &res);
+    void handleCompare(const httplib::Request &req, httplib::Response &res,
+                       const httplib::ContentReader &reader);
+    void serveFile(const std::string &relative, httplib::Response &res);
+    void logAccess(const httplib::Request &req, const httplib::Response &res);
+
+    ServerOptions _options;
+    std::string _contentRoot;
+    DigestCache _digests;
+    InventoryComparison _comparison;
+    std::unique_ptr<Listener> _listener;
+    std::mutex _logMutex;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+// A snapshot of the content tree below a content root ("APPDIR/app/2014"): one level
+// of folders, each holding files. Hidden entries (names starting with ".") and files
+// lying directly in the root are not content. The snapshot is taken afresh for every
+// comparison, so a file changed in place is seen at once.
+class ContentTree
+{
+public:
+    struct File
+    {
+        std::string path; // absolute path on disk
+        std::uint64_t size = 0;
+        std::int64_t mtimeNs = 0;
+        std::uint64_t inode = 0;
+        std::int64_t minuteKey = 0; // modification time, see ContentDates
+    };
+    using Folder = std::unordered_map<std::string, File>;
+
+    static ContentTree scan(const std::string &contentRoot);
+
+    const std::map<std::string, Folder> &folders() const { return _folders; }
+    const File *find(const std::string &folder, const std::string &file) const;
+    std::size_t fileCount() const;
+
+    // A single path segment that names an entry inside its folder: not empty, not "."
+    // or "..", without separators or NUL.
+    static bool isPlainName(std::string_view name);
+
+private:
+    std::map<std::string, Folder> _folders;
+};

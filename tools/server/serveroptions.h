@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+// The command line of corvella-content-server.
+struct ServerOptions
+{
+    std::string root; // APPDIR: the folder that holds "app/2014/"
+    std::string host = "127.0.0.1";
+    int port = 8642;
+    int majorVersionRequired = 1;
+    int threads = 0; // 0: chosen from the number of processors
+    std::size_t maxBodyBytes = 64u << 20;
+    bool accessLog = true;
+    bool help = false;
+
+    // Empty with error set when the arguments are wrong.
+    static std::optional<ServerOptions> parse(int argc, char **argv, std::string &error);
+    static std::string helpText();
+};
