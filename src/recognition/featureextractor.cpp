@@ -1,0 +1,171 @@
+#include "recognition/featureextractor.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Frames are small and often soft (camera focus, down-scaling): a lower corner
+// threshold than ORB's default keeps enough points on a blurred picture.
+constexpr int FRAME_FAST_THRESHOLD = 12;
+constexpr int PICTURE_FAST_THRESHOLD = 12;
+constexpr int PYRAMID_LEVELS = 6;
+constexpr float PYRAMID_SCALE = 1.25f;
+constexpr int EDGE = 31;
+constexpr int GRID_CELL = 40;
+// Candidates detected per point kept, so that the grid has a choice in each cell.
+constexpr int OVERDETECT = 3;
+
+cv::Ptr<cv::ORB> makeOrb(int points, int fastThreshold)
+{
+    return cv::ORB::create(points, PYRAMID_SCALE, PYRAMID_LEVELS, EDGE, 0, 2,
+                           cv::ORB::HARRIS_SCORE, EDGE, fastThreshold);
+}
+
+// Strongest points first within each grid cell, taken round by round over the cells so
+// that every textured region gets its share before any cell gets a second turn.
+std::vector<cv::KeyPoint> spread(std::vector<cv::KeyPoint> points, int maxPoints, int cellSize,
+                                 const cv::Size &size)
+{
+    if (int(points.size()) <= maxPoints)
+        return points;
+    std::sort(points.begin(), points.end(),
+              [](const cv::KeyPoint &a, const cv::KeyPoint &b) { return a.response > b.response; });
+    const int cols = std::max(1, (size.width + cellSize - 1) / cellSize);
+    const int rows = std::max(1, (size.height + cellSize - 1) / cellSize);
+    std::vector<int> rank(points.size());
+    std::vector<int> taken(size_t(cols) * rows, 0);
+    for (size_t i = 0; i < points.size(); ++i) {
+        const int cx = std::clamp(int(points[i].pt.x) / cellSize, 0, cols - 1);
+        const int cy = std::clamp(int(points[i].pt.y) / cellSize, 0, rows - 1);
+        rank[i] = taken[size_t(cy) * cols + cx]++;
+    }
+    std::vector<size_t> order(points.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    // Stable: within one round the stronger point wins.
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rank[a] < rank[b]; });
+    std::vector<cv::KeyPoint> kept;
+    kept.reserve(maxPoints);
+    for (int i = 0; i < maxPoints; ++i)
+        kept.push_back(points[order[i]]);
+    std::sort(kept.begin(), kept.end(),
+              [](const cv::KeyPoint &a, const cv::KeyPoint &b) { return a.response > b.response; });
+    return kept;
+}
+
+} // namespace
+
+FeatureExtractor::FeatureExtractor(int maxPoints)
+    : _maxPoints(std::max(1, maxPoints))
+{
+    _orb = makeOrb(_maxPoints * OVERDETECT, FRAME_FAST_THRESHOLD);
+}
+
+void FeatureExtractor::setMaxPoints(int maxPoints)
+{
+    _maxPoints = std::max(1, maxPoints);
+    _orb->setMaxFeatures(_maxPoints * OVERDETECT);
+}
+
+FeatureSet FeatureExtractor::extractFrame(const cv::Mat &gray)
+{
+    return detect(*_orb, gray, _maxPoints, GRID_CELL, cv::Rect(0, 0, gray.cols, gray.rows));
+}
+
+FeatureSet FeatureExtractor::extractPicture(const QImage &picture, int maxPoints)
+{
+    FeatureSet none;
+    if (picture.isNull() || picture.width() < 8 || picture.height() < 8)
+        return none;
+    const double scale = double(PICTURE_LONG_SIDE) / std::max(picture.width(), picture.height());
+    const int w = std::max(1, int(std::lround(picture.width() * scale)));
+    const int h = std::max(1, int(std::lround(picture.height() * scale)));
+    const QImage scaled = picture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const cv::Mat gray = grayOf(scaled);
+
+    cv::Mat framed(h + 2 * EDGE, w + 2 * EDGE, CV_8UC1, cv::Scalar(255));
+    gray.copyTo(framed(cv::Rect(EDGE, EDGE, w, h)));
+    cv::Ptr<cv::ORB> orb = makeOrb(maxPoints * OVERDETECT, PICTURE_FAST_THRESHOLD);
+    // Points on the white surround carry no picture content: keep those on the picture
+    // and the corners it makes with its own edge.
+    FeatureSet set = detect(*orb, framed, maxPoints, GRID_CELL, cv::Rect(EDGE - 2, EDGE - 2, w + 4, h + 4));
+    for (FeaturePoint &p : set.points) {
+        p.x -= EDGE;
+        p.y -= EDGE;
+    }
+    set.width = w;
+    set.height = h;
+    return set;
+}
+
+FeatureSet FeatureExtractor::detect(cv::ORB &orb, const cv::Mat &gray, int maxPoints, int cellSize,
+                                    const cv::Rect &keep)
+{
+    FeatureSet set;
+    set.width = gray.cols;
+    set.height = gray.rows;
+    if (gray.empty())
+        return set;
+    std::vector<cv::KeyPoint> found;
+    orb.detect(gray, found);
+    found.erase(std::remove_if(found.begin(), found.end(),
+                               [&](const cv::KeyPoint &k) { return !keep.contains(k.pt); }),
+                found.end());
+    found = spread(std::move(found), maxPoints, cellSize, gray.size());
+    cv::Mat descriptors;
+    orb.compute(gray, found, descriptors);
+    if (descriptors.empty())
+        return set;
+    std::vector<size_t> order(found.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    // compute() may drop points; what survives keeps its row, so order by strength here.
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return found[a].response > found[b].response; });
+    set.points.reserve(found.size());
+    set.descriptors.reserve(found.size());
+    for (size_t i : order) {
+        const cv::KeyPoint &k = found[i];
+        FeaturePoint p;
+        p.x = k.pt.x;
+        p.y = k.pt.y;
+        p.size = k.size;
+        p.angle = k.angle;
+        p.response = k.response;
+        p.octave = k.octave;
+        set.points.push_back(p);
+        Descriptor256 d;
+        std::memcpy(d.w, descriptors.ptr(int(i)), sizeof d.w);
+        set.descriptors.push_back(d);
+    }
+    return set;
+}
+
+cv::Mat FeatureExtractor::grayOf(const QImage &image)
+{
+    if (image.isNull())
+        return {};
+    QImage gray;
+    if (image.format() == QImage::Format_Grayscale8) {
+        gray = image;
+    } else if (image.hasAlphaChannel()) {
+        // Transparent parts count as the white paper a picture is printed on.
+        QImage flat(image.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        gray = flat.convertToFormat(QImage::Format_Grayscale8);
+    } else {
+        gray = image.convertToFormat(QImage::Format_Grayscale8);
+    }
+    cv::Mat view(gray.height(), gray.width(), CV_8UC1, const_cast<uchar *>(gray.constBits()),
+                 size_t(gray.bytesPerLine()));
+    return view.clone();
+}

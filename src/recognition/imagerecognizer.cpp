@@ -1,0 +1,330 @@
+#include "recognition/imagerecognizer.h"
+
+#include "recognition/homographyverifier.h"
+#include "recognition/logging.h"
+#include "recognition/recognitionreference.h"
+
+#include "platform/logging.h"
+
+#include <QImage>
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <atomic>
+
+const QString ImageRecognizer::DETECT_TYPE_DETECT = QStringLiteral("_detect");
+const QString ImageRecognizer::DETECT_TYPE_TRACK = QStringLiteral("_track");
+
+namespace {
+
+std::atomic<bool> g_exists{false};
+
+// A reference needs a few votes before its geometry is worth checking.
+constexpr int MIN_VOTES = 4;
+// Tracking looks for each reference point this far (frame pixels) from where the last
+// homography puts it, and accepts a looser descriptor match there, since position
+// already agrees.
+constexpr float TRACK_RADIUS = 14.f;
+constexpr double TRACK_DISTANCE_FACTOR = 1.3;
+
+} // namespace
+
+std::unique_ptr<ImageRecognizer> ImageRecognizer::create()
+{
+    bool expected = false;
+    if (!g_exists.compare_exchange_strong(expected, true)) {
+        qCWarning(lcRecognition) << "an image recognizer already exists; only one may exist at a time";
+        return nullptr;
+    }
+    return std::unique_ptr<ImageRecognizer>(new ImageRecognizer);
+}
+
+ImageRecognizer::ImageRecognizer()
+{
+    qRegisterMetaType<DetectedReference>();
+    qRegisterMetaType<QList<DetectedReference>>();
+    qRegisterMetaType<ImageRecognizer::Failure>();
+}
+
+ImageRecognizer::~ImageRecognizer()
+{
+    g_exists = false;
+}
+
+bool ImageRecognizer::initialise(int frameWidth, int frameHeight, int maxPoints, int maxReferences,
+                                 int maxDistance)
+{
+    _initialised = false;
+    _references.clear();
+    _slotOfIndex.clear();
+    _index.clear();
+    _tracked.clear();
+    CORVELLA_EXPECT(frameWidth >= 64 && frameWidth <= 4096 && frameHeight >= 64 && frameHeight <= 4096,
+                    lcRecognition, false);
+    CORVELLA_EXPECT(maxPoints >= 16 && maxPoints <= RecognitionReference::MAX_POINTS, lcRecognition, false);
+    CORVELLA_EXPECT(maxReferences >= 1 && maxReferences <= 100000, lcRecognition, false);
+    CORVELLA_EXPECT(maxDistance >= 1 && maxDistance <= 128, lcRecognition, false);
+    _frameWidth = frameWidth;
+    _frameHeight = frameHeight;
+    _maxPoints = maxPoints;
+    _maxReferences = maxReferences;
+    _maxDistance = maxDistance;
+    _extractor.setMaxPoints(maxPoints);
+    _initialised = true;
+    return true;
+}
+
+void ImageRecognizer::resetDetection()
+{
+    _tracked.clear();
+}
+
+void ImageRecognizer::setupIndexing(int tables, int keyBits, bool enabled)
+{
+    _index.configure(tables, keyBits, enabled);
+}
+
+void ImageRecognizer::setMatchThreshold(int threshold)
+{
+    _matchThreshold = std::clamp(threshold, 0, 256);
+}
+
+bool ImageRecognizer::setUseDictionary(bool on)
+{
+    if (on) {
+        qCWarning(lcRecognition) << "dictionary matching is not available; matching stays on the point index";
+        return false;
+    }
+    return true;
+}
+
+void ImageRecognizer::setMaxReferencesPerFrame(int count)
+{
+    _maxPerFrame = std::max(1, count);
+}
+
+void ImageRecognizer::applyCameraParameters()
+{
+    CORVELLA_EXPECT(_initialised, lcRecognition);
+    _camera = CameraParameters::defaultsFor(_frameWidth, _frameHeight);
+}
+
+void ImageRecognizer::applyCameraParameters(const CameraParameters &parameters)
+{
+    if (parameters.isValid())
+        _camera = parameters;
+    else
+        _camera.reset();
+}
+
+int ImageRecognizer::addReference(const QByteArray &bytes)
+{
+    QString error;
+    const std::optional<RecognitionReference> ref = RecognitionReference::fromData(bytes, &error);
+    if (!ref) {
+        qCWarning(lcRecognition) << "reference refused:" << error;
+        return -1;
+    }
+    return addReference(*ref);
+}
+
+int ImageRecognizer::addReference(const RecognitionReference &reference)
+{
+    CORVELLA_EXPECT(_initialised, lcRecognition, -1);
+    if (int(_references.size()) >= _maxReferences) {
+        qCWarning(lcRecognition) << "reference refused: the limit of" << _maxReferences << "is reached";
+        return -1;
+    }
+    if (reference.features().size() < RecognitionReference::MIN_POINTS) {
+        qCWarning(lcRecognition) << "reference refused: too few points";
+        return -1;
+    }
+    Reference r;
+    r.id = int(_references.size());
+    r.features = reference.features();
+    r.features.truncate(_maxPoints);
+    r.firstIndex = _index.add(r.features.descriptors);
+    _slotOfIndex.insert(_slotOfIndex.end(), r.features.descriptors.size(), int(_references.size()));
+    _references.push_back(std::move(r));
+    return _references.back().id;
+}
+
+void ImageRecognizer::prepare()
+{
+    _index.build();
+}
+
+void ImageRecognizer::fail(Failure failure)
+{
+    emit detectionFailed(failure);
+}
+
+bool ImageRecognizer::detect(const QImage &frame)
+{
+    if (!_initialised) {
+        fail(Failure::NotInitialised);
+        return false;
+    }
+    if (frame.isNull() || frame.width() != _frameWidth || frame.height() != _frameHeight) {
+        qCWarning(lcRecognition) << "frame of size" << frame.size() << "instead of" << _frameWidth << "x"
+                                 << _frameHeight;
+        fail(Failure::WrongFrame);
+        return false;
+    }
+    if (_references.empty()) {
+        fail(Failure::NoReferences);
+        return false;
+    }
+    const FeatureSet features = _extractor.extractFrame(FeatureExtractor::grayOf(frame));
+
+    QString type = DETECT_TYPE_TRACK;
+    std::vector<Found> found = track(features);
+    if (found.empty()) {
+        type = DETECT_TYPE_DETECT;
+        found = search(features);
+    }
+    _tracked.clear();
+    if (found.empty()) {
+        fail(Failure::NotFound);
+        return false;
+    }
+    std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) { return a.inliers < b.inliers; });
+    QList<DetectedReference> reports;
+    for (const Found &f : found) {
+        _tracked.push_back({f.slot, f.homography});
+        DetectedReference d;
+        d.id = _references[size_t(f.slot)].id;
+        d.detectType = type;
+        d.matchedPoints = f.inliers;
+        for (const cv::Point2f &c : f.corners)
+            d.outline << QPointF(c.x, c.y);
+        reports << d;
+    }
+    emit detected(reports);
+    return true;
+}
+
+std::vector<ImageRecognizer::Found> ImageRecognizer::track(const FeatureSet &frame)
+{
+    std::vector<Found> found;
+    if (_tracked.empty() || frame.isEmpty())
+        return found;
+    const int maxDistance = std::min(256, int(_maxDistance * TRACK_DISTANCE_FACTOR));
+    HomographyVerifier::Options options;
+    options.minInliers = MIN_TRACK_INLIERS;
+    options.orientationFilter = false;
+    options.minSpread = 0.05;
+    options.camera = _camera ? &*_camera : nullptr;
+    std::vector<cv::Point2f> predicted;
+    std::vector<PointMatch> matches;
+    for (const Tracked &t : _tracked) {
+        const FeatureSet &ref = _references[size_t(t.slot)].features;
+        predicted.resize(size_t(ref.size()));
+        for (int i = 0; i < ref.size(); ++i) {
+            const FeaturePoint &p = ref.points[size_t(i)];
+            const cv::Vec3d v = t.homography * cv::Vec3d(p.x, p.y, 1.0);
+            predicted[size_t(i)] = v[2] > 1e-9 ? cv::Point2f(float(v[0] / v[2]), float(v[1] / v[2]))
+                                                : cv::Point2f(-1e6f, -1e6f);
+        }
+        matches.clear();
+        for (int f = 0; f < frame.size(); ++f) {
+            const FeaturePoint &fp = frame.points[size_t(f)];
+            int best = maxDistance + 1;
+            int bestRef = -1;
+            for (int i = 0; i < ref.size(); ++i) {
+                const cv::Point2f &q = predicted[size_t(i)];
+                if (std::abs(q.x - fp.x) > TRACK_RADIUS || std::abs(q.y - fp.y) > TRACK_RADIUS)
+                    continue;
+                const int d = hammingDistance(frame.descriptors[size_t(f)], ref.descriptors[size_t(i)]);
+                if (d < best) {
+                    best = d;
+                    bestRef = i;
+                }
+            }
+            if (bestRef >= 0)
+                matches.push_back({bestRef, f, best});
+        }
+        const HomographyVerifier::Result r = HomographyVerifier::verify(ref, frame, matches, options);
+        if (r.accepted)
+            found.push_back({t.slot, r.inliers, r.homography, r.corners});
+    }
+    return found;
+}
+
+std::vector<ImageRecognizer::Found> ImageRecognizer::search(const FeatureSet &frame)
+{
+    std::vector<Found> found;
+    if (frame.isEmpty())
+        return found;
+    struct Candidate
+    {
+        int slot;
+        PointMatch match;
+    };
+    std::vector<Candidate> candidates;
+    candidates.reserve(size_t(frame.size()) * 16);
+    const size_t refCount = _references.size();
+    std::vector<int> votes(refCount, 0);
+    std::vector<int> lastVoter(refCount, -1);
+    for (int q = 0; q < frame.size(); ++q) {
+        _hits.clear();
+        _index.query(frame.descriptors[size_t(q)], _maxDistance, _hits);
+        for (const HammingIndex::Hit &h : _hits) {
+            const int slot = _slotOfIndex[size_t(h.index)];
+            candidates.push_back({slot, {h.index - _references[size_t(slot)].firstIndex, q, h.distance}});
+            if (h.distance <= _matchThreshold && lastVoter[size_t(slot)] != q) {
+                lastVoter[size_t(slot)] = q;
+                ++votes[size_t(slot)];
+            }
+        }
+    }
+    std::vector<int> order;
+    for (size_t s = 0; s < refCount; ++s) {
+        if (votes[s] >= MIN_VOTES)
+            order.push_back(int(s));
+    }
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return votes[size_t(a)] > votes[size_t(b)]; });
+    if (int(order.size()) > _maxPerFrame)
+        order.resize(size_t(_maxPerFrame));
+    if (order.empty())
+        return found;
+
+    HomographyVerifier::Options options;
+    options.minInliers = MIN_INLIERS;
+    options.camera = _camera ? &*_camera : nullptr;
+    std::vector<int> rank(refCount, -1);
+    for (size_t i = 0; i < order.size(); ++i)
+        rank[size_t(order[i])] = int(i);
+    std::vector<std::vector<PointMatch>> perCandidate(order.size());
+    for (const Candidate &c : candidates) {
+        if (rank[size_t(c.slot)] >= 0)
+            perCandidate[size_t(rank[size_t(c.slot)])].push_back(c.match);
+    }
+    for (size_t i = 0; i < order.size(); ++i) {
+        const FeatureSet &ref = _references[size_t(order[i])].features;
+        const HomographyVerifier::Result r = HomographyVerifier::verify(ref, frame, std::move(perCandidate[i]), options);
+        if (r.accepted)
+            found.push_back({order[i], r.inliers, r.homography, r.corners});
+    }
+    // One printed picture lies at one place: of two detections whose outlines overlap
+    // that way (a lookalike that also fits), only the one with more agreeing points stays.
+    std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) { return a.inliers > b.inliers; });
+    std::vector<Found> kept;
+    for (const Found &f : found) {
+        const cv::Point2f centre = (f.corners[0] + f.corners[1] + f.corners[2] + f.corners[3]) * 0.25f;
+        bool covered = false;
+        for (const Found &k : kept) {
+            std::vector<cv::Point2f> quad(k.corners.begin(), k.corners.end());
+            const cv::Point2f kc = (k.corners[0] + k.corners[1] + k.corners[2] + k.corners[3]) * 0.25f;
+            std::vector<cv::Point2f> mine(f.corners.begin(), f.corners.end());
+            if (cv::pointPolygonTest(quad, centre, false) >= 0 || cv::pointPolygonTest(mine, kc, false) >= 0) {
+                covered = true;
+                break;
+            }
+        }
+        if (!covered)
+            kept.push_back(f);
+    }
+    return kept;
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "recognition/cameraparameters.h"
+#include "recognition/detectedreference.h"
+#include "recognition/featureextractor.h"
+#include "recognition/hammingindex.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+
+#include <array>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QImage;
+class RecognitionReference;
+
+// Recognises printed reference pictures (catalogue photographs, pricing cards) in small
+// camera frames. Only one exists at a time (create()).
+//
+// Set-up, in the order the scan screen uses it:
+// - initialise(frameWidth, frameHeight, maxPoints, maxReferences, maxDistance): frames
+//   must then have exactly that size; at most maxPoints ORB points are taken from a
+//   frame and kept per reference (its strongest); at most maxReferences can be added;
+//   maxDistance is the largest Hamming distance, in bits of the 256-bit descriptor, at
+//   which a frame point and a reference point count as the same point (50 suits
+//   blurred, tilted frames; much less loses points, much more adds chance matches).
+//   Initialising again forgets every reference.
+// - setupIndexing(tables, keyBits, enabled): the point index; see HammingIndex. Disabled,
+//   every frame point is compared with every reference point (exact, slower).
+// - setMatchThreshold(threshold = 32): points closer than this many bits are votes when
+//   the references worth checking are chosen for a frame; only the references with the
+//   most votes have their geometry checked.
+// - setUseDictionary(on): matching through a visual-word dictionary is not provided;
+//   off is the only mode, and asking for on is refused (returns false).
+// - setMaxReferencesPerFrame(count): at most count references (those with the most
+//   votes) are checked, and so reported, per frame.
+// - applyCameraParameters(): from then on a detection must also be a view of a flat
+//   picture through a camera of CameraParameters::defaultsFor(frame size) (or the given
+//   parameters); before it, only the outline of the picture is checked.
+// - addReference(bytes): a reference file (RecognitionReference) or an encoded JPEG or
+//   PNG picture; returns the reference's id (0, 1, 2, ... in order of adding) or -1.
+//
+// detect(frame) reports before it returns, through exactly one of detected() or
+// detectionFailed(). A reference counts as detected when at least MIN_INLIERS of its
+// points agree on one homography that a picture held in front of the camera can have.
+// After a detection the next frames follow the same references ("_track"): their points
+// are compared only with that reference's points near where the last homography puts
+// them, which is cheaper and holds on to the picture through more blur and tilt; when
+// every followed reference is lost, the frame is searched afresh ("_detect").
+// Detected references are reported weakest first, so the last is the most certain.
+class ImageRecognizer : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Failure {
+        NotInitialised, // initialise() has not succeeded
+        WrongFrame,     // the frame is empty or not of the initialised size
+        NoReferences,   // nothing has been learnt yet
+        NotFound,       // no reference is in the frame
+    };
+    Q_ENUM(Failure)
+
+    static const QString DETECT_TYPE_DETECT; // "_detect"
+    static const QString DETECT_TYPE_TRACK;  // "_track"
+    static constexpr int DEFAULT_MATCH_THRESHOLD = 32;
+    static constexpr int MIN_INLIERS = 12;
+    static constexpr int MIN_TRACK_INLIERS = 10;
+
+    // The recognizer, or null (with a warning) while another one exists.
+    static std::unique_ptr<ImageRecognizer> create();
+    ~ImageRecognizer() override;
+
+    bool initialise(int frameWidth, int frameHeight, int maxPoints, int maxReferences, int maxDistance);
+    bool isInitialised() const { return _initialised; }
+    void resetDetection();
+    void setupIndexing(int tables, int keyBits, bool enabled);
+    void setMatchThreshold(int threshold = DEFAULT_MATCH_THRESHOLD);
+    bool setUseDictionary(bool on);
+    void setMaxReferencesPerFrame(int count);
+    void applyCameraParameters();
+    void applyCameraParameters(const CameraParameters &parameters);
+    int addReference(const QByteArray &bytes);
+    int addReference(const RecognitionReference &reference);
+    bool detect(const QImage &frame);
+
+    int referenceCount() const { return int(_references.size()); }
+    int matchThreshold() const { return _matchThreshold; }
+    int maxReferencesPerFrame() const { return _maxPerFrame; }
+    bool isTracking() const { return !_tracked.empty(); }
+    // Builds the point index now rather than at the next frame (after adding references).
+    void prepare();
+    // Stored points measured by the index so far (for benchmarks).
+    quint64 pointsMeasured() const { return _index.measured(); }
+
+signals:
+    void detected(const QList<DetectedReference> &references);
+    void detectionFailed(ImageRecognizer::Failure failure);
+
+private:
+    struct Reference
+    {
+        int id;
+        FeatureSet features;
+        int firstIndex;
+    };
+    struct Tracked
+    {
+        int slot;
+        cv::Matx33d homography;
+    };
+    struct Found
+    {
+        int slot;
+        int inliers;
+        cv::Matx33d homography;
+        std::array<cv::Point2f, 4> corners;
+    };
+
+    ImageRecognizer();
+    std::vector<Found> track(const FeatureSet &frame);
+    std::vector<Found> search(const FeatureSet &frame);
+    void fail(Failure failure);
+
+    bool _initialised = false;
+    int _frameWidth = 0;
+    int _frameHeight = 0;
+    int _maxPoints = 300;
+    int _maxReferences = 150;
+    int _maxDistance = 50;
+    int _matchThreshold = DEFAULT_MATCH_THRESHOLD;
+    int _maxPerFrame = 12;
+    std::optional<CameraParameters> _camera;
+    FeatureExtractor _extractor;
+    HammingIndex _index;
+    std::vector<Reference> _references;
+    std::vector<int> _slotOfIndex;
+    std::vector<Tracked> _tracked;
+    std::vector<HammingIndex::Hit> _hits;
+};
