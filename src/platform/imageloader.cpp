@@ -1,0 +1,163 @@
+#include "platform/imageloader.h"
+
+#include "platform/logging.h"
+
+#include <QBuffer>
+#include <QFuture>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QThread>
+#include <QThreadStorage>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+int g_networkTimeoutMs = 30000;
+
+QNetworkAccessManager *network()
+{
+    static QThreadStorage<QNetworkAccessManager *> managers;
+    if (!managers.hasLocalData()) {
+        auto *manager = new QNetworkAccessManager;
+        QObject::connect(QThread::currentThread(), &QThread::finished, manager,
+                         &QObject::deleteLater);
+        managers.setLocalData(manager);
+    }
+    return managers.localData();
+}
+
+struct Decoded
+{
+    QImage image;
+    QString error;
+};
+
+Decoded decode(QImageReader &reader, const QSize &maxSize)
+{
+    reader.setAutoTransform(true);
+    if (maxSize.isValid()) {
+        QSize size = reader.size();
+        if (size.isValid() && (size.width() > maxSize.width() || size.height() > maxSize.height())) {
+            size.scale(maxSize, Qt::KeepAspectRatio);
+            reader.setScaledSize(size.expandedTo(QSize(1, 1)));
+        }
+    }
+    Decoded out;
+    if (!reader.read(&out.image))
+        out.error = reader.errorString();
+    return out;
+}
+
+} // namespace
+
+ImageLoader::ImageLoader(QObject *parent) : QObject(parent) {}
+
+ImageLoader::~ImageLoader()
+{
+    dropReply();
+}
+
+void ImageLoader::setNetworkTimeout(int ms)
+{
+    g_networkTimeoutMs = ms;
+}
+
+void ImageLoader::load(const QString &address, const QSize &maxSize)
+{
+    cancel();
+    const quint64 generation = _generation;
+    _address = address;
+    _maxSize = maxSize;
+    _image = QImage();
+    _errorString.clear();
+    _loading = true;
+
+    const QUrl url(address);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        QNetworkRequest request(url);
+        request.setTransferTimeout(g_networkTimeoutMs);
+        _reply = network()->get(request);
+        QNetworkReply *reply = _reply;
+        connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {
+            reply->deleteLater();
+            if (reply != _reply)
+                return;
+            _reply = nullptr;
+            if (reply->error() != QNetworkReply::NoError) {
+                finish(generation, QImage(),
+                       reply->error() == QNetworkReply::OperationCanceledError
+                           ? QStringLiteral("timed out")
+                           : reply->errorString());
+                return;
+            }
+            decodeInBackground(generation, QString(), reply->readAll());
+        });
+        return;
+    }
+    // A file URL, or a plain path (a one-letter "scheme" is a Windows drive).
+    const QString path = url.isLocalFile() ? url.toLocalFile() : address;
+    if (path.isEmpty()) {
+        // Delivered later, like every other result, so callers connect after load().
+        QMetaObject::invokeMethod(
+            this, [this, generation] { finish(generation, QImage(), QStringLiteral("no address")); },
+            Qt::QueuedConnection);
+        return;
+    }
+    decodeInBackground(generation, path, QByteArray());
+}
+
+void ImageLoader::decodeInBackground(quint64 generation, const QString &path,
+                                     const QByteArray &data)
+{
+    const QSize maxSize = _maxSize;
+    QtConcurrent::run([path, data, maxSize] {
+        if (!path.isEmpty()) {
+            QImageReader reader(path);
+            return decode(reader, maxSize);
+        }
+        QByteArray bytes = data;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        return decode(reader, maxSize);
+    }).then(this, [this, generation](const Decoded &result) {
+        finish(generation, result.image, result.error);
+    });
+}
+
+void ImageLoader::finish(quint64 generation, const QImage &image, const QString &error)
+{
+    if (generation != _generation)
+        return; // replaced or cancelled meanwhile
+    _loading = false;
+    if (image.isNull()) {
+        _errorString = error.isEmpty() ? QStringLiteral("cannot decode the picture") : error;
+        qCDebug(lcPlatform) << "picture load failed:" << _address << _errorString;
+        emit failed(_errorString);
+        return;
+    }
+    _image = image;
+    emit loaded(_image);
+}
+
+void ImageLoader::cancel()
+{
+    ++_generation;
+    _loading = false;
+    dropReply();
+}
+
+void ImageLoader::dropReply()
+{
+    if (!_reply)
+        return;
+    QNetworkReply *reply = _reply;
+    _reply = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+}

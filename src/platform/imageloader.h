@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QImage>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+
+
+// Loads one picture at a time from a resolved address: a file URL, a native path or an
+// http(s) URL. Reading and decoding run on a worker thread; the result arrives on the
+// loader's thread as exactly one loaded() or failed() per load. A new load() or
+// cancel() replaces the load under way, whose result is then never delivered, so a
+// screen that moves on quickly only ever sees its latest picture.
+class ImageLoader : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ImageLoader(QObject *parent = nullptr);
+    ~ImageLoader() override;
+
+    // With a valid maxSize the picture is decoded to fit inside it, keeping its aspect
+    // ratio and never enlarged.
+    void load(const QString &address, const QSize &maxSize = QSize());
+    void cancel();
+
+    bool isLoading() const { return _loading; }
+    QString address() const { return _address; }
+    QImage image() const { return _image; }
+    QString errorString() const { return _errorString; }
+
+    // Stall time-out of network transfers (default 30000 ms).
+    static void setNetworkTimeout(int ms);
+
+signals:
+    void loaded(const QImage &image);
+    void failed(const QString &error);
+
+private:
+    void decodeInBackground(quint64 generation, const QString &path, const QByteArray &data);
+    void finish(quint64 generation, const QImage &image, const QString &error);
+    void dropReply();
+
+    quint64 _generation = 0;
+    bool _loading = false;
+    QString _address;
+    QSize _maxSize;
+    QImage _image;
+    QString _errorString;
+    QPointer<QNetworkReply> _reply;
+};

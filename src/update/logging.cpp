@@ -1,0 +1,3 @@
+#include "update/logging.h"
+
+Q_LOGGING_CATEGORY(lcUpdate, "corvella.update")
