@@ -1,0 +1,150 @@
+#include "shell/sidebarbutton.h"
+
+#include "artwork/artwork.h"
+#include "platform/tween.h"
+
+#include <QCursor>
+#include <QFontMetricsF>
+#include <QGraphicsSceneMouseEvent>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+namespace {
+constexpr int ICON_SIZE = 24;
+constexpr qreal LABEL_PX = 9.5;
+
+qreal displayRatio()
+{
+    return qGuiApp && qGuiApp->primaryScreen() ? qGuiApp->primaryScreen()->devicePixelRatio() : 1;
+}
+} // namespace
+
+SidebarButton::SidebarButton(const QString &icon, const QString &label, QGraphicsItem *parent)
+    : QGraphicsObject(parent), _icon(icon), _label(label)
+{
+    _normal = render(normalColour());
+    _white = render(Qt::white);
+    setAcceptedMouseButtons(Qt::LeftButton);
+    applyCursor();
+}
+
+QColor SidebarButton::normalColour()
+{
+    return QColor(0x8F, 0xA8, 0xC2);
+}
+
+QPixmap SidebarButton::render(const QColor &colour) const
+{
+    const qreal dpr = displayRatio();
+    QPixmap pm(QSize(WIDTH, HEIGHT) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
+                     QPainter::TextAntialiasing);
+
+    const bool labelled = !_label.isEmpty();
+    const qreal iconTop = labelled ? 10 : (HEIGHT - ICON_SIZE) / 2.0;
+    const QPixmap icon = Artwork::pixmap(_icon, QSize(ICON_SIZE, ICON_SIZE), dpr);
+    p.drawPixmap(QPointF((WIDTH - ICON_SIZE) / 2.0, iconTop), icon);
+    if (labelled) {
+        const QFont font = Artwork::font(LABEL_PX, QFont::DemiBold);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        const QRectF textRect(0, iconTop + ICON_SIZE + 5, WIDTH, QFontMetricsF(font).height());
+        p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, _label);
+    }
+    // The artwork is white; colour every drawn pixel, keeping its coverage.
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(QRectF(0, 0, WIDTH, HEIGHT), colour);
+    return pm;
+}
+
+QRectF SidebarButton::boundingRect() const
+{
+    return QRectF(0, 0, WIDTH, HEIGHT);
+}
+
+void SidebarButton::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (_tint < 1.0)
+        painter->drawPixmap(QPointF(0, 0), _normal);
+    if (_tint > 0.0) {
+        const qreal opacity = painter->opacity();
+        painter->setOpacity(opacity * _tint);
+        painter->drawPixmap(QPointF(0, 0), _white);
+        painter->setOpacity(opacity);
+    }
+}
+
+void SidebarButton::setTint(qreal tint)
+{
+    tint = std::clamp(tint, 0.0, 1.0);
+    if (qFuzzyCompare(tint + 1.0, _tint + 1.0))
+        return;
+    _tint = tint;
+    update();
+}
+
+void SidebarButton::enable()
+{
+    _look = Look::Normal;
+    applyCursor();
+    Tween::to(this, "tint", 0.0, FADE_MS);
+    Tween::fadeIn(this, FADE_MS);
+}
+
+void SidebarButton::setActive()
+{
+    _look = Look::Active;
+    applyCursor();
+    Tween::to(this, "tint", 1.0, FADE_MS);
+    Tween::fadeIn(this, FADE_MS);
+}
+
+void SidebarButton::remove()
+{
+    _look = Look::Removed;
+    _pressed = false;
+    applyCursor();
+    Tween::fadeOut(this, FADE_MS);
+}
+
+void SidebarButton::setLookImmediately(Look look)
+{
+    _look = look;
+    _pressed = false;
+    applyCursor();
+    Tween::kill(this);
+    setTint(look == Look::Active ? 1.0 : 0.0);
+    setOpacity(look == Look::Removed ? 0.0 : 1.0);
+    setVisible(look != Look::Removed);
+}
+
+void SidebarButton::applyCursor()
+{
+    if (_look == Look::Normal)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+}
+
+void SidebarButton::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    // A removed button is still visible while it fades out, but no longer answers.
+    if (_look == Look::Removed || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    _pressed = true;
+    event->accept();
+}
+
+void SidebarButton::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    const bool tapped = _pressed && _look != Look::Removed && boundingRect().contains(event->pos());
+    _pressed = false;
+    if (tapped)
+        emit clicked();
+}
