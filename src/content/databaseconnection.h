@@ -1,0 +1,67 @@
+#pragma once
+
+#include "content/sqlerror.h"
+#include "content/sqlresult.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One connection to an SQLite database file, used from one thread at a time: the
+// database worker owns one for the application, and blocking tools make their own.
+// Statements take positional bound parameters ("?"); prepared statements are cached
+// by their text, so a statement run many times is compiled once.
+class DatabaseConnection
+{
+public:
+    DatabaseConnection() = default;
+    ~DatabaseConnection();
+    DatabaseConnection(const DatabaseConnection &) = delete;
+    DatabaseConnection &operator=(const DatabaseConnection &) = delete;
+
+    // Opens (creating when missing) the file for reading and writing.
+    bool open(const QString &path, SQLError *error = nullptr);
+    void close();
+    bool isOpen() const { return _db != nullptr; }
+    QString path() const { return _path; }
+
+    // Reads the schema once, which fails for a file that is not an SQLite database.
+    bool checkReadable(SQLError *error = nullptr);
+
+    // Runs the statement text. Several statements separated by ";" are run in turn
+    // when no parameters are given; the rows of all of them are returned together.
+    bool execute(const QString &sql, const QVariantList &params = {}, SQLResult *result = nullptr,
+                 SQLError *error = nullptr, const QString &operation = QStringLiteral("execute"));
+
+    // Runs one statement once per parameter row. A row that fails is skipped; its index
+    // and the engine's message are collected. False only when the statement itself
+    // cannot be compiled.
+    struct BatchFailure
+    {
+        int row;
+        QString message;
+    };
+    bool executeBatch(const QString &sql, const QList<QVariantList> &rows,
+                      QList<BatchFailure> *failures = nullptr, SQLError *error = nullptr);
+
+    bool inTransaction() const;
+    sqlite3 *handle() const { return _db; }
+
+private:
+    // A cached compiled statement; script is set when the text holds several statements.
+    sqlite3_stmt *prepared(const QString &sql, SQLError *error, const QString &operation,
+                           bool *script = nullptr);
+    SQLError lastError(int code, const QString &operation) const;
+    bool bind(sqlite3_stmt *stmt, const QVariantList &params, SQLError *error,
+              const QString &operation);
+    bool step(sqlite3_stmt *stmt, QVariantList *rows, SQLError *error, const QString &operation);
+    void clearCache();
+
+    sqlite3 *_db = nullptr;
+    QString _path;
+    QHash<QString, sqlite3_stmt *> _cache;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The database's event source (Database::getInstance()). opened() is the "open"
+// announcement, sent each time a connection has been opened and normalised; listeners
+// may then query. openFailed() tells that no usable database file could be opened;
+// closed() that the file has been released after close().
+class DatabaseNotifier : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    static inline const QString OPEN = QStringLiteral("open");
+
+signals:
+    void opened();
+    void openFailed(const QString &reason);
+    void closed();
+};

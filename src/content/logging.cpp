@@ -1,0 +1,3 @@
+#include "content/logging.h"
+
+Q_LOGGING_CATEGORY(lcContent, "corvella.content")

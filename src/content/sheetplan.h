@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <optional>
+
+// What importing one prepared sheet writes into its table: the statements and, for
+// each data row, the values to bind.
+//
+// Header cells of the form name ":" type (exactly one colon) declare a column; any
+// other cell marks a column whose cells are skipped. Table, column and type names
+// must be plain identifiers ([A-Za-z_][A-Za-z0-9_]*), else the sheet is refused with a
+// message naming the cell. Row values: "^" reads as ",", double quotes are dropped; a
+// column of type "integer" takes the number with its thousands separators removed (an
+// empty cell is 0), and a row whose integer cell is not a number is left out and
+// reported. Other columns take the text. Empty lines and the second line are not rows.
+struct SheetPlan
+{
+    struct Column
+    {
+        QString name;
+        QString type; // as declared (the statement uses it in upper case)
+        int position; // index of the cell in each line
+        bool integer; // type is exactly "integer"
+    };
+    struct Rejected
+    {
+        int line; // 1-based line of the sheet
+        QString message;
+    };
+
+    QString table;
+    QList<Column> columns;
+    QString dropSql;
+    QString createSql;
+    QString insertSql;
+    QList<QVariantList> rows;
+    QList<int> rowLines; // sheet line of each row
+    QList<Rejected> rejected;
+
+    static std::optional<SheetPlan> fromLines(const QString &table, const QStringList &lines,
+                                              QString *error);
+    static bool isIdentifier(const QString &name);
+    // Spreadsheet name of a cell: column letters and row number ("C1").
+    static QString cellName(int column, int line);
+};
