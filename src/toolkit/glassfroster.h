@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/displayobject.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QTransform>
+#include <optional>
+
+// A layer that shows a blurred, whitened copy of another picture, clipped to a movable
+// rectangle, the frosted region.
+//
+// The frosted picture is rendered into the layer's own bitmap once per frost() and shared
+// through one class-wide cache keyed by a caller-given id: layers that frost the same id
+// with the cache allowed copy the cached pixels instead of drawing, blurring and whitening
+// again. Only the last rendered picture is cached, whichever layer rendered it.
+//
+// The region is set by resize(), at once or animated over 0.25 s, and announced by
+// resized() when it has arrived; a new request replaces a running animation, starting
+// from where the region is. Resizing never re-renders and frosting never moves the region.
+// The layer itself stays at its parent's origin: assigning its x or y moves the region's
+// left or top edge instead. It takes no pointer input, so what lies below stays tappable.
+class GlassFroster : public DisplayObject
+{
+    Q_OBJECT
+    Q_PROPERTY(qreal x READ x WRITE setX)
+    Q_PROPERTY(qreal y READ y WRITE setY)
+    Q_PROPERTY(QRectF maskRect READ maskRect WRITE setMaskRect)
+public:
+    static inline const QString RESET_BITMAP_ERROR = QStringLiteral("GlassFroster.resetBitmap\t Errored");
+    static constexpr int MAX_BITMAP_SIZE = 4000;
+    static constexpr int RESIZE_TWEEN_MS = 250;
+    static constexpr QRgb VEIL = 0xC0FFFFFF;
+
+    explicit GlassFroster(QGraphicsItem *parent = nullptr);
+
+    // Renders (or takes from the shared cache) the frosted picture of target. A display
+    // object is drawn with its children in its own coordinates through a uniform scale
+    // (1 stands for the target's own horizontal scale); a bitmap's pixels are copied to
+    // point. False, with errorString(), when the layer's bitmap could not be made (a
+    // target of zero width or height); the layer then shows nothing until a later frost.
+    bool frost(QGraphicsItem *target, const QString &id, qreal scale = 1, bool useCache = true,
+               std::optional<QPoint> point = std::nullopt);
+    bool frost(const QImage &target, const QString &id, qreal scale = 1, bool useCache = true,
+               std::optional<QPoint> point = std::nullopt);
+    QString errorString() const { return _error; }
+
+    // Sets the frosted region (layer coordinates), at once or over 0.25 s; then resized().
+    void resize(int xp, int yp, int w, int h, bool tween = false);
+    QRect frostedRegion() const { return _frostedRegion; }
+
+    // Position assignments move the frosted region; the layer stays at (0, 0).
+    void setX(qreal x);
+    void setY(qreal y);
+
+    // The mask as drawn now (between two regions while animating).
+    QRectF maskRect() const { return _maskRect; }
+    void setMaskRect(const QRectF &rect);
+
+    const QImage &bitmap() const { return _blurredBitmapData; }
+    QRectF sourceRect() const { return _rect; }
+    QTransform matrix() const { return _matrix; }
+    QRect screenClip() const { return _screenClip; }
+
+    static QString sharedId();
+    static const QImage &sharedBitmap();
+
+    QRectF boundingRect() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+signals:
+    void resized();
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+
+private:
+    bool resetBitmap();
+    void render(const std::function<void()> &draw, const QString &id, bool useCache, QPoint point);
+
+    QImage _blurredBitmapData;
+    QRectF _rect;
+    QTransform _matrix;
+    QRect _screenClip;
+    QRectF _maskRect;
+    QRect _frostedRegion;
+    QString _error;
+};
