@@ -13,10 +13,7 @@
 #include "shell/logging.h"
 #include "shell/navmanager.h"
 #include "shell/screenfactory.h"
-#if __has_include("shell/sidepanel.h")
 #include "shell/sidepanel.h"
-#define CORVELLA_HAVE_SIDEPANEL 1
-#endif
 #include "shell/updateservice.h"
 
 #include <QGraphicsScene>
@@ -173,9 +170,7 @@ void ORVApp::handleDataReady()
     _phase = Phase::WaitingForExplore;
 
     // C3, C4
-#ifdef CORVELLA_HAVE_SIDEPANEL
     SIDE_PANEL = new SidePanel(_layers[1]);
-#endif
     explore->setParentItem(_layers[0]);
 
     // C5: the first change runs no entry action.
@@ -260,16 +255,12 @@ void ORVApp::onNavStateChange()
     // E2
     const QString state = NavManager::STATE_MACHINE()->state();
     if (state == Constants::PANEL_INFO || state == Constants::PANEL_CONTACT) {
-#ifdef CORVELLA_HAVE_SIDEPANEL
         if (SIDE_PANEL)
             SIDE_PANEL->openPanel();
-#endif
         return;
     }
-#ifdef CORVELLA_HAVE_SIDEPANEL
     if (SIDE_PANEL)
         SIDE_PANEL->closePanel();
-#endif
 
     DisplayObject *screen = screenFor(state);
     if (state == Constants::PANEL_HOME) {

@@ -1,0 +1,7 @@
+#include "appscreens.h"
+
+#include "shell/screenfactory.h"
+
+void registerAppScreens()
+{
+}
