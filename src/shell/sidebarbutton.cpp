@@ -23,18 +23,18 @@ qreal displayRatio()
 SidebarButton::SidebarButton(const QString &icon, const QString &label, QGraphicsItem *parent)
     : QGraphicsObject(parent), _icon(icon), _label(label)
 {
-    _normal = render(normalColour());
-    _white = render(Qt::white);
+    _normal = render(normalColour(), false);
+    _white = render(Qt::white, true);
     setAcceptedMouseButtons(Qt::LeftButton);
     applyCursor();
 }
 
 QColor SidebarButton::normalColour()
 {
-    return QColor(0x8F, 0xA8, 0xC2);
+    return QColor(0x7D, 0x97, 0xB3);
 }
 
-QPixmap SidebarButton::render(const QColor &colour) const
+QPixmap SidebarButton::render(const QColor &colour, bool withMarker) const
 {
     const qreal dpr = displayRatio();
     QPixmap pm(QSize(WIDTH, HEIGHT) * dpr);
@@ -58,6 +58,13 @@ QPixmap SidebarButton::render(const QColor &colour) const
     // The artwork is white; colour every drawn pixel, keeping its coverage.
     p.setCompositionMode(QPainter::CompositionMode_SourceIn);
     p.fillRect(QRectF(0, 0, WIDTH, HEIGHT), colour);
+    if (withMarker) {
+        // The current button also carries a bar at the strip's edge.
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawRoundedRect(QRectF(-2, 12, 5, HEIGHT - 24), 2.5, 2.5);
+    }
     return pm;
 }
 

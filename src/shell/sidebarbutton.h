@@ -53,7 +53,7 @@ protected:
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
-    QPixmap render(const QColor &colour) const;
+    QPixmap render(const QColor &colour, bool withMarker) const;
     void applyCursor();
 
     QString _icon;
