@@ -250,7 +250,7 @@ void onOpenOutcome(quint64 generation, const OpenOutcome &outcome)
         if (SecureStore *store = SecureStore::instance())
             store->setText(kDbVersionKey, Settings::current().version);
     }
-    qCInfo(lcContent) << "database open";
+    qCDebug(lcContent) << "database open";
     Database::executeSQL(kNullTextsToEmpty, {}, logIgnored);
     Database::executeSQL(kSignatureToFeatured, {}, logIgnored);
     std::deque<Job> kept;

@@ -1,0 +1,439 @@
+#include "contentfixture.h"
+
+#include "content/database.h"
+#include "content/databasewriter.h"
+#include "platform/securestore.h"
+#include "shell/datastore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QString kMinimal = QStringLiteral(
+    "CREATE TABLE case_studies (id INTEGER PRIMARY KEY AUTOINCREMENT, design_id TEXT, "
+    "design_title TEXT, design_type TEXT, age_range TEXT, system_type TEXT, "
+    "solution_type TEXT, location_city TEXT, location_state TEXT, location_country TEXT, "
+    "minimum_area TEXT, max_fall_height TEXT, price_approx INTEGER, ipema_csa TEXT, story TEXT, "
+    "disclaimer TEXT, color_palette TEXT, partner_logo TEXT, partner_url TEXT, share_url TEXT, "
+    "share2d_url TEXT, search_keywords TEXT);");
+
+QString marker(const QString &which)
+{
+    return QStringLiteral("CREATE TABLE marker (which TEXT); INSERT INTO marker VALUES ('%1');")
+        .arg(which);
+}
+
+// Runs a query through the application's connection and waits for its answer.
+SQLResult ask(const QString &sql, const QVariantList &params = {}, SQLError *error = nullptr)
+{
+    SQLResult answer;
+    bool done = false;
+    Database::executeSQL(
+        sql,
+        [&](const SQLResult &result) {
+            answer = result;
+            done = true;
+        },
+        [&](const SQLError &e) {
+            if (error)
+                *error = e;
+            done = true;
+        },
+        params);
+    Database::waitForIdle();
+    if (!done)
+        qWarning() << "no answer for" << sql;
+    return answer;
+}
+
+QString markerNow()
+{
+    const SQLResult result = ask(QStringLiteral("SELECT which FROM marker"));
+    return result.hasRows() ? result.rows().first().toMap().value("which").toString() : QString();
+}
+
+bool openAndWait()
+{
+    QSignalSpy opened(Database::getInstance(), &DatabaseNotifier::opened);
+    Database::connect(QStringLiteral("orv-db.db"));
+    return opened.wait(5000) || opened.count() == 1;
+}
+
+} // namespace
+
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstStartCopiesPackagedDatabase();
+    void laterStartOpensStoredCopyUnchanged();
+    void versionChangeReplacesStoredCopy_data();
+    void versionChangeReplacesStoredCopy();
+    void normalisesDesignTableOnOpen();
+    void callbacksRunInSubmissionOrder();
+    void statementsKeptWhileClosedAllRunInOrder();
+    void reopenAfterCloseRunsKeptStatements();
+    void noRowsGivesEmptyNotEmptyList();
+    void valuesComeBackTyped();
+    void boundValuesAreNeverStatementText();
+    void errorsReachTheErrorCallback();
+    void destroyedContextSkipsCallbacks();
+    void transactionRollsBackAndNestedBeginJoins();
+    void corruptStoredFileFallsBackToPackagedCopy_data();
+    void corruptStoredFileFallsBackToPackagedCopy();
+    void noDatabaseAnywhereOpensNothing();
+    void readOnlyPackagedCopyGivesWritableStoredCopy();
+    void writerInitCompletesOnEveryOpen();
+};
+
+void TestDatabase::firstStartCopiesPackagedDatabase()
+{
+    ContentFixture f;
+    ContentFixture::makeDatabase(f.packagedDb(), kMinimal + marker("packaged"));
+    QVERIFY(!QFile::exists(f.storedDb()));
+    QVERIFY(!f.store()->contains("dbVersion"));
+
+    QVERIFY(openAndWait());
+    QVERIFY(Database::isOpen());
+    QVERIFY(QFile::exists(f.storedDb()));
+    QCOMPARE(markerNow(), QStringLiteral("packaged"));
+    // Raw UTF-8, no length prefix.
+    QCOMPARE(f.store()->item("dbVersion").value_or(QByteArray()), QByteArray("1.6.8"));
+}
+
+void TestDatabase::laterStartOpensStoredCopyUnchanged()
+{
+    ContentFixture f;
+    ContentFixture::makeDatabase(f.packagedDb(), kMinimal + marker("packaged"));
+    ContentFixture::makeDatabase(f.storedDb(), kMinimal + marker("downloaded"));
+    f.store()->setText("dbVersion", "1.6.8");
+
+    QVERIFY(openAndWait());
+    QCOMPARE(markerNow(), QStringLiteral("downloaded"));
+}
+
+void TestDatabase::versionChangeReplacesStoredCopy_data()
+{
+    QTest::addColumn<QByteArray>("storedVersion");
+    QTest::newRow("older version") << QByteArray("1.6.7");
+    QTest::newRow("never stored") << QByteArray();
+    QTest::newRow("length-prefixed current version") << QByteArray("\x00\x05" "1.6.8", 7);
+}
+
+void TestDatabase::versionChangeReplacesStoredCopy()
+{
+    QFETCH(QByteArray, storedVersion);
+    ContentFixture f;
+    ContentFixture::makeDatabase(f.packagedDb(), kMinimal + marker("packaged"));
+    ContentFixture::makeDatabase(f.storedDb(), kMinimal + marker("old stored"));
+    if (!storedVersion.isNull())
+        f.store()->setItem("dbVersion", storedVersion);
+
+    QVERIFY(openAndWait());
+    QCOMPARE(markerNow(), QStringLiteral("packaged"));
+    QCOMPARE(f.store()->text("dbVersion").value_or(QString()), QStringLiteral("1.6.8"));
+}
+
+void TestDatabase::normalisesDesignTableOnOpen()
+{
+    ContentFixture f;
+    ContentFixture::makeDatabase(
+        f.packagedDb(),
+        kMinimal + QStringLiteral(
+                       "INSERT INTO case_studies (design_id, design_type, system_type, story) "
+                       "VALUES ('1', 'Signature Series', 'Rope', NULL), "
+                       "('2', 'the SIGNATURE line', NULL, 'kept'), ('3', 'Custom', 'Rope', NULL);"));
+    QVERIFY(openAndWait());
+    const SQLResult result = ask(QStringLiteral(
+        "SELECT design_id, design_type, system_type, story, share2d_url FROM case_studies "
+        "ORDER BY design_id"));
+    const QVariantList rows = result.rows();
+    QCOMPARE(rows.size(), 3);
+    const QVariantMap first = rows.at(0).toMap(), second = rows.at(1).toMap(),
+                      third = rows.at(2).toMap();
+    QCOMPARE(first.value("design_type").toString(), QStringLiteral("Featured"));
+    QCOMPARE(first.value("system_type").toString(), QStringLiteral("Featured"));
+    QCOMPARE(second.value("design_type").toString(), QStringLiteral("Featured"));
+    QCOMPARE(second.value("system_type").toString(), QStringLiteral("Featured"));
+    QCOMPARE(third.value("design_type").toString(), QStringLiteral("Custom"));
+    // NULL texts read as the empty text, not as nothing.
+    QCOMPARE(first.value("story").metaType().id(), QMetaType::QString);
+    QCOMPARE(first.value("story").toString(), QString());
+    QCOMPARE(third.value("share2d_url").metaType().id(), QMetaType::QString);
+    QCOMPARE(second.value("story").toString(), QStringLiteral("kept"));
+}
+
+void TestDatabase::callbacksRunInSubmissionOrder()
+{
+    ContentFixture f;
+    ContentFixture::makeDatabase(f.packagedDb(), kMinimal + marker("x"));
+    QVERIFY(openAndWait());
+    QStringList order;
+    for (int i = 0; i < 40; ++i) {
+        // Alternate slow and fast statements, successes and failures.
+        const QString sql = i % 3 == 0   ? QStringLiteral("SELECT count(*) FROM (WITH RECURSIVE n(x) "
+                                                          "AS (SELECT 1 UNION ALL SELECT x+1 FROM n "
+                                                          "WHERE x < 20000) SELECT x FROM n)")
+                            : i % 3 == 1 ? QStringLiteral("SELECT * FROM no_such_table")
+                                         : QStringLiteral("SELECT 1");
+        Database::executeSQL(
+            sql, [&order, i](const SQLResult &) { order << QString::number(i); },
+            [&order, i](const SQLError &) { order << QString::number(i); });
+    }
+    QVERIFY(Database::waitForIdle());
+    QStringList expected;
+    for (int i = 0; i < 40; ++i)
+        expected << QString::number(i);
+    QCOMPARE(order, expected);
+}
+
+void TestDatabase::statementsKeptWhileClosedAllRunInOrder()
+{
+    ContentFixture f;
+    ContentFixture::makeDatabase(f.packagedDb(),
+                                 kMinimal + QStringLiteral("CREATE TABLE log (n INTEGER);"));
+    QStringList order;
+    QSignalSpy opened(Database::getInstance(), &DatabaseNotifier::opened);
+    // Closed: the first statement also starts the opening.
+    Database::executeSQL(QStringLiteral("INSERT INTO log VALUES (1)"),
+                         [&](const SQLResult &) { order << "first"; });
+    QVERIFY(Database::isOpening());
+    Database::executeSQL(QStringLiteral("INSERT INTO log VALUES (2)"),
+                         [&](const SQLResult &) { order << "second"; });
+    Database::executeSQL(QStringLiteral("SELECT group_concat(n) AS all_n FROM log"),
+                         [&](const SQLResult &r) {
+                             order << r.rows().first().toMap().value("all_n").toString();
+                         });
+    QVERIFY(Database::waitForIdle());
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(order, QStringList({"first", "second", "1,2"}));
+}
+
+void TestDatabase::reopenAfterCloseRunsKeptStatements()
+{
+    ContentFixture f;
+    ContentFixture::makeDatabase(f.packagedDb(), kMinimal + marker("before"));
+    f.store()->setText("dbVersion", "1.6.8");
+    QVERIFY(openAndWait());
+
+    bool released = false;
+    Database::close([&] { released = true; });
+    QVERIFY(!Database::isOpen());
+    QVERIFY(Database::waitForIdle());
+    QVERIFY(released);
+
+    // The installer writes a new file while the connection is closed, then reconnects;
+    // statements that arrive in between wait for the new file.
+    ContentFixture::makeDatabase(f.storedDb(), kMinimal + marker("downloaded"));
+    QStringList seen;
+    for (int i = 0; i < 2; ++i) {
+        Database::executeSQL(QStringLiteral("SELECT which FROM marker"), [&](const SQLResult &r) {
+            seen << r.rows().first().toMap().value("which").toString();
+        });
+    }
+    QVERIFY(Database::waitForIdle());
+    QCOMPARE(seen, QStringList({"downloaded", "downloaded"}));
+}
+
+void TestDatabase::noRowsGivesEmptyNotEmptyList()
+{
+    ContentFixture f;
+    ContentFixture::makeDatabase(f.packagedDb(), kMinimal);
+    QVERIFY(openAndWait());
+    const SQLResult none = ask(QStringLiteral("SELECT * FROM case_studies"));
+    QVERIFY(!none.hasRows());
+    QVERIFY(!none.data.isValid());
+    const SQLResult insert = ask(QStringLiteral("INSERT INTO case_studies (design_id) VALUES ('9')"));
+    QVERIFY(!insert.data.isValid());
+    QCOMPARE(insert.rowsAffected, 1);
+    QVERIFY(ask(QStringLiteral("SELECT * FROM case_studies")).hasRows());
+}
+
+void TestDatabase::valuesComeBackTyped()
+{
+    ContentFixture f;
+    ContentFixture::makeDatabase(f.packagedDb(), kMinimal);
+    QVERIFY(openAndWait());
+    const QVariantMap row =
+        ask(QStringLiteral("SELECT 42 AS i, 2.5 AS r, 'text' AS t, NULL AS n, x'0102' AS b"))
+            .rows()
+            .first()
+            .toMap();
+    QCOMPARE(row.value("i").metaType().id(), QMetaType::LongLong);
+    QCOMPARE(row.value("i").toLongLong(), 42);
+    QCOMPARE(row.value("r").toDouble(), 2.5);
+    QCOMPARE(row.value("t").metaType().id(), QMetaType::QString);
+    QVERIFY(row.contains("n"));
+    QVERIFY(!row.value("n").isValid());
+    QCOMPARE(row.value("b").toByteArray(), QByteArray("\x01\x02"));
+}
+
+void TestDatabase::boundValuesAreNeverStatementText()
+{
+    ContentFixture f;
+    ContentFixture::makeDatabase(f.packagedDb(), kMinimal);
+    QVERIFY(openAndWait());
+    const QString hostile = QStringLiteral("x'); DROP TABLE case_studies; --");
+    ask(QStringLiteral("INSERT INTO case_studies (design_id, story, price_approx) VALUES (?, ?, ?)"),
+        {hostile, QString(""), 12});
+    const QVariantMap row = ask(QStringLiteral("SELECT * FROM case_studies WHERE design_id = ?"),
+                                {hostile})
+                                .rows()
+                                .value(0)
+                                .toMap();
+    QCOMPARE(row.value("design_id").toString(), hostile);
+    QCOMPARE(row.value("price_approx").toLongLong(), 12);
+    QCOMPARE(row.value("story").metaType().id(), QMetaType::QString); // empty text, not NULL
+}
+
+void TestDatabase::errorsReachTheErrorCallback()
+{
+    ContentFixture f;
+    ContentFixture::makeDatabase(f.packagedDb(), kMinimal);
+    QVERIFY(openAndWait());
+    SQLError error;
+    ask(QStringLiteral("SELECT * FROM missing_table"), {}, &error);
+    QCOMPARE(error.operation, QStringLiteral("execute"));
+    QVERIFY(!error.message.isEmpty());
+    QVERIFY2(error.details.contains("missing_table"), qPrintable(error.details));
+
+    SQLError wrongCount;
+    ask(QStringLiteral("SELECT ?"), {}, &wrongCount);
+    QVERIFY(!wrongCount.message.isEmpty());
+
+    // Later statements still run.
+    QVERIFY(ask(QStringLiteral("SELECT 1")).hasRows());
+}
+
+void TestDatabase::destroyedContextSkipsCallbacks()
+{
+    ContentFixture f;
+    ContentFixture::makeDatabase(f.packagedDb(), kMinimal);
+    QVERIFY(openAndWait());
+    int calls = 0;
+    auto *context = new QObject;
+    Database::executeSQL(QStringLiteral("SELECT 1"), [&](const SQLResult &) { ++calls; }, {}, {},
+                         context);
+    Database::executeSQL(QStringLiteral("SELECT x FROM nowhere"), {}, [&](const SQLError &) { ++calls; },
+                         {}, context);
+    delete context;
+    auto *alive = new QObject;
+    Database::executeSQL(QStringLiteral("SELECT 1"), [&](const SQLResult &) { calls += 10; }, {}, {},
+                         alive);
+    QVERIFY(Database::waitForIdle());
+    QCOMPARE(calls, 10);
+    delete alive;
+}
+
+void TestDatabase::transactionRollsBackAndNestedBeginJoins()
+{
+    ContentFixture f;
+    ContentFixture::makeDatabase(f.packagedDb(), kMinimal);
+    QVERIFY(openAndWait());
+    Database::begin();
+    Database::begin(); // fails quietly; what follows is in the first transaction
+    ask(QStringLiteral("INSERT INTO case_studies (design_id) VALUES ('a')"));
+    bool committed = false;
+    Database::commit([&](const SQLResult &) { committed = true; });
+    QVERIFY(Database::waitForIdle());
+    QVERIFY(committed);
+
+    SQLError error;
+    bool failed = false;
+    Database::commit({}, [&](const SQLError &e) {
+        error = e;
+        failed = true;
+    });
+    QVERIFY(Database::waitForIdle());
+    QVERIFY(failed); // no transaction is open
+    QCOMPARE(error.operation, QStringLiteral("commit"));
+    QCOMPARE(ContentFixture::query(f.storedDb(), "SELECT count(*) AS n FROM case_studies")
+                 .first()
+                 .toMap()
+                 .value("n")
+                 .toInt(),
+             1);
+}
+
+void TestDatabase::corruptStoredFileFallsBackToPackagedCopy_data()
+{
+    QTest::addColumn<QByteArray>("storedBytes");
+    QTest::newRow("text file") << QByteArray("this is not a database at all, just some text\n")
+                                      .repeated(200);
+    QTest::newRow("empty file") << QByteArray("");
+    QByteArray header("SQLite format 3\0", 16);
+    QTest::newRow("header then garbage") << header + QByteArray(4096, '\x7f');
+}
+
+void TestDatabase::corruptStoredFileFallsBackToPackagedCopy()
+{
+    QFETCH(QByteArray, storedBytes);
+    ContentFixture f;
+    ContentFixture::makeDatabase(f.packagedDb(), kMinimal + marker("packaged"));
+    ContentFixture::writeFile(f.storedDb(), storedBytes);
+    f.store()->setText("dbVersion", "1.6.8"); // the stored copy would normally win
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stored database .* cannot be read"));
+    QVERIFY(openAndWait());
+    QCOMPARE(markerNow(), QStringLiteral("packaged"));
+    QVERIFY(QFile::exists(f.storedDb() + ".bad"));
+}
+
+void TestDatabase::noDatabaseAnywhereOpensNothing()
+{
+    ContentFixture f;
+    QSignalSpy opened(Database::getInstance(), &DatabaseNotifier::opened);
+    QSignalSpy failed(Database::getInstance(), &DatabaseNotifier::openFailed);
+    bool ran = false;
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("database not opened"));
+    Database::executeSQL(QStringLiteral("SELECT 1"), [&](const SQLResult &) { ran = true; });
+    QVERIFY(!Database::waitForIdle(2000)); // the statement waits for a database
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(opened.count(), 0);
+    QVERIFY(!ran);
+    QVERIFY(!Database::isOpen());
+    QVERIFY(!QFile::exists(f.storedDb()));
+}
+
+void TestDatabase::readOnlyPackagedCopyGivesWritableStoredCopy()
+{
+    ContentFixture f;
+    ContentFixture::makeDatabase(f.packagedDb(), kMinimal);
+    QFile::setPermissions(f.packagedDb(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    QVERIFY(openAndWait());
+    QVERIFY(QFileInfo(f.storedDb()).permissions() & QFileDevice::WriteOwner);
+    SQLError error;
+    ask(QStringLiteral("INSERT INTO case_studies (design_id) VALUES ('w')"), {}, &error);
+    QVERIFY2(error.message.isEmpty(), qPrintable(error.toString()));
+    QFile::setPermissions(f.packagedDb(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void TestDatabase::writerInitCompletesOnEveryOpen()
+{
+    ContentFixture f;
+    ContentFixture::makeDatabase(f.packagedDb(), kMinimal);
+    DatabaseWriter writer;
+    QSignalSpy complete(&writer, &DatabaseWriter::complete);
+    writer.init();
+    QVERIFY(complete.wait(5000));
+    QCOMPARE(complete.count(), 1);
+
+    // After the installer closes and reopens, the writer completes again.
+    Database::close();
+    Database::connect(QStringLiteral("orv-db.db"));
+    QVERIFY(complete.wait(5000));
+    QCOMPARE(complete.count(), 2);
+
+    // A second writer created once the database is open still hears of it.
+    DatabaseWriter late;
+    QSignalSpy lateComplete(&late, &DatabaseWriter::complete);
+    late.init();
+    QVERIFY(lateComplete.wait(2000));
+}
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_database.moc"
