@@ -22,7 +22,6 @@
 #include <QGraphicsSimpleTextItem>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
 #include <QUrl>
 
