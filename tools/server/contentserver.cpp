@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <thread>
 
@@ -225,14 +224,6 @@ void ContentServer::handleCompare(const httplib::Request &req, httplib::Response
         setText(res, 400, "expected an application/x-www-form-urlencoded form");
         return;
     }
-    // A declared length over the limit is refused before anything is read; a chunked
-    // body is counted as it arrives.
-    const std::string declared = req.get_header_value("Content-Length");
-    if (!declared.empty() &&
-        (declared.size() > 19 || std::strtoull(declared.c_str(), nullptr, 10) > _options.maxBodyBytes)) {
-        setText(res, 413, "request body too large");
-        return;
-    }
     std::string body;
     bool tooLarge = false;
     const bool complete = reader([&](const char *data, std::size_t n) {
@@ -243,7 +234,10 @@ void ContentServer::handleCompare(const httplib::Request &req, httplib::Response
         body.append(data, n);
         return true;
     });
-    if (tooLarge) {
+    // A declared length over the limit is refused by httplib itself (status 413), which
+    // reads past the body so the connection stays usable; a chunked body is counted
+    // here as it arrives.
+    if (tooLarge || res.status == 413) {
         setText(res, 413, "request body too large");
         return;
     }

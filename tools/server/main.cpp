@@ -3,7 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <pthread.h>
 #include <thread>
@@ -52,6 +54,11 @@ int main(int argc, char **argv)
         int sig = 0;
         sigwait(&stopSignals, &sig);
         server.stop();
+        // Idle keep-alive connections would hold the request threads for their whole
+        // time-out; replies still being sent get a moment to finish, then the process ends.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::fflush(stderr);
+        std::_Exit(0);
     });
     signalWaiter.detach();
     return server.run() ? 0 : 1;

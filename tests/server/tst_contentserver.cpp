@@ -1,0 +1,466 @@
+#include "server/contentserverprocess.h"
+#include "server/contenttreefixture.h"
+#include "server/httptestclient.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Local times, as the device writes them.
+const QDateTime kBase(QDate(2020, 5, 1), QTime(10, 0, 30));
+
+QByteArray compareData(const QJsonObject &values)
+{
+    QJsonObject data{{"action", "compare"},
+                     {"basepath", "/app/2014/"},
+                     {"values", QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact))}};
+    return QJsonDocument(data).toJson(QJsonDocument::Compact);
+}
+
+// "folder/name" for every file listed under "update" (the database as "_database/name").
+QStringList listedUpdates(const QJsonObject &reply)
+{
+    QStringList out;
+    const QJsonObject update = reply.value("update").toObject();
+    for (auto f = update.begin(); f != update.end(); ++f) {
+        const QJsonObject files = f.value().toObject();
+        for (auto it = files.begin(); it != files.end(); ++it)
+            out << f.key() + "/" + it.key();
+    }
+    out.sort();
+    return out;
+}
+
+QStringList listedDeletes(const QJsonObject &reply)
+{
+    QStringList out;
+    const QJsonObject del = reply.value("delete").toObject();
+    for (auto f = del.begin(); f != del.end(); ++f) {
+        for (const QJsonValue &name : f.value().toArray())
+            out << f.key() + "/" + name.toString();
+    }
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+class TestContentServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void commandLine_data();
+    void commandLine();
+    void metadata_data();
+    void metadata();
+    void files_data();
+    void files();
+    void rangeRequest();
+    void pathsLeavingRoot_data();
+    void pathsLeavingRoot();
+    void comparison_data();
+    void comparison();
+    void comparisonMemberValues();
+    void comparisonSeesChangesAtOnce();
+    void badComparisons_data();
+    void badComparisons();
+    void oversizedBody();
+    void survivesGarbage();
+    void manyClientsAtOnce();
+    void accessLog();
+
+private:
+    QTemporaryDir _dir;
+    std::unique_ptr<ContentTreeFixture> _tree;
+    ContentServerProcess _server;
+    HttpTestClient _http;
+};
+
+void TestContentServer::initTestCase()
+{
+    QVERIFY(QFileInfo(ContentServerProcess::binaryPath()).isExecutable());
+    QVERIFY(_dir.isValid());
+    _tree = std::make_unique<ContentTreeFixture>(_dir.path());
+    QVERIFY(_tree->write("photos/old.jpg", ContentTreeFixture::bytes(3000, 1), kBase));
+    QVERIFY(_tree->write("photos/new.jpg", ContentTreeFixture::bytes(5000, 2), kBase.addDays(10)));
+    QVERIFY(_tree->write("videos/clip.mp4", ContentTreeFixture::bytes(70000, 3), kBase));
+    QVERIFY(_tree->write("documents/plan.pdf", "%PDF-1.4 plan", kBase));
+    QVERIFY(_tree->write("documents/empty.txt", "", kBase));
+    QVERIFY(_tree->write("documents/.draft.pdf", "hidden", kBase));
+    QVERIFY(_tree->write("_database/orv-db.db", ContentTreeFixture::bytes(4096, 4), kBase));
+    QVERIFY(_server.start(_dir.path()));
+}
+
+void TestContentServer::cleanupTestCase()
+{
+    _server.stop();
+}
+
+void TestContentServer::commandLine_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+
+    QTest::newRow("help states the rule") << QStringList{"--help"} << 0 << "older than the file's modification time";
+    QTest::newRow("no root") << QStringList{"--port", "0"} << 2 << "--root";
+    QTest::newRow("root without content") << QStringList{"--root", "/nonexistent-corvella", "--port", "0"} << 2 << "no content folder";
+    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << "unknown argument";
+    QTest::newRow("bad port") << QStringList{"--root", ".", "--port", "70000"} << 2 << "--port";
+}
+
+void TestContentServer::commandLine()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QProcess process;
+    process.start(ContentServerProcess::binaryPath(), args);
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitCode(), exitCode);
+    const QString all = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    QVERIFY2(all.contains(output), qPrintable(all));
+}
+
+void TestContentServer::metadata_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("required");
+    QTest::newRow("default") << QStringList{} << 1;
+    QTest::newRow("major version 2") << QStringList{"--major-version-required", "2"} << 2;
+}
+
+void TestContentServer::metadata()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, required);
+    ContentServerProcess server;
+    QVERIFY(server.start(_dir.path(), args));
+    const auto reply = _http.get(server.baseUrl() + "/metadata.json");
+    QCOMPARE(reply.status, 200);
+    QVERIFY(reply.headers.value("content-type").startsWith("application/json"));
+    const QJsonObject meta = QJsonDocument::fromJson(reply.body).object().value("metadata").toObject();
+    QCOMPARE(meta.value("major_version_required").toInt(-1), required);
+}
+
+void TestContentServer::files_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("type");
+
+    QTest::newRow("picture") << "/app/2014/photos/old.jpg" << 200 << QByteArray("image/jpeg");
+    QTest::newRow("video") << "/app/2014/videos/clip.mp4" << 200 << QByteArray("video/mp4");
+    QTest::newRow("document") << "/app/2014/documents/plan.pdf" << 200 << QByteArray("application/pdf");
+    QTest::newRow("database") << "/app/2014/_database/orv-db.db" << 200 << QByteArray("application/vnd.sqlite3");
+    QTest::newRow("empty file") << "/app/2014/documents/empty.txt" << 200 << QByteArray("text/plain");
+    QTest::newRow("missing file") << "/app/2014/photos/none.jpg" << 404 << QByteArray();
+    QTest::newRow("missing folder") << "/app/2014/nothing/none.jpg" << 404 << QByteArray();
+    QTest::newRow("a folder") << "/app/2014/photos" << 404 << QByteArray();
+    QTest::newRow("the content root") << "/app/2014/" << 404 << QByteArray();
+    QTest::newRow("hidden file") << "/app/2014/documents/.draft.pdf" << 404 << QByteArray();
+    QTest::newRow("outside the content tree") << "/index.html" << 404 << QByteArray();
+}
+
+void TestContentServer::files()
+{
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(QByteArray, type);
+    const auto reply = _http.get(_server.baseUrl() + path);
+    QCOMPARE(reply.status, status);
+    if (status != 200) {
+        QVERIFY(!reply.body.isEmpty()); // a short message, not an empty error
+        return;
+    }
+    QFile file(_dir.path() + path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray expected = file.readAll();
+    QCOMPARE(reply.body, expected);
+    QCOMPARE(reply.headers.value("content-length").toLongLong(), qint64(expected.size()));
+    QVERIFY2(reply.headers.value("content-type").startsWith(type), reply.headers.value("content-type"));
+}
+
+void TestContentServer::rangeRequest()
+{
+    const auto reply = _http.get(_server.baseUrl() + "/app/2014/videos/clip.mp4",
+                                 {{"Range", "bytes=1000-1999"}});
+    QCOMPARE(reply.status, 206);
+    QCOMPARE(reply.body, ContentTreeFixture::bytes(70000, 3).mid(1000, 1000));
+    QCOMPARE(reply.headers.value("content-range"), QByteArray("bytes 1000-1999/70000"));
+}
+
+void TestContentServer::pathsLeavingRoot_data()
+{
+    QTest::addColumn<QByteArray>("target");
+    QTest::newRow("dot-dot") << QByteArray("/app/2014/../../etc/passwd");
+    QTest::newRow("dot-dot inside a folder") << QByteArray("/app/2014/photos/../../../etc/passwd");
+    QTest::newRow("encoded dot-dot") << QByteArray("/app/2014/%2e%2e/%2e%2e/etc/passwd");
+    QTest::newRow("encoded slashes") << QByteArray("/app/2014/photos/..%2f..%2f..%2fetc%2fpasswd");
+    QTest::newRow("empty segment") << QByteArray("/app/2014//etc/passwd");
+    QTest::newRow("backslash") << QByteArray("/app/2014/photos/..%5c..%5cetc");
+    QTest::newRow("NUL byte") << QByteArray("/app/2014/photos/old.jpg%00.png");
+    QTest::newRow("dot-dot before the prefix") << QByteArray("/../app/2014/photos/old.jpg");
+}
+
+void TestContentServer::pathsLeavingRoot()
+{
+    QFETCH(QByteArray, target);
+    const auto reply = HttpTestClient::rawGet(_server.port(), target);
+    QCOMPARE(reply.status, 400);
+    QVERIFY(!reply.body.contains("root:")); // nothing of /etc/passwd
+}
+
+void TestContentServer::comparison_data()
+{
+    QTest::addColumn<QJsonObject>("values");
+    QTest::addColumn<QStringList>("update");
+    QTest::addColumn<QStringList>("remove");
+
+    const QString same = kBase.toString("yyyy-MM-dd HH:mm:00"); // the device drops seconds
+    const QString older = kBase.addSecs(-60).toString("yyyy-MM-dd HH:mm:ss");
+    const QString newer = kBase.addDays(30).toString("yyyy-MM-dd HH:mm:ss");
+    const QJsonObject current{
+        {"photos", QJsonObject{{"old.jpg", same}, {"new.jpg", kBase.addDays(10).toString("yyyy-MM-dd HH:mm:00")}}},
+        {"videos", QJsonObject{{"clip.mp4", same}}},
+        {"documents", QJsonObject{{"plan.pdf", same}, {"empty.txt", same}}},
+        {"_database", QJsonObject{{"orv-db.db", same}}}};
+    const auto with = [&current](const QString &folder, const QString &file, const QJsonValue &date) {
+        QJsonObject values = current;
+        QJsonObject files = values.value(folder).toObject();
+        if (date.isUndefined())
+            files.remove(file);
+        else
+            files.insert(file, date);
+        values.insert(folder, files);
+        return values;
+    };
+
+    QTest::newRow("device up to date") << current << QStringList{} << QStringList{};
+    QTest::newRow("empty inventory")
+        << QJsonObject{}
+        << QStringList{"_database/orv-db.db", "documents/empty.txt", "documents/plan.pdf",
+                       "photos/new.jpg", "photos/old.jpg", "videos/clip.mp4"}
+        << QStringList{};
+    QTest::newRow("new file on the server") << with("photos", "new.jpg", QJsonValue::Undefined)
+                                            << QStringList{"photos/new.jpg"} << QStringList{};
+    QTest::newRow("older device file") << with("videos", "clip.mp4", older)
+                                       << QStringList{"videos/clip.mp4"} << QStringList{};
+    QTest::newRow("newer device file") << with("videos", "clip.mp4", newer) << QStringList{}
+                                       << QStringList{};
+    QTest::newRow("file only on the device")
+        << with("photos", "gone.jpg", same) << QStringList{} << QStringList{"photos/gone.jpg"};
+    QTest::newRow("folder only on the device")
+        << [&] { QJsonObject v = current; v.insert("retired", QJsonObject{{"a.png", same}, {"b.png", same}}); return v; }()
+        << QStringList{} << QStringList{"retired/a.png", "retired/b.png"};
+    QTest::newRow("older database") << with("_database", "orv-db.db", older)
+                                    << QStringList{"_database/orv-db.db"} << QStringList{};
+    QTest::newRow("database file only on the device is kept")
+        << with("_database", "old-db.db", same) << QStringList{} << QStringList{};
+    QTest::newRow("unreadable date counts as older")
+        << with("documents", "plan.pdf", "yesterday") << QStringList{"documents/plan.pdf"} << QStringList{};
+    QTest::newRow("date that is not text counts as older")
+        << with("documents", "plan.pdf", 12345) << QStringList{"documents/plan.pdf"} << QStringList{};
+    QTest::newRow("month-first date of the first run")
+        << with("documents", "plan.pdf", kBase.toString("MM/dd/yy HH:mm")) << QStringList{} << QStringList{};
+    QTest::newRow("date without seconds")
+        << with("documents", "plan.pdf", kBase.toString("yyyy-MM-dd HH:mm")) << QStringList{} << QStringList{};
+    QTest::newRow("hidden server file is not offered")
+        << with("documents", ".draft.pdf", QJsonValue::Undefined) << QStringList{} << QStringList{};
+}
+
+void TestContentServer::comparison()
+{
+    QFETCH(QJsonObject, values);
+    QFETCH(QStringList, update);
+    QFETCH(QStringList, remove);
+
+    const auto reply = _http.post(_server.baseUrl() + "/compareFilesController.php",
+                                  HttpTestClient::formWithData(compareData(values)));
+    QCOMPARE(reply.status, 200);
+    QJsonParseError error{};
+    const QJsonObject json = QJsonDocument::fromJson(reply.body, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+
+    QCOMPARE(listedUpdates(json), update);
+    QCOMPARE(listedDeletes(json), remove);
+    if (!update.contains("_database/orv-db.db")) {
+        QVERIFY(json.value("update").toObject().value("_database").isString());
+        QCOMPARE(json.value("update").toObject().value("_database").toString(), QString());
+    }
+    qint64 size = 0;
+    for (const QString &listed : update)
+        size += QFileInfo(_tree->pathOf(listed)).size();
+    QCOMPARE(json.value("size").toInteger(-1), size);
+    QCOMPARE(json.value("filecount").toInteger(-1), qint64(update.size()));
+}
+
+void TestContentServer::comparisonMemberValues()
+{
+    const auto reply = _http.post(_server.baseUrl() + "/compareFilesController.php",
+                                  HttpTestClient::formWithData(compareData({})));
+    QCOMPARE(reply.status, 200);
+    const QJsonObject update = QJsonDocument::fromJson(reply.body).object().value("update").toObject();
+    for (const QString relative : {"videos/clip.mp4", "_database/orv-db.db", "documents/empty.txt"}) {
+        QFile file(_tree->pathOf(relative));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const QJsonObject member = update.value(relative.section('/', 0, 0)).toObject()
+                                       .value(relative.section('/', 1)).toObject();
+        QCOMPARE(member.value("size").toInteger(-1), qint64(bytes.size()));
+        QCOMPARE(member.value("sha256").toString().toLatin1(),
+                 QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    }
+}
+
+void TestContentServer::comparisonSeesChangesAtOnce()
+{
+    // A file replaced in place on the server, between two comparisons.
+    QVERIFY(_tree->write("documents/notes.txt", "first", kBase));
+    const QJsonObject values{{"documents", QJsonObject{{"notes.txt", kBase.toString("yyyy-MM-dd HH:mm:00")}}}};
+    auto reply = _http.post(_server.baseUrl() + "/compareFilesController.php",
+                            HttpTestClient::formWithData(compareData(values)));
+    QVERIFY(!listedUpdates(QJsonDocument::fromJson(reply.body).object()).contains("documents/notes.txt"));
+
+    QVERIFY(_tree->write("documents/notes.txt", "second version", kBase.addSecs(120)));
+    reply = _http.post(_server.baseUrl() + "/compareFilesController.php",
+                       HttpTestClient::formWithData(compareData(values)));
+    const QJsonObject json = QJsonDocument::fromJson(reply.body).object();
+    QVERIFY(listedUpdates(json).contains("documents/notes.txt"));
+    const QJsonObject member = json.value("update").toObject().value("documents").toObject().value("notes.txt").toObject();
+    QCOMPARE(member.value("sha256").toString().toLatin1(),
+             QCryptographicHash::hash("second version", QCryptographicHash::Sha256).toHex());
+    QFile::remove(_tree->pathOf("documents/notes.txt"));
+}
+
+void TestContentServer::badComparisons_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QString>("message");
+
+    const QByteArray form = "application/x-www-form-urlencoded";
+    const auto data = [](const QByteArray &json) { return HttpTestClient::formWithData(json); };
+    QTest::newRow("no data variable") << QByteArray("other=1") << form << "data";
+    QTest::newRow("broken escape") << QByteArray("data=%7B%zz") << form << "malformed form";
+    QTest::newRow("data is not JSON") << data("{\"action\":") << form << "not JSON";
+    QTest::newRow("data is an array") << data("[1,2]") << form << "not a JSON object";
+    QTest::newRow("unknown action") << data(R"({"action":"list","basepath":"/app/2014/","values":"{}"})") << form << "action";
+    QTest::newRow("unknown basepath") << data(R"({"action":"compare","basepath":"/etc/","values":"{}"})") << form << "basepath";
+    QTest::newRow("no values") << data(R"({"action":"compare","basepath":"/app/2014/"})") << form << "values";
+    QTest::newRow("values text is not JSON") << data(R"({"action":"compare","basepath":"/app/2014/","values":"{\"a\":"})") << form << "values is not JSON";
+    QTest::newRow("folder is not an object") << data(R"({"action":"compare","basepath":"/app/2014/","values":"{\"photos\":\"x\"}"})") << form << "photos";
+    QTest::newRow("file name leaves its folder") << data(R"({"action":"compare","basepath":"/app/2014/","values":"{\"photos\":{\"../../x\":\"2020-01-01 00:00:00\"}}"})") << form << "bad file name";
+    QTest::newRow("folder name leaves the root") << data(R"({"action":"compare","basepath":"/app/2014/","values":"{\"..\":{\"x\":\"2020-01-01 00:00:00\"}}"})") << form << "bad folder name";
+    QTest::newRow("multipart form")
+        << QByteArray("--b\r\nContent-Disposition: form-data; name=\"data\"\r\n\r\n{}\r\n--b--\r\n")
+        << QByteArray("multipart/form-data; boundary=b") << "x-www-form-urlencoded";
+}
+
+void TestContentServer::badComparisons()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QString, message);
+    const auto reply = _http.post(_server.baseUrl() + "/compareFilesController.php", body, contentType);
+    QCOMPARE(reply.status, 400);
+    QVERIFY2(QString::fromUtf8(reply.body).contains(message), reply.body.constData());
+    QVERIFY(_server.isRunning());
+}
+
+void TestContentServer::oversizedBody()
+{
+    ContentServerProcess server;
+    QVERIFY(server.start(_dir.path(), {"--max-body", "4096"}));
+    const QByteArray small = HttpTestClient::formWithData(compareData({}));
+    QCOMPARE(_http.post(server.baseUrl() + "/compareFilesController.php", small).status, 200);
+
+    QJsonObject many;
+    QJsonObject files;
+    for (int i = 0; i < 400; ++i)
+        files.insert(QString("file%1.jpg").arg(i), "2020-01-01 00:00:00");
+    many.insert("photos", files);
+    const auto reply = _http.post(server.baseUrl() + "/compareFilesController.php",
+                                  HttpTestClient::formWithData(compareData(many)));
+    QCOMPARE(reply.status, 413);
+    QVERIFY(!reply.body.isEmpty());
+    // GET of the comparison address is refused, not served.
+    QCOMPARE(_http.get(server.baseUrl() + "/compareFilesController.php").status, 405);
+    QCOMPARE(_http.get(server.baseUrl() + "/metadata.json").status, 200);
+}
+
+void TestContentServer::survivesGarbage()
+{
+    const QByteArray requests[] = {
+        QByteArray("\x00\x01\x02garbage\r\n\r\n", 14),
+        "GET\r\n\r\n",
+        "POST /compareFilesController.php HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n"
+        "Connection: close\r\n\r\ndata=short",
+        "POST /compareFilesController.php HTTP/1.1\r\nHost: x\r\nContent-Length: banana\r\n\r\n",
+        "GET /app/2014/photos/old.jpg HTTP/1.1\r\nHost: x\r\nRange: bytes=99999999-\r\nConnection: close\r\n\r\n",
+    };
+    // All at once: some of them leave the server waiting for bytes that never come.
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    for (const QByteArray &request : requests) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost("127.0.0.1", _server.port());
+        QVERIFY(socket->waitForConnected(5000));
+        socket->write(request);
+        socket->flush();
+        sockets.push_back(std::move(socket));
+    }
+    for (auto &socket : sockets) {
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->waitForReadyRead(10000))
+            socket->readAll();
+    }
+    QVERIFY(_server.isRunning());
+    QCOMPARE(_http.get(_server.baseUrl() + "/metadata.json").status, 200);
+}
+
+void TestContentServer::manyClientsAtOnce()
+{
+    // More simultaneous connections than the usual default listen backlog and thread
+    // pool: every one must get its file.
+    constexpr int clients = 120;
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    for (int i = 0; i < clients; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost("127.0.0.1", _server.port());
+        sockets.push_back(std::move(socket));
+    }
+    for (auto &socket : sockets) {
+        QVERIFY(socket->waitForConnected(10000));
+        socket->write("GET /app/2014/videos/clip.mp4 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    }
+    int complete = 0;
+    for (auto &socket : sockets) {
+        QByteArray reply;
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->waitForReadyRead(10000))
+            reply += socket->readAll();
+        reply += socket->readAll();
+        if (reply.startsWith("HTTP/1.1 200") && reply.endsWith(ContentTreeFixture::bytes(70000, 3).right(64)))
+            ++complete;
+    }
+    QCOMPARE(complete, clients);
+}
+
+void TestContentServer::accessLog()
+{
+    QCOMPARE(_http.get(_server.baseUrl() + "/app/2014/photos/missing-for-log.jpg").status, 404);
+    QTRY_VERIFY(_server.accessLog().contains("\"GET /app/2014/photos/missing-for-log.jpg\" 404"));
+}
+
+QTEST_GUILESS_MAIN(TestContentServer)
+#include "tst_contentserver.moc"
