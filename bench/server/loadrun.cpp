@@ -1,0 +1,80 @@
+#include "loadrun.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+LoadFigures runLoad(int port, int clients, std::chrono::milliseconds duration,
+                    const std::function<const LoadRequest &(int client, std::uint64_t n)> &pick)
+{
+    using Clock = std::chrono::steady_clock;
+    std::atomic<bool> go{false};
+    std::atomic<int> ready{0};
+    std::mutex merge;
+    LoadFigures total;
+    std::vector<double> latencies;
+    Clock::time_point start;
+
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_keep_alive(true);
+            client.set_connection_timeout(10);
+            client.set_read_timeout(30);
+            client.set_tcp_nodelay(true);
+            std::vector<double> mine;
+            std::uint64_t errors = 0, bytes = 0;
+            ++ready;
+            while (!go.load())
+                std::this_thread::yield();
+            const Clock::time_point end = start + duration;
+            for (std::uint64_t n = 0; Clock::now() < end; ++n) {
+                const LoadRequest &request = pick(c, n);
+                std::uint64_t received = 0;
+                const Clock::time_point t0 = Clock::now();
+                bool ok = false;
+                if (request.formBody.empty()) {
+                    auto result = client.Get(request.path.c_str(), [&](const char *, size_t len) {
+                        received += len;
+                        return true;
+                    });
+                    ok = result && result->status == 200;
+                } else {
+                    auto result = client.Post(request.path.c_str(), request.formBody,
+                                              "application/x-www-form-urlencoded");
+                    ok = result && result->status == 200;
+                    if (result)
+                        received = result->body.size();
+                }
+                mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                if (!ok || (request.expectedBytes && received != request.expectedBytes))
+                    ++errors;
+                bytes += received;
+            }
+            std::lock_guard lock(merge);
+            total.requests += mine.size();
+            total.errors += errors;
+            total.bytes += bytes;
+            latencies.insert(latencies.end(), mine.begin(), mine.end());
+        });
+    }
+    while (ready.load() < clients)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    start = Clock::now();
+    go = true;
+    for (auto &t : threads)
+        t.join();
+    total.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!latencies.empty()) {
+        std::sort(latencies.begin(), latencies.end());
+        total.p50Ms = latencies[latencies.size() / 2];
+        total.p99Ms = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
+        total.maxMs = latencies.back();
+    }
+    return total;
+}
