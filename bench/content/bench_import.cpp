@@ -174,7 +174,7 @@ double application(const QString &csv, int *written)
     loaded.wait(30000);
     QString error;
     auto plan = std::make_shared<const SheetPlan>(
-        *SheetPlan::fromLines(QStringLiteral("case_studies"), loader.getRows(), &error));
+        *SheetPlan::fromLines(QStringLiteral("case_studies"), loader.lines(), &error));
     bool done = false;
     Database::run<SheetWriter::Result>(
         [plan](DatabaseConnection &c) { return SheetWriter::write(c, *plan); },
@@ -227,7 +227,9 @@ int main(int argc, char **argv)
                 sheet.csv.size() / 1048576.0, kRuns);
     std::printf("baseline (C API, one prepared statement, one transaction): %.1f ms\n", b);
     std::printf("importer (read, prepare, plan, write): %.1f ms, %d rows written\n", m, written);
-    std::printf("application path (background load, worker write): %.1f ms, %d rows written\n", a,
+    std::printf("application path (background load, worker write, replacing the open "
+                "database's table): %.1f ms, %d rows written\n",
+                a,
                 appWritten);
     std::printf("ratio importer / baseline: %.2f (goal <= 1.5)\n", m / b);
     std::printf("ratio application / baseline: %.2f\n", a / b);

@@ -1,19 +1,14 @@
 #pragma once
 
+#include "content/csvlines.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-// Loads one CSV sheet in the background and prepares its lines for the importer.
-//
-// Preparing: the text is split into lines at line feeds (at carriage returns when that
-// gives a single line), a carriage return ending a line is dropped (CR LF sheets), and
-// in every line from the third on each comma inside a double-quoted stretch becomes
-// "^", the importer's placeholder for a comma inside a cell. The quotes stay. The first
-// line is the header; the second is ignored by the importer and left untouched.
-//
-// complete() or failed() follows each loadCSV(); a new loadCSV() supersedes one still
-// under way.
+// Loads one CSV sheet in the background and prepares its lines for the importer (the
+// preparing rules are those of CsvLines). complete() or failed() follows each
+// loadCSV(); a new loadCSV() supersedes one still under way.
 class CSVLoader : public QObject
 {
     Q_OBJECT
@@ -21,12 +16,13 @@ public:
     using QObject::QObject;
 
     void loadCSV(const QString &csvFile);
-    QStringList getRows() const { return _rows; }
+    // The prepared lines, as text and in the importer's compact form.
+    QStringList getRows() const { return _lines.toStringList(); }
+    const CsvLines &lines() const { return _lines; }
     QString file() const { return _file; }
     QString errorString() const { return _error; }
 
-    // Reads a sheet as UTF-8 text (a byte-order mark is dropped).
-    static bool readText(const QString &csvFile, QString *text, QString *error);
+    static bool readSheet(const QString &csvFile, CsvLines *lines, QString *error);
     static QStringList prepareLines(const QString &text);
 
 signals:
@@ -35,7 +31,7 @@ signals:
 
 private:
     QString _file;
-    QStringList _rows;
+    CsvLines _lines;
     QString _error;
     quint64 _generation = 0;
 };

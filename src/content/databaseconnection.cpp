@@ -328,27 +328,14 @@ bool DatabaseConnection::execute(const QString &sql, const QVariantList &params,
     return ok;
 }
 
-bool DatabaseConnection::executeBatch(const QString &sql, const QList<QVariantList> &rows,
-                                      QList<BatchFailure> *failures, SQLError *error)
+sqlite3_stmt *DatabaseConnection::compiled(const QString &sql, SQLError *error)
 {
     if (!_db) {
         if (error) {
             *error = SQLError{QStringLiteral("not open"), QStringLiteral("no database is open"),
                               QStringLiteral("execute"), SQLITE_MISUSE};
         }
-        return false;
+        return nullptr;
     }
-    sqlite3_stmt *stmt = prepared(sql, error, QStringLiteral("execute"));
-    if (!stmt)
-        return false;
-    for (int i = 0; i < rows.size(); ++i) {
-        SQLError rowError;
-        const bool ok = bind(stmt, rows.at(i), &rowError, QStringLiteral("execute")) &&
-                        step(stmt, nullptr, &rowError, QStringLiteral("execute"));
-        sqlite3_reset(stmt);
-        if (!ok && failures)
-            failures->append(BatchFailure{i, rowError.details});
-    }
-    sqlite3_clear_bindings(stmt);
-    return true;
+    return prepared(sql, error, QStringLiteral("execute"));
 }

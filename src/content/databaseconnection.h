@@ -37,16 +37,11 @@ public:
     bool execute(const QString &sql, const QVariantList &params = {}, SQLResult *result = nullptr,
                  SQLError *error = nullptr, const QString &operation = QStringLiteral("execute"));
 
-    // Runs one statement once per parameter row. A row that fails is skipped; its index
-    // and the engine's message are collected. False only when the statement itself
-    // cannot be compiled.
-    struct BatchFailure
-    {
-        int row;
-        QString message;
-    };
-    bool executeBatch(const QString &sql, const QList<QVariantList> &rows,
-                      QList<BatchFailure> *failures = nullptr, SQLError *error = nullptr);
+    // The compiled form of a single statement, cached by its text and owned by the
+    // connection, for callers that bind and step it themselves (bulk inserts). Reset it
+    // after use. Null with error set when the text does not compile.
+    sqlite3_stmt *compiled(const QString &sql, SQLError *error = nullptr);
+    SQLError lastError(int code, const QString &operation) const;
 
     bool inTransaction() const;
     sqlite3 *handle() const { return _db; }
@@ -55,7 +50,6 @@ private:
     // A cached compiled statement; script is set when the text holds several statements.
     sqlite3_stmt *prepared(const QString &sql, SQLError *error, const QString &operation,
                            bool *script = nullptr);
-    SQLError lastError(int code, const QString &operation) const;
     bool bind(sqlite3_stmt *stmt, const QVariantList &params, SQLError *error,
               const QString &operation);
     bool step(sqlite3_stmt *stmt, QVariantList *rows, SQLError *error, const QString &operation);

@@ -88,7 +88,7 @@ void DatabaseWriter::onSheetLoaded()
     const QStringList sheets = ContentSchema::importSheets();
     const QString table = sheets.at(_sheetIndex);
     QString error;
-    std::optional<SheetPlan> plan = SheetPlan::fromLines(table, _loader->getRows(), &error);
+    std::optional<SheetPlan> plan = SheetPlan::fromLines(table, _loader->lines(), &error);
     if (!plan) {
         stop(error);
         return;
@@ -136,11 +136,10 @@ SheetWriter::Result DatabaseWriter::importSheet(DatabaseConnection &connection,
 {
     SheetWriter::Result result;
     result.table = table;
-    QString text;
-    if (!CSVLoader::readText(csvFile, &text, &result.error))
+    CsvLines lines;
+    if (!CSVLoader::readSheet(csvFile, &lines, &result.error))
         return result;
-    std::optional<SheetPlan> plan =
-        SheetPlan::fromLines(table, CSVLoader::prepareLines(text), &result.error);
+    std::optional<SheetPlan> plan = SheetPlan::fromLines(table, lines, &result.error);
     if (!plan)
         return result;
     return SheetWriter::write(connection, *plan);

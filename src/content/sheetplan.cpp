@@ -1,6 +1,8 @@
 #include "content/sheetplan.h"
 
 #include <QSet>
+#include <cstring>
+#include <limits>
 
 namespace {
 
@@ -9,31 +11,82 @@ QString quoted(const QString &identifier)
     return QLatin1Char('"') + identifier + QLatin1Char('"');
 }
 
-// The number an integer cell holds once quotes and thousands separators are gone, as
-// SQL would read the literal: an integer, or a real with a fraction or exponent.
-std::optional<QVariant> parseNumber(QString cell)
+// The number an integer cell holds once quotes, carets and thousands separators are
+// gone, as SQL would read the literal: an integer, or a real with a fraction or an
+// exponent (also an integer too large for 64 bits). Empty is 0.
+std::optional<SheetPlan::Value> parseNumber(const char *begin, const char *end)
 {
-    cell.remove(QLatin1Char(','));
-    cell = cell.trimmed();
-    if (cell.isEmpty())
-        return QVariant(qint64(0));
-    bool ok = false;
-    const qint64 whole = cell.toLongLong(&ok);
-    if (ok)
-        return QVariant(whole);
-    // Reals and integers too large for 64 bits; no hexadecimal, infinities or NaN.
-    for (const QChar c : std::as_const(cell)) {
-        const bool allowed = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
-                             c == QLatin1Char('.') || c == QLatin1Char('e') ||
-                             c == QLatin1Char('E') || c == QLatin1Char('+') ||
-                             c == QLatin1Char('-');
-        if (!allowed)
+    char digits[64];
+    int n = 0;
+    for (const char *c = begin; c < end; ++c) {
+        if (*c == ',' || *c == '"' || *c == '^')
+            continue;
+        if (n == int(sizeof(digits)) - 1)
             return std::nullopt;
+        digits[n++] = *c;
     }
-    const double real = cell.toDouble(&ok);
+    int from = 0;
+    while (from < n && (digits[from] == ' ' || digits[from] == '\t'))
+        ++from;
+    while (n > from && (digits[n - 1] == ' ' || digits[n - 1] == '\t'))
+        --n;
+    SheetPlan::Value value{SheetPlan::Value::Integer, 0, 0, 0, 0.0};
+    if (from == n)
+        return value;
+    int i = from;
+    const bool negative = digits[i] == '-';
+    if (digits[i] == '-' || digits[i] == '+')
+        ++i;
+    if (i == n)
+        return std::nullopt;
+    bool real = false;
+    bool overflow = false;
+    qint64 whole = 0;
+    bool seenDigit = false;
+    for (int k = i; k < n; ++k) {
+        const char c = digits[k];
+        if (c >= '0' && c <= '9') {
+            seenDigit = true;
+            if (!real && !overflow) {
+                if (whole > (std::numeric_limits<qint64>::max() - (c - '0')) / 10)
+                    overflow = true;
+                else
+                    whole = whole * 10 + (c - '0');
+            }
+        } else if (c == '.' || c == 'e' || c == 'E' || ((c == '+' || c == '-') && k > i &&
+                                                         (digits[k - 1] == 'e' || digits[k - 1] == 'E'))) {
+            real = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!seenDigit)
+        return std::nullopt;
+    if (!real && !overflow) {
+        value.integer = negative ? -whole : whole;
+        return value;
+    }
+    digits[n] = '\0';
+    bool ok = false;
+    const double parsed = QByteArray::fromRawData(digits + from, n - from).toDouble(&ok);
     if (!ok)
         return std::nullopt;
-    return QVariant(real);
+    value.kind = SheetPlan::Value::Real;
+    value.real = parsed;
+    return value;
+}
+
+// Cell boundaries of a line: cell i spans [starts[i], starts[i + 1] - 1).
+void splitCells(QByteArrayView line, std::vector<int> &starts)
+{
+    starts.clear();
+    starts.push_back(0);
+    const char *data = line.constData();
+    const int size = int(line.size());
+    for (const char *c = data; (c = static_cast<const char *>(memchr(c, ',', size - (c - data))));
+         ++c)
+        starts.push_back(int(c - data) + 1);
+    starts.push_back(size + 1);
 }
 
 } // namespace
@@ -63,6 +116,12 @@ QString SheetPlan::cellName(int column, int line)
 std::optional<SheetPlan> SheetPlan::fromLines(const QString &table, const QStringList &lines,
                                               QString *error)
 {
+    return fromLines(table, CsvLines::fromLines(lines), error);
+}
+
+std::optional<SheetPlan> SheetPlan::fromLines(const QString &table, const CsvLines &lines,
+                                              QString *error)
+{
     auto refuse = [&](const QString &message) -> std::optional<SheetPlan> {
         if (error)
             *error = table + QStringLiteral(".csv: ") + message;
@@ -70,12 +129,12 @@ std::optional<SheetPlan> SheetPlan::fromLines(const QString &table, const QStrin
     };
     if (!isIdentifier(table))
         return refuse(QStringLiteral("the table name is not a plain name"));
-    if (lines.isEmpty() || lines.first().isEmpty())
+    if (lines.size() == 0 || lines.line(0).isEmpty())
         return refuse(QStringLiteral("the sheet has no header line"));
 
     SheetPlan plan;
     plan.table = table;
-    const QStringList header = lines.first().split(QLatin1Char(','));
+    const QStringList header = QString::fromUtf8(lines.line(0)).split(QLatin1Char(','));
     QSet<QString> seen{QStringLiteral("id")};
     for (int i = 0; i < header.size(); ++i) {
         const QString &cell = header.at(i);
@@ -113,47 +172,79 @@ std::optional<SheetPlan> SheetPlan::fromLines(const QString &table, const QStrin
                      names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                      marks.join(QStringLiteral(", ")) + QLatin1Char(')');
 
-    plan.rows.reserve(lines.size());
+    qsizetype textSize = 0;
+    for (qsizetype l = 2; l < lines.size(); ++l)
+        textSize += lines.line(l).size();
+    plan.text.reserve(textSize);
+    plan.values.reserve(size_t(lines.size()) * size_t(plan.columns.size()));
     plan.rowLines.reserve(lines.size());
+    std::vector<int> starts;
     for (qsizetype l = 2; l < lines.size(); ++l) {
-        const QString &line = lines.at(l);
-        if (line.isEmpty())
+        const QByteArrayView utf8 = lines.line(l);
+        if (utf8.isEmpty())
             continue;
         const int lineNumber = int(l) + 1;
-        const QList<QStringView> cells = QStringView(line).split(QLatin1Char(','));
-        QVariantList values;
-        values.reserve(plan.columns.size());
+        splitCells(utf8, starts);
+        const int cellCount = int(starts.size()) - 1;
+        const qsizetype textMark = plan.text.size();
+        const size_t valuesMark = plan.values.size();
         bool rejected = false;
         for (const Column &column : std::as_const(plan.columns)) {
-            QString value = column.position < cells.size()
-                                ? cells.at(column.position).toString()
-                                : QString(QLatin1String(""));
-            if (value.contains(QLatin1Char('^')))
-                value.replace(QLatin1Char('^'), QLatin1Char(','));
-            if (value.contains(QLatin1Char('"')))
-                value.remove(QLatin1Char('"'));
+            const char *begin = utf8.constData();
+            const char *end = begin;
+            if (column.position < cellCount) {
+                begin += starts[column.position];
+                end = utf8.constData() + starts[column.position + 1] - 1;
+            }
             if (!column.integer) {
-                values.append(value);
+                const qsizetype at = plan.text.size();
+                plan.text.resize(at + (end - begin));
+                char *const first = plan.text.data() + at;
+                char *out = first;
+                for (const char *c = begin; c < end; ++c) {
+                    if (*c != '"')
+                        *out++ = *c == '^' ? ',' : *c;
+                }
+                plan.text.resize(at + (out - first));
+                plan.values.push_back(Value{Value::Text, int(out - first), at, 0, 0.0});
                 continue;
             }
-            const std::optional<QVariant> number = parseNumber(value);
+            const std::optional<Value> number = parseNumber(begin, end);
             if (!number) {
+                QString shown = QString::fromUtf8(begin, end - begin);
+                shown.replace(QLatin1Char('^'), QLatin1Char(','));
+                shown.remove(QLatin1Char('"'));
                 plan.rejected.append(Rejected{
                     lineNumber, QStringLiteral("%1.csv line %2: cell %3 of integer column "
                                                "\"%4\" is not a number (\"%5\"); row skipped")
                                     .arg(table)
                                     .arg(lineNumber)
                                     .arg(cellName(column.position, lineNumber), column.name,
-                                         value)});
+                                         shown)});
                 rejected = true;
                 break;
             }
-            values.append(*number);
+            plan.values.push_back(*number);
         }
-        if (rejected)
+        if (rejected) {
+            plan.text.truncate(textMark);
+            plan.values.resize(valuesMark);
             continue;
-        plan.rows.append(values);
+        }
         plan.rowLines.append(lineNumber);
     }
     return plan;
+}
+
+QVariant SheetPlan::variant(int row, int column) const
+{
+    const Value &v = value(row, column);
+    switch (v.kind) {
+    case Value::Integer:
+        return QVariant(v.integer);
+    case Value::Real:
+        return QVariant(v.real);
+    default:
+        return QVariant(QString::fromUtf8(text.constData() + v.offset, v.length));
+    }
 }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "content/csvlines.h"
+
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
+#include <QVariant>
 #include <optional>
+#include <vector>
 
 // What importing one prepared sheet writes into its table: the statements and, for
 // each data row, the values to bind.
@@ -16,6 +20,9 @@
 // column of type "integer" takes the number with its thousands separators removed (an
 // empty cell is 0), and a row whose integer cell is not a number is left out and
 // reported. Other columns take the text. Empty lines and the second line are not rows.
+//
+// The values are kept compactly, ready to bind: texts as UTF-8 bytes back to back in one
+// buffer, numbers in place.
 struct SheetPlan
 {
     struct Column
@@ -31,15 +38,35 @@ struct SheetPlan
         QString message;
     };
 
+    struct Value
+    {
+        enum Kind : quint8 { Text, Integer, Real };
+        Kind kind;
+        int length;     // Text: bytes in SheetPlan::text
+        qint64 offset;  // Text: where they start
+        qint64 integer; // Integer
+        double real;    // Real
+    };
+
     QString table;
     QList<Column> columns;
     QString dropSql;
     QString createSql;
     QString insertSql;
-    QList<QVariantList> rows;
-    QList<int> rowLines; // sheet line of each row
+    QByteArray text;           // UTF-8 of every text value
+    std::vector<Value> values; // row by row, one per declared column
+    QList<int> rowLines;       // sheet line of each row
     QList<Rejected> rejected;
 
+    int rowCount() const { return int(rowLines.size()); }
+    const Value &value(int row, int column) const
+    {
+        return values[size_t(row) * size_t(columns.size()) + size_t(column)];
+    }
+    QVariant variant(int row, int column) const;
+
+    static std::optional<SheetPlan> fromLines(const QString &table, const CsvLines &lines,
+                                              QString *error);
     static std::optional<SheetPlan> fromLines(const QString &table, const QStringList &lines,
                                               QString *error);
     static bool isIdentifier(const QString &name);

@@ -1,5 +1,7 @@
 #include "content/sheetwriter.h"
 
+#include <sqlite3.h>
+
 namespace {
 const QString kSavepoint = QStringLiteral("SAVEPOINT sheet_import");
 const QString kRelease = QStringLiteral("RELEASE sheet_import");
@@ -30,18 +32,42 @@ SheetWriter::Result SheetWriter::write(DatabaseConnection &connection, const She
         return fail(error);
     if (!connection.execute(plan.createSql, {}, nullptr, &error))
         return fail(error);
-    QList<DatabaseConnection::BatchFailure> failures;
-    if (!connection.executeBatch(plan.insertSql, plan.rows, &failures, &error))
+    sqlite3_stmt *insert = connection.compiled(plan.insertSql, &error);
+    if (!insert)
         return fail(error);
+    const int columns = int(plan.columns.size());
+    QStringList failures;
+    for (int row = 0; row < plan.rowCount(); ++row) {
+        for (int c = 0; c < columns; ++c) {
+            const SheetPlan::Value &value = plan.value(row, c);
+            switch (value.kind) {
+            case SheetPlan::Value::Integer:
+                sqlite3_bind_int64(insert, c + 1, value.integer);
+                break;
+            case SheetPlan::Value::Real:
+                sqlite3_bind_double(insert, c + 1, value.real);
+                break;
+            default:
+                // The plan outlives the statement's use of its bytes.
+                sqlite3_bind_text(insert, c + 1, plan.text.constData() + value.offset,
+                                  value.length, SQLITE_STATIC);
+                break;
+            }
+        }
+        const int rc = sqlite3_step(insert);
+        sqlite3_reset(insert);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+            failures.append(QStringLiteral("%1.csv line %2: %3; row skipped")
+                                .arg(plan.table)
+                                .arg(plan.rowLines.value(row))
+                                .arg(connection.lastError(rc, QStringLiteral("execute")).details));
+        }
+    }
+    sqlite3_clear_bindings(insert);
     if (!connection.execute(kRelease, {}, nullptr, &error, QStringLiteral("commit")))
         return fail(error);
-    for (const DatabaseConnection::BatchFailure &failure : failures) {
-        result.skipped.append(QStringLiteral("%1.csv line %2: %3; row skipped")
-                                  .arg(plan.table)
-                                  .arg(plan.rowLines.value(failure.row))
-                                  .arg(failure.message));
-    }
-    result.rowsWritten = int(plan.rows.size() - failures.size());
+    result.skipped.append(failures);
+    result.rowsWritten = plan.rowCount() - int(failures.size());
     result.ok = true;
     return result;
 }
