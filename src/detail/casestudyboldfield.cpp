@@ -5,7 +5,8 @@
 
 #include <QFont>
 
-CaseStudyBoldField::CaseStudyBoldField(QGraphicsItem *parent) : DisplayObject(parent)
+CaseStudyBoldField::CaseStudyBoldField(qreal width, QGraphicsItem *parent)
+    : DisplayObject(parent), _width(width)
 {
     _heading = new CaseStudyText(CaseStudyStyle::HEADING_PX, QFont::Bold, CaseStudyStyle::HEADING,
                                  CaseStudyText::Format::Plain, this);
@@ -25,5 +26,5 @@ QString CaseStudyBoldField::text() const
 
 QRectF CaseStudyBoldField::boundingRect() const
 {
-    return QRectF(0, 0, _heading->measuredWidth(), _heading->measuredHeight());
+    return QRectF(0, 0, std::max(_width, _heading->measuredWidth()), _heading->measuredHeight() + 4);
 }

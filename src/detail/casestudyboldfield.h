@@ -4,12 +4,13 @@
 
 class CaseStudyText;
 
-// A single bold heading, growing to the right: "Colors Shown" above the swatches.
+// A single bold heading on a line of its own width: "Colors Shown" above the
+// swatches, which therefore start on the next row of their flow.
 class CaseStudyBoldField : public DisplayObject
 {
     Q_OBJECT
 public:
-    explicit CaseStudyBoldField(QGraphicsItem *parent = nullptr);
+    explicit CaseStudyBoldField(qreal width, QGraphicsItem *parent = nullptr);
 
     void init(const QString &text);
     QString text() const;
@@ -20,4 +21,5 @@ public:
 
 private:
     CaseStudyText *_heading;
+    qreal _width;
 };

@@ -15,7 +15,7 @@ inline const QColor ACCENT = QColor(0xC9, 0x7A, 0x1A);
 inline const QColor BUTTON_IDLE = QColor(0x93, 0x93, 0x93);
 inline const QColor BUTTON_ACTIVE = QColor(0x59, 0x59, 0x59);
 
-constexpr qreal TITLE_PX = 32;
+constexpr qreal TITLE_PX = 30;
 constexpr qreal LOCATION_PX = 15;
 constexpr qreal FOOTER_TITLE_PX = 14;
 constexpr qreal FOOTER_LOCATION_PX = 12;

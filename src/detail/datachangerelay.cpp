@@ -1,0 +1,19 @@
+#include "detail/datachangerelay.h"
+
+#include "shell/datastore.h"
+#include "shell/datastoreevent.h"
+
+DataChangeRelay::DataChangeRelay(const QStringList &keys, QObject *parent) : QObject(parent)
+{
+    for (const QString &key : keys)
+        DataStore::addDataListener(this, key);
+}
+
+bool DataChangeRelay::event(QEvent *event)
+{
+    if (DataStoreEvent::is(event)) {
+        emit changed(static_cast<DataStoreEvent *>(event)->variable());
+        return true;
+    }
+    return QObject::event(event);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QGraphicsObject>
+#include <QPixmap>
+
+// A picture that can take taps: the previous and next buttons, the certification logos,
+// the partner logo. Until setTappable(true) it lets presses through to what lies below.
+class PictureButton : public QGraphicsObject
+{
+    Q_OBJECT
+public:
+    explicit PictureButton(QGraphicsItem *parent = nullptr);
+    // A picture of the bundled artwork at its natural size (or the given size).
+    explicit PictureButton(const QString &artwork, QSize size = {}, QGraphicsItem *parent = nullptr);
+
+    void setPixmap(const QPixmap &pixmap);
+    QPixmap pixmap() const { return _pixmap; }
+    void clear();
+    bool isEmpty() const { return _pixmap.isNull(); }
+
+    void setTappable(bool tappable);
+    bool isTappable() const { return _tappable; }
+
+    qreal width() const { return boundingRect().width(); }
+    qreal height() const { return boundingRect().height(); }
+
+    QRectF boundingRect() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    bool sceneEvent(QEvent *event) override;
+
+private:
+    QPixmap _pixmap;
+    bool _tappable = false;
+    bool _pressed = false;
+};

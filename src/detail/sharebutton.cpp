@@ -1,0 +1,9 @@
+#include "detail/sharebutton.h"
+
+#include "detail/casestudystyle.h"
+
+ShareButton::ShareButton(QGraphicsItem *parent)
+    : StudyIconButton(QStringLiteral("detail/share.svg"), QStringLiteral("Share"), parent)
+{
+    setTint(CaseStudyStyle::BUTTON_IDLE);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QColor>
+#include <QGraphicsObject>
+#include <QPixmap>
+#include <QString>
+
+// A button of the case-study footer bar: a line icon over a short label, drawn entirely
+// in one colour (its tint), which can change over a short animation. The white artwork is
+// rendered once; a change of tint only recolours it. Taps are a press and a release
+// inside the button.
+class StudyIconButton : public QGraphicsObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QColor tint READ tint WRITE setTint)
+public:
+    static constexpr int WIDTH = 56;
+    static constexpr int HEIGHT = 44;
+    static constexpr int ICON_SIZE = 22;
+
+    // icon is the artwork name ("detail/study_home.svg").
+    StudyIconButton(const QString &icon, const QString &label, QGraphicsItem *parent = nullptr);
+
+    QString label() const { return _label; }
+    QString instanceName() const { return objectName(); }
+
+    QColor tint() const { return _tint; }
+    void setTint(const QColor &colour);
+    // Animates the tint (full opacity) over ms milliseconds.
+    void tintTo(const QColor &colour, int ms);
+
+    QRectF boundingRect() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    bool sceneEvent(QEvent *event) override;
+
+private:
+    QPixmap renderArtwork() const;
+    void recolour();
+
+    QString _icon;
+    QString _label;
+    QPixmap _artwork;
+    QPixmap _coloured;
+    QColor _tint;
+    bool _pressed = false;
+};
