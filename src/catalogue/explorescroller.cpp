@@ -1,0 +1,273 @@
+#include "catalogue/explorescroller.h"
+
+#include "artwork/artwork.h"
+#include "catalogue/exploregrouping.h"
+#include "catalogue/explorescrollersection.h"
+#include "catalogue/logging.h"
+#include "catalogue/playgroundresult.h"
+#include "catalogue/sliderbutton.h"
+#include "catalogue/swipeslider.h"
+#include "catalogue/toucharea.h"
+#include "content/database.h"
+#include "shell/constants.h"
+#include "shell/datastore.h"
+#include "toolkit/eventconstants.h"
+#include "toolkit/filledrect.h"
+#include "toolkit/iphonescroll.h"
+#include "toolkit/tilelayout.h"
+#include "toolkit/vbox.h"
+
+#include <QGraphicsPixmapItem>
+
+namespace {
+// Updater event types that make the list reload.
+const QString kDatabaseUpdate = QStringLiteral("database_update");
+const QString kUpdateCompleted = QStringLiteral("update_complete");
+const QString kUpArtwork = QStringLiteral("catalogue/explore_up.svg");
+} // namespace
+
+ExploreScroller::ExploreScroller(SwipeSlider *slider, QGraphicsItem *parent)
+    : DisplayObject(parent), _swipeSlider(slider)
+{
+    _scroller = new IPhoneScroll(this);
+    connect(this, &DisplayObject::addedToStage, this, &ExploreScroller::onAddedToStage);
+}
+
+QRectF ExploreScroller::boundingRect() const
+{
+    return QRectF(0, 0, Constants::SCREEN_WIDTH_FULL, Constants::SCREEN_HEIGHT);
+}
+
+int ExploreScroller::position() const
+{
+    return _initialized ? _scroller->position() : OFFSET_Y;
+}
+
+void ExploreScroller::onAddedToStage()
+{
+    if (!_initialized)
+        initialize();
+    _scroller->activate();
+}
+
+void ExploreScroller::initialize()
+{
+    // The list is clipped to the screen.
+    setFlag(ItemClipsChildrenToShape, true);
+
+    _prevBtn = new SliderButton(QStringLiteral("catalogue/prev_button.svg"), this);
+    _nextBtn = new SliderButton(QStringLiteral("catalogue/next_button.svg"), this);
+    _canvas = new FilledRect(QSizeF(Constants::SCREEN_WIDTH_FULL, Constants::SCREEN_HEIGHT), Qt::white);
+    _content = new DisplayObject;
+
+    _vBox = new VBox;
+    _vBox->setGap(SECTION_GAP);
+    _vBox->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    _vBox->setWidth(Constants::SCREEN_WIDTH);
+    _vBox->setPadding(QMarginsF(0, BOX_PADDING, 0, BOX_PADDING));
+    _vBox->setPos(BOX_X, BOX_Y);
+
+    _scroller->setOffsetY(OFFSET_Y);
+    _scroller->setTarget(_content, _canvas);
+    _scroller->setDir(IPhoneScroll::VERT);
+    connect(_scroller, &IPhoneScroll::scrolled, this, &ExploreScroller::onScroll);
+    connect(_scroller, &IPhoneScroll::scrollStarted, this, [this] { setTilesTakeTaps(false); });
+    connect(_scroller, &IPhoneScroll::scrollEnded, this, [this] { setTilesTakeTaps(true); });
+
+    if (_swipeSlider) {
+        _swipeSlider->moveFrosted(OFFSET_Y);
+        _swipeSlider->init(_prevBtn, _nextBtn);
+    }
+
+    const int buttonsTop = (Constants::SCREEN_HEIGHT - int(_prevBtn->height()) - 75) / 2;
+    _prevBtn->setPos(Constants::SIDEBAR_WIDTH + 20, buttonsTop);
+    _nextBtn->setPos(Constants::SCREEN_WIDTH_FULL - 20 - _nextBtn->width(),
+                     (Constants::SCREEN_HEIGHT - int(_nextBtn->height()) - 75) / 2);
+
+    // Presses anywhere on the list, also between tiles, move the list and never reach
+    // the band below it.
+    _hitArea = new TouchArea(QSizeF(Constants::SCREEN_WIDTH_FULL, 0), _content);
+    _upIndicator = new QGraphicsPixmapItem(Artwork::pixmap(kUpArtwork), _content);
+    _upIndicator->setAcceptedMouseButtons(Qt::NoButton);
+    const QSize upSize = Artwork::naturalSize(kUpArtwork);
+    // Centred over the content beside the sidebar.
+    _upIndicator->setPos(Constants::SCREEN_WIDTH_FULL / 2.0 + Constants::SIDEBAR_WIDTH / 2.0 -
+                             upSize.width() / 2.0,
+                         10);
+    _vBox->setParentItem(_content);
+    connect(_vBox, &LayoutContainer::resized, this, [this] {
+        _hitArea->setSize(QSizeF(Constants::SCREEN_WIDTH_FULL, _vBox->y() + _vBox->height()));
+    });
+
+    // Bottom to top: the buttons, the content, the canvas.
+    _prevBtn->setZValue(0);
+    _nextBtn->setZValue(1);
+    _content->setParentItem(this);
+    _content->setZValue(2);
+    _canvas->setParentItem(this);
+    _canvas->setZValue(3);
+    _initialized = true;
+
+    reload();
+}
+
+void ExploreScroller::reload()
+{
+    const quint64 build = ++_build;
+    Database::executeSQL(
+        EXPLORE_QUERY,
+        [this, build](const SQLResult &result) {
+            if (build == _build)
+                buildList(result.rows());
+        },
+        [this](const SQLError &error) {
+            qCWarning(lcCatalogue).noquote() << "explore query failed:" << error.toString();
+            // A failed first query leaves nothing to wait for: the start-up screen goes.
+            if (!_completed) {
+                _completed = true;
+                emit complete();
+            }
+        },
+        {}, this);
+}
+
+void ExploreScroller::handleUpdateEvents(const QString &type)
+{
+    if (type == kDatabaseUpdate || type == kUpdateCompleted)
+        reload();
+}
+
+void ExploreScroller::buildList(const QVariantList &rows)
+{
+    if (!_initialized)
+        return;
+    // Tiles of an earlier build that are still loading are dropped with it.
+    for (QGraphicsItem *section : _vBox->removeAllChildren())
+        delete section;
+    _sortedResults.clear();
+    _resultIndex = 0;
+    _resultsToLoad = 0;
+    _resultsLoaded = 0;
+
+    const qreal scale = Constants::SCREEN_SCALE;
+    int withoutPicture = 0;
+    for (const ExploreGrouping::Section &group : ExploreGrouping::group(rows)) {
+        auto *section = new ExploreScrollerSection;
+        section->setTitle(group.title);
+        section->setPaneWidth(PANE_WIDTH * scale);
+        TileLayout *pane = section->tilePane();
+        for (const QVariant &row : group.rows) {
+            auto *tile = new PlaygroundResult;
+            tile->setScale(scale);
+            tile->setData(row.toMap(), uint(_resultIndex));
+            // Pictures arrive later, never inside setData; a tile without one is
+            // finished as it is.
+            if (tile->isLoading()) {
+                connect(tile, &PlaygroundResult::complete, this, [this, tile] { onTileFinished(tile); });
+                connect(tile, &PlaygroundResult::ioError, this, [this, tile] { onTileFinished(tile); });
+            } else {
+                ++withoutPicture;
+            }
+            pane->addChild(tile);
+            _sortedResults.append(row);
+            ++_resultIndex;
+            ++_resultsToLoad;
+        }
+        section->setRuleWidth(2 * ExploreScrollerSection::TILE_GAP + 3 * PlaygroundResult::WIDTH * scale);
+        _vBox->addChild(section);
+        _vBox->layout();
+    }
+    _vBox->layout();
+    _hitArea->setSize(QSizeF(Constants::SCREEN_WIDTH_FULL, _vBox->y() + _vBox->height()));
+    reattach();
+
+    DataStore::set(PAGING_KEY, _sortedResults);
+    _resultsLoaded += withoutPicture;
+    checkReady();
+}
+
+void ExploreScroller::reattach()
+{
+    _scroller->setTarget(_content, _canvas);
+    _scroller->setDir(IPhoneScroll::VERT);
+    // The list is back at rest; the band's frosted edge and buttons follow.
+    followListTop();
+}
+
+void ExploreScroller::onTileFinished(PlaygroundResult *tile)
+{
+    tile->disconnect(this);
+    ++_resultsLoaded;
+    checkReady();
+}
+
+void ExploreScroller::checkReady()
+{
+    // An empty catalogue has nothing to wait for.
+    if (_resultsLoaded != _resultsToLoad)
+        return;
+    _completed = true;
+    emit complete();
+}
+
+void ExploreScroller::onScroll()
+{
+    followListTop();
+}
+
+void ExploreScroller::followListTop()
+{
+    const int top = _scroller->position();
+    if (_swipeSlider)
+        _swipeSlider->moveFrosted(std::max(0, top));
+    // The band's buttons go while the list lies over them.
+    for (SliderButton *button : {_prevBtn, _nextBtn})
+        button->setCovered(top < button->y() + button->height());
+}
+
+void ExploreScroller::setTilesTakeTaps(bool take)
+{
+    for (QGraphicsItem *section : _vBox->children())
+        section->setEnabled(take);
+}
+
+void ExploreScroller::reset()
+{
+    if (!_initialized)
+        return;
+    if (_swipeSlider)
+        _swipeSlider->reset();
+    _scroller->setPosition(_scroller->offsetY());
+}
+
+void ExploreScroller::scrollTop()
+{
+    if (!_initialized)
+        return;
+    if (_scroller->position() < _scroller->offsetY())
+        _scroller->setPosition(0);
+}
+
+QList<ExploreScrollerSection *> ExploreScroller::sections() const
+{
+    QList<ExploreScrollerSection *> list;
+    if (!_vBox)
+        return list;
+    for (QGraphicsItem *child : _vBox->children()) {
+        if (auto *section = qobject_cast<ExploreScrollerSection *>(child->toGraphicsObject()))
+            list.append(section);
+    }
+    return list;
+}
+
+QList<PlaygroundResult *> ExploreScroller::tiles() const
+{
+    QList<PlaygroundResult *> list;
+    for (ExploreScrollerSection *section : sections()) {
+        for (QGraphicsItem *child : section->tilePane()->children()) {
+            if (auto *tile = qobject_cast<PlaygroundResult *>(child->toGraphicsObject()))
+                list.append(tile);
+        }
+    }
+    return list;
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "platform/displayobject.h"
+
+#include <QImage>
+#include <QString>
+#include <QVariantMap>
+
+class AgeIcon;
+class ImageLoader;
+
+// The design tile of the catalogue lists: the design's picture in a frame, its name and
+// location on a band over the foot of the picture, and its age icon.
+//
+// setData() fills the tile from a case-study row and starts loading the row's
+// thumbnail_url (resolved to the best local or remote copy) off the UI thread. The
+// picture is drawn unscaled into the tile's own 294-by-164 black bitmap, from its
+// top-left corner, and the decoded image is released at once; complete() follows. A
+// picture that cannot be loaded raises ioError() and the frame stays empty. A row
+// without a thumbnail address starts no load and raises neither.
+//
+// The whole tile is one tap target (its parts take no pointer input) and is drawn as
+// one cached bitmap. A tap opens the design: the current playground record loads it
+// with the tile's index in its list, current_playground_id is written and the
+// navigation goes to the case study.
+class PlaygroundResult : public DisplayObject
+{
+    Q_OBJECT
+public:
+    static constexpr int WIDTH = 300;  // the background frame
+    static constexpr int HEIGHT = 170;
+    static constexpr int PICTURE_X = 3;
+    static constexpr int PICTURE_Y = 3;
+    static constexpr int PICTURE_WIDTH = 294;
+    static constexpr int PICTURE_HEIGHT = 164;
+    static constexpr int ICON_SIZE = 30;
+    static constexpr int TEXT_X = 12;
+
+    explicit PlaygroundResult(QGraphicsItem *parent = nullptr);
+    ~PlaygroundResult() override;
+
+    void setData(const QVariantMap &data, uint index);
+
+    uint index() const { return _index; }
+    QString id() const { return _id; }
+    QString name() const { return _name; }
+    QString locationCity() const { return _location; }
+    QString locationState() const { return _state; }
+    QString designType() const { return _type; }
+    QString ageIcons() const { return _ageIcons; }
+    QString imageURL() const { return _imageURL; }
+    QString fullImageURL() const { return _fullImageURL; }
+    QVariantMap data() const { return _data; }
+
+    // The location line: city, ", " when both are there, then state (or country).
+    QString locationText() const;
+    static QString locationLine(const QString &city, const QString &state);
+
+    // Layout of the parts in tile coordinates (name_txt, location_txt, text_background).
+    QRectF nameRect() const { return _nameRect; }
+    QRectF locationRect() const { return _locationRect; }
+    QRectF textBandRect() const { return _bandRect; }
+    AgeIcon *icon() const { return _icon; }
+
+    // The tile's bitmap, once a picture has been drawn into it (null before).
+    const QImage &bmd() const { return _bmd; }
+    bool isPictureShown() const { return !_bmd.isNull(); }
+    bool isLoading() const { return _loader != nullptr; }
+
+    // Opens the design, as a tap does.
+    void open();
+
+    QRectF boundingRect() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+signals:
+    void complete();
+    void ioError();
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+
+private:
+    void layoutTexts();
+    void onPictureLoaded(const QImage &image);
+    void onPictureFailed();
+    void dropLoader();
+
+    QVariantMap _data;
+    uint _index = 0;
+    QString _id;
+    QString _name;
+    QString _location;
+    QString _state;
+    QString _type;
+    QString _ageIcons;
+    QString _imageURL;
+    QString _fullImageURL;
+
+    QString _nameShown;     // decoded, one entry per line, elided to the tile
+    QString _locationShown;
+    QRectF _nameRect;
+    QRectF _locationRect;
+    QRectF _bandRect;
+
+    QImage _bmd;
+    AgeIcon *_icon = nullptr;
+    ImageLoader *_loader = nullptr;
+    bool _pressed = false;
+};

@@ -1,0 +1,119 @@
+#include "catalogue/slide.h"
+
+#include "catalogue/logging.h"
+#include "content/contentschema.h"
+#include "platform/imageloader.h"
+#include "shell/constants.h"
+#include "update/localimageresolver.h"
+
+#include <QPainter>
+
+Slide::Slide(QGraphicsItem *parent) : DisplayObject(parent)
+{
+    setFlag(ItemHasNoContents, false);
+    setAcceptedMouseButtons(Qt::NoButton);
+    _size = QSize(Constants::SCREEN_WIDTH, Constants::SCREEN_HEIGHT);
+    _bitmapData = QImage(_size, QImage::Format_RGB32);
+    _bitmapData.fill(QColor(0x00, 0x00, 0xFF));
+}
+
+Slide::~Slide()
+{
+    dropLoader();
+}
+
+QString Slide::id() const
+{
+    return _data.value(ContentSchema::Column::LINKED_DESIGN_ID).toString();
+}
+
+void Slide::setData(const QVariantMap &data, int index)
+{
+    _data = data;
+    _index = index;
+    dropLoader();
+    _loader = new ImageLoader(this);
+    connect(_loader, &ImageLoader::loaded, this, &Slide::onLoaded);
+    connect(_loader, &ImageLoader::failed, this, &Slide::onFailed);
+    _loader->load(LocalImageResolver::resolve(data.value(ContentSchema::Column::IMAGE_URL).toString()));
+}
+
+void Slide::setBitmapData(const QImage &bitmapData, const QVariantMap &data, int index)
+{
+    _bitmapData = bitmapData;
+    _data = data;
+    _index = index;
+    _shown = true;
+    update();
+    emit complete();
+}
+
+QImage Slide::compose(const QImage &image, QSize page)
+{
+    // The picture at its own size on a white page, cut to the page.
+    QImage drawn(page, QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    {
+        QPainter p(&drawn);
+        p.drawImage(QPoint(0, 0), image);
+    }
+    if (page.width() == DESIGN_WIDTH)
+        return drawn;
+
+    // Pages are designed 969 wide: scale by the page width over that, and where the
+    // scaled page falls short of the page, let its edge pixels continue.
+    const qreal scale = qreal(page.width()) / DESIGN_WIDTH;
+    const QSize scaled(std::max(1, int(std::round(page.width() * scale))),
+                       std::max(1, int(std::round(page.height() * scale))));
+    const QImage resized = drawn.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage out(page, QImage::Format_RGB32);
+    QPainter p(&out);
+    p.drawImage(QPoint(0, 0), resized);
+    const int w = std::min(resized.width(), page.width());
+    const int h = std::min(resized.height(), page.height());
+    if (w < page.width())
+        p.drawImage(QRect(w, 0, page.width() - w, h), resized, QRect(w - 1, 0, 1, h));
+    if (h < page.height())
+        p.drawImage(QRect(0, h, w, page.height() - h), resized, QRect(0, h - 1, w, 1));
+    if (w < page.width() && h < page.height())
+        p.fillRect(QRect(w, h, page.width() - w, page.height() - h), resized.pixelColor(w - 1, h - 1));
+    return out;
+}
+
+void Slide::onLoaded(const QImage &image)
+{
+    dropLoader();
+    _bitmapData = compose(image, _size);
+    _shown = true;
+    update();
+    emit complete();
+}
+
+void Slide::onFailed()
+{
+    qCDebug(lcCatalogue) << "slide picture failed:" << _data.value(ContentSchema::Column::IMAGE_URL);
+    dropLoader();
+    emit failed();
+}
+
+void Slide::dropLoader()
+{
+    if (!_loader)
+        return;
+    ImageLoader *loader = _loader;
+    _loader = nullptr;
+    loader->disconnect(this);
+    loader->cancel();
+    loader->deleteLater();
+}
+
+QRectF Slide::boundingRect() const
+{
+    return QRectF(QPointF(0, 0), QSizeF(_size));
+}
+
+void Slide::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (_shown)
+        painter->drawImage(QPointF(0, 0), _bitmapData);
+}

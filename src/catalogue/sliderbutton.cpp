@@ -1,0 +1,87 @@
+#include "catalogue/sliderbutton.h"
+
+#include "artwork/artwork.h"
+#include "platform/tween.h"
+
+#include <QCursor>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+SliderButton::SliderButton(const QString &artwork, QGraphicsItem *parent)
+    : QGraphicsObject(parent), _artwork(artwork)
+{
+    _size = Artwork::naturalSize(artwork);
+    _picture = Artwork::pixmap(artwork, _size.toSize());
+    setAcceptedMouseButtons(Qt::LeftButton);
+    setCursor(Qt::PointingHandCursor);
+    setCacheMode(DeviceCoordinateCache);
+}
+
+QRectF SliderButton::boundingRect() const
+{
+    return QRectF(QPointF(0, 0), _size);
+}
+
+QPainterPath SliderButton::shape() const
+{
+    // Round buttons: the corners of the square are not part of them.
+    QPainterPath path;
+    path.addEllipse(boundingRect());
+    return path;
+}
+
+void SliderButton::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    painter->drawPixmap(QPointF(0, 0), _picture);
+    if (_pressed) {
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(15, 34, 54, 90));
+        painter->drawEllipse(boundingRect().adjusted(2, 2, -2, -2));
+    }
+}
+
+void SliderButton::setAvailable(bool available, int fadeMs)
+{
+    _available = available;
+    applyShown(fadeMs);
+}
+
+void SliderButton::setCovered(bool covered, int fadeMs)
+{
+    _covered = covered;
+    applyShown(fadeMs);
+}
+
+void SliderButton::applyShown(int fadeMs)
+{
+    if (isShown() == _shown)
+        return;
+    _shown = isShown();
+    _pressed = false;
+    if (_shown)
+        Tween::fadeIn(this, fadeMs);
+    else
+        Tween::fadeOut(this, fadeMs);
+}
+
+void SliderButton::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (!isShown() || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    _pressed = true;
+    update();
+}
+
+void SliderButton::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    const bool tapped = _pressed && isShown() && shape().contains(event->pos());
+    _pressed = false;
+    update();
+    if (tapped)
+        emit clicked();
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QGraphicsObject>
+#include <QPointF>
+#include <QSizeF>
+
+// An invisible rectangle that takes the pointer: presses, moves while pressed, the
+// release, the pointer leaving the rectangle while pressed, and taps (a release inside
+// the rectangle after a press in it). Positions are in the area's own coordinates. It
+// swallows the presses it gets, so nothing below it sees them.
+class TouchArea : public QGraphicsObject
+{
+    Q_OBJECT
+public:
+    explicit TouchArea(QSizeF size, QGraphicsItem *parent = nullptr);
+
+    QSizeF size() const { return _size; }
+    void setSize(QSizeF size);
+
+    bool isPressed() const { return _pressed; }
+    // Where the pointer was last seen while pressed (the release point after release).
+    QPointF pointerPos() const { return _pointer; }
+    QPointF pressPos() const { return _pressPos; }
+
+    QRectF boundingRect() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+signals:
+    void pressed(QPointF pos);
+    void moved(QPointF pos);
+    void released(QPointF pos);
+    void left(QPointF pos);
+    void tapped(QPointF pos);
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+
+private:
+    QSizeF _size;
+    QPointF _pointer;
+    QPointF _pressPos;
+    bool _pressed = false;
+    bool _outside = false;
+};
