@@ -72,7 +72,7 @@ ContentServer::ContentServer(ServerOptions options)
 {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t threads =
-        _options.threads > 0 ? std::size_t(_options.threads) : std::max(64u, 8 * cores);
+        _options.threads > 0 ? std::size_t(_options.threads) : std::max(256u, 8 * cores);
     _listener->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     _listener->set_tcp_nodelay(true);
     _listener->set_keep_alive_max_count(100);
