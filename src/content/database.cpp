@@ -320,9 +320,9 @@ void Database::close(std::function<void()> onClosed)
     State &s = state();
     s.phase = Phase::Closed;
     ++s.generation;
-    post([onClosed = std::move(onClosed)](DatabaseConnection &connection) -> Completion {
+    post([onClosed = std::move(onClosed)](DatabaseConnection &connection) mutable -> Completion {
         connection.close();
-        return [onClosed] {
+        return [onClosed = std::move(onClosed)] {
             if (onClosed)
                 onClosed();
             emit notifier()->closed();
@@ -359,11 +359,12 @@ void Database::executeSQL(const QString &sql, ResultCallback onResult, ErrorCall
     const QPointer<QObject> guard(context);
     const bool guarded = context != nullptr;
     submit([sql, params, onResult = std::move(onResult), onError = std::move(onError), guard,
-            guarded](DatabaseConnection &connection) -> Completion {
+            guarded](DatabaseConnection &connection) mutable -> Completion {
         auto result = std::make_shared<SQLResult>();
         auto error = std::make_shared<SQLError>();
         const bool ok = connection.execute(sql, params, result.get(), error.get());
-        return [ok, result, error, onResult, onError, guard, guarded] {
+        return [ok, result, error, onResult = std::move(onResult), onError = std::move(onError),
+                guard, guarded] {
             if (guarded && !guard)
                 return;
             if (ok) {
@@ -393,12 +394,12 @@ void Database::begin()
 void Database::commit(ResultCallback onResult, ErrorCallback onError)
 {
     submit([onResult = std::move(onResult),
-            onError = std::move(onError)](DatabaseConnection &connection) -> Completion {
+            onError = std::move(onError)](DatabaseConnection &connection) mutable -> Completion {
         auto result = std::make_shared<SQLResult>();
         auto error = std::make_shared<SQLError>();
         const bool ok = connection.execute(QStringLiteral("COMMIT"), {}, result.get(),
                                            error.get(), QStringLiteral("commit"));
-        return [ok, result, error, onResult, onError] {
+        return [ok, result, error, onResult = std::move(onResult), onError = std::move(onError)] {
             if (ok) {
                 if (onResult)
                     onResult(*result);

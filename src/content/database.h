@@ -67,9 +67,11 @@ public:
         const QPointer<QObject> guard(context);
         const bool guarded = context != nullptr;
         submit([work = std::move(work), done = std::move(done), guard,
-                guarded](DatabaseConnection &connection) -> std::function<void()> {
+                guarded](DatabaseConnection &connection) mutable -> std::function<void()> {
             auto result = std::make_shared<R>(work(connection));
-            return [result, done, guard, guarded] {
+            // The callback moves on to the completion, so it is only ever destroyed or
+            // called on the UI thread.
+            return [result, done = std::move(done), guard, guarded] {
                 if (done && (!guarded || guard))
                     done(*result);
             };
