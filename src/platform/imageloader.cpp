@@ -3,13 +3,14 @@
 #include "platform/logging.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFuture>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QThread>
-#include <QThreadStorage>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -19,14 +20,20 @@ int g_networkTimeoutMs = 30000;
 
 QNetworkAccessManager *network()
 {
-    static QThreadStorage<QNetworkAccessManager *> managers;
-    if (!managers.hasLocalData()) {
-        auto *manager = new QNetworkAccessManager;
-        QObject::connect(QThread::currentThread(), &QThread::finished, manager,
-                         &QObject::deleteLater);
-        managers.setLocalData(manager);
+    // One manager per thread: a manager may only be used from the thread it lives in.
+    // The UI thread's lives as long as the application; another thread's goes with it.
+    thread_local QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && app->thread() == QThread::currentThread()) {
+            manager = new QNetworkAccessManager(app);
+        } else {
+            manager = new QNetworkAccessManager;
+            QObject::connect(QThread::currentThread(), &QThread::finished, manager,
+                             &QObject::deleteLater, Qt::DirectConnection);
+        }
     }
-    return managers.localData();
+    return manager;
 }
 
 struct Decoded

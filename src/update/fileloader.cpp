@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QThread>
-#include <QThreadStorage>
 
 namespace {
 int g_defaultTimeoutMs = 30000;
@@ -37,15 +37,19 @@ int FileLoader::defaultTimeout()
 QNetworkAccessManager *FileLoader::network()
 {
     // One manager per thread: a manager may only be used from the thread it lives in.
-    static QThreadStorage<QNetworkAccessManager *> managers;
-    if (!managers.hasLocalData()) {
-        auto *manager = new QNetworkAccessManager;
-        // A manager left behind by a finished thread is deleted with that thread.
-        QObject::connect(QThread::currentThread(), &QThread::finished, manager,
-                         &QObject::deleteLater);
-        managers.setLocalData(manager);
+    // The UI thread's lives as long as the application; another thread's goes with it.
+    thread_local QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && app->thread() == QThread::currentThread()) {
+            manager = new QNetworkAccessManager(app);
+        } else {
+            manager = new QNetworkAccessManager;
+            QObject::connect(QThread::currentThread(), &QThread::finished, manager,
+                             &QObject::deleteLater, Qt::DirectConnection);
+        }
     }
-    return managers.localData();
+    return manager;
 }
 
 void FileLoader::loadFile(const QNetworkRequest &request)
