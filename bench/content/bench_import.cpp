@@ -2,12 +2,12 @@
 // baseline that inserts the same rows through the SQLite C API with one prepared
 // statement in one transaction. Prints the median of several runs and their ratio.
 
+#include "content/csvloader.h"
 #include "content/database.h"
 #include "content/databaseconnection.h"
 #include "content/databasewriter.h"
 #include "content/sheetplan.h"
 #include "content/sheetwriter.h"
-#include "content/csvloader.h"
 #include "platform/securestore.h"
 #include "platform/settings.h"
 
@@ -30,11 +30,11 @@ namespace {
 constexpr int kRows = 10000;
 constexpr int kRuns = 7;
 
-const char *kColumns[] = {"design_id",       "design_title",   "design_type",   "age_range",
-                          "system_type",     "solution_type",  "location_city", "location_state",
+const char *kColumns[] = {"design_id",        "design_title",  "design_type",     "age_range",
+                          "system_type",      "solution_type", "location_city",   "location_state",
                           "location_country", "minimum_area",  "max_fall_height", "price_approx",
-                          "ipema_csa",       "story",          "disclaimer",    "color_palette",
-                          "partner_logo",    "partner_url",    "share_url",     "share2d_url",
+                          "ipema_csa",        "story",         "disclaimer",      "color_palette",
+                          "partner_logo",     "partner_url",   "share_url",       "share2d_url",
                           "search_keywords"};
 constexpr int kColumnCount = int(sizeof(kColumns) / sizeof(kColumns[0]));
 constexpr int kPriceColumn = 11;
@@ -229,8 +229,7 @@ int main(int argc, char **argv)
     std::printf("importer (read, prepare, plan, write): %.1f ms, %d rows written\n", m, written);
     std::printf("application path (background load, worker write, replacing the open "
                 "database's table): %.1f ms, %d rows written\n",
-                a,
-                appWritten);
+                a, appWritten);
     std::printf("ratio importer / baseline: %.2f (goal <= 1.5)\n", m / b);
     std::printf("ratio application / baseline: %.2f\n", a / b);
     Database::resetForTests();

@@ -15,10 +15,10 @@ QStringList allTables()
 QStringList normalisedTextColumns()
 {
     using namespace Column;
-    return {DESIGN_ID,     DESIGN_TITLE,  DESIGN_TYPE,    AGE_RANGE,       SYSTEM_TYPE,
-            LOCATION_CITY, LOCATION_STATE, LOCATION_COUNTRY, MINIMUM_AREA, MAX_FALL_HEIGHT,
-            IPEMA_CSA,     STORY,         DISCLAIMER,     COLOR_PALETTE,   SOLUTION_TYPE,
-            PARTNER_LOGO,  SHARE_URL,     SEARCH_KEYWORDS, PARTNER_URL,    SHARE2D_URL};
+    return {DESIGN_ID,     DESIGN_TITLE,   DESIGN_TYPE,      AGE_RANGE,     SYSTEM_TYPE,
+            LOCATION_CITY, LOCATION_STATE, LOCATION_COUNTRY, MINIMUM_AREA,  MAX_FALL_HEIGHT,
+            IPEMA_CSA,     STORY,          DISCLAIMER,       COLOR_PALETTE, SOLUTION_TYPE,
+            PARTNER_LOGO,  SHARE_URL,      SEARCH_KEYWORDS,  PARTNER_URL,   SHARE2D_URL};
 }
 
 QStringList splitList(const QString &value, bool trimTrailing)

@@ -61,7 +61,7 @@ inline const QString SEARCH_KEYWORDS = QStringLiteral("search_keywords");
 // media (and the two media columns carried by case-study rows)
 inline const QString LINKED_DESIGN_ID = QStringLiteral("linked_design_id"); // also others
 inline const QString MEDIA_TYPE = QStringLiteral("media_type");
-inline const QString URL = QStringLiteral("url"); // also contact
+inline const QString URL = QStringLiteral("url");                     // also contact
 inline const QString THUMBNAIL_URL = QStringLiteral("thumbnail_url"); // also yml
 // components
 inline const QString COMPONENT_TYPE = QStringLiteral("component_type");

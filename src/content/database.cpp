@@ -46,7 +46,7 @@ enum class Phase { Closed, Opening, Open };
 struct OpenOutcome
 {
     bool ok = false;
-    bool copied = false;      // the packaged copy was written over the stored location
+    bool copied = false; // the packaged copy was written over the stored location
     bool packagedExists = false;
     QString error;
 };
@@ -131,7 +131,8 @@ void post(Job job)
                 st.done.push_back(std::move(done));
             }
             if (wasEmpty)
-                QMetaObject::invokeMethod(target, [] { drain(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    target, [] { drain(); }, Qt::QueuedConnection);
         });
     }
     ++s.inFlight;
@@ -155,8 +156,8 @@ bool replaceWithCopy(const QString &from, const QString &to, QString *error)
                                          QFileDevice::ReadGroup | QFileDevice::ReadOther);
     for (const char *suffix : {"-journal", "-wal", "-shm"})
         QFile::remove(to + QLatin1String(suffix));
-    if (std::rename(QFile::encodeName(temporary).constData(),
-                    QFile::encodeName(to).constData()) != 0) {
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(to).constData()) !=
+        0) {
         QFile::remove(temporary);
         *error = QStringLiteral("cannot move the copy into place at %1").arg(to);
         return false;
@@ -195,7 +196,8 @@ OpenOutcome openOnWorker(DatabaseConnection &connection, const QString &stored,
             qCWarning(lcContent) << "database copy failed:" << error;
     }
     if (!QFileInfo::exists(stored)) {
-        out.error = QStringLiteral("no database file: neither %1 nor %2 exists").arg(stored, packaged);
+        out.error =
+            QStringLiteral("no database file: neither %1 nor %2 exists").arg(stored, packaged);
         return out;
     }
     QString why;
@@ -207,8 +209,9 @@ OpenOutcome openOnWorker(DatabaseConnection &connection, const QString &stored,
         out.error = QStringLiteral("database %1 cannot be read (%2)").arg(stored, why);
         return out;
     }
-    qCWarning(lcContent).noquote() << "stored database" << stored << "cannot be read (" + why +
-                                          "); replacing it with the packaged copy";
+    qCWarning(lcContent).noquote()
+        << "stored database" << stored
+        << "cannot be read (" + why + "); replacing it with the packaged copy";
     const QString aside = stored + QStringLiteral(".bad");
     QFile::remove(aside);
     if (!QFile::rename(stored, aside))
@@ -397,8 +400,8 @@ void Database::commit(ResultCallback onResult, ErrorCallback onError)
             onError = std::move(onError)](DatabaseConnection &connection) mutable -> Completion {
         auto result = std::make_shared<SQLResult>();
         auto error = std::make_shared<SQLError>();
-        const bool ok = connection.execute(QStringLiteral("COMMIT"), {}, result.get(),
-                                           error.get(), QStringLiteral("commit"));
+        const bool ok = connection.execute(QStringLiteral("COMMIT"), {}, result.get(), error.get(),
+                                           QStringLiteral("commit"));
         return [ok, result, error, onResult = std::move(onResult), onError = std::move(onError)] {
             if (ok) {
                 if (onResult)

@@ -66,10 +66,9 @@ bool DatabaseConnection::open(const QString &path, SQLError *error)
     close();
     const QByteArray file = path.toUtf8();
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(file.constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                       SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(file.constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         if (error) {
             *error = SQLError{QString::fromUtf8(sqlite3_errstr(rc)),
@@ -166,11 +165,10 @@ bool DatabaseConnection::bind(sqlite3_stmt *stmt, const QVariantList &params, SQ
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (params.size() != expected) {
         if (error) {
-            *error = SQLError{QStringLiteral("wrong number of parameters"),
-                              QStringLiteral("the statement takes %1, %2 given")
-                                  .arg(expected)
-                                  .arg(params.size()),
-                              operation, SQLITE_RANGE};
+            *error = SQLError{
+                QStringLiteral("wrong number of parameters"),
+                QStringLiteral("the statement takes %1, %2 given").arg(expected).arg(params.size()),
+                operation, SQLITE_RANGE};
         }
         return false;
     }
@@ -187,7 +185,8 @@ bool DatabaseConnection::bind(sqlite3_stmt *stmt, const QVariantList &params, SQ
             // An empty text stays text (never NULL); the statement is stepped while the
             // parameter list, and so the string data, is alive.
             const QString *text = static_cast<const QString *>(value.constData());
-            rc = sqlite3_bind_text16(stmt, index, text->isNull() ? static_cast<const void *>(u"")
+            rc = sqlite3_bind_text16(stmt, index,
+                                     text->isNull() ? static_cast<const void *>(u"")
                                                     : static_cast<const void *>(text->utf16()),
                                      int(text->size() * sizeof(char16_t)), SQLITE_STATIC);
             break;
@@ -227,8 +226,8 @@ bool DatabaseConnection::bind(sqlite3_stmt *stmt, const QVariantList &params, SQ
         }
         default: {
             const QString text = value.toString();
-            rc = sqlite3_bind_text16(stmt, index, text.utf16(),
-                                     int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text16(stmt, index, text.utf16(), int(text.size() * sizeof(char16_t)),
+                                     SQLITE_TRANSIENT);
             break;
         }
         }
@@ -272,8 +271,8 @@ bool DatabaseConnection::step(sqlite3_stmt *stmt, QVariantList *rows, SQLError *
     }
 }
 
-bool DatabaseConnection::execute(const QString &sql, const QVariantList &params,
-                                 SQLResult *result, SQLError *error, const QString &operation)
+bool DatabaseConnection::execute(const QString &sql, const QVariantList &params, SQLResult *result,
+                                 SQLError *error, const QString &operation)
 {
     if (!_db) {
         if (error) {
@@ -289,8 +288,8 @@ bool DatabaseConnection::execute(const QString &sql, const QVariantList &params,
     bool script = false;
     sqlite3_stmt *stmt = prepared(sql, &single, operation, &script);
     if (stmt) {
-        ok = bind(stmt, params, error, operation) && step(stmt, result ? &rows : nullptr, error,
-                                                          operation);
+        ok = bind(stmt, params, error, operation) &&
+             step(stmt, result ? &rows : nullptr, error, operation);
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
     } else if (script && params.isEmpty()) {

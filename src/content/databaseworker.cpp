@@ -2,8 +2,7 @@
 
 DatabaseWorker::DatabaseWorker(std::function<void(Completion)> deliver)
     : _deliver(std::move(deliver)), _thread([this] { loop(); })
-{
-}
+{}
 
 DatabaseWorker::~DatabaseWorker()
 {

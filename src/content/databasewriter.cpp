@@ -96,7 +96,9 @@ void DatabaseWriter::onSheetLoaded()
     auto shared = std::make_shared<const SheetPlan>(std::move(*plan));
     const quint64 run = _run;
     Database::run<SheetWriter::Result>(
-        [shared](DatabaseConnection &connection) { return SheetWriter::write(connection, *shared); },
+        [shared](DatabaseConnection &connection) {
+            return SheetWriter::write(connection, *shared);
+        },
         [this, run](const SheetWriter::Result &result) { onTableWritten(run, result); }, this);
     // The next sheet loads at once; its statements still run after this table's.
     if (_sheetIndex + 1 < sheets.size()) {

@@ -43,9 +43,8 @@ public:
     // configDir has one, into a new database that then replaces databasePath. Rows left
     // out are described in warnings. On failure databasePath is untouched and error says
     // which sheet failed and why.
-    static bool importToFile(const QString &configDir, const QString &databasePath,
-                             QString *error, Progress progress = {},
-                             QStringList *warnings = nullptr);
+    static bool importToFile(const QString &configDir, const QString &databasePath, QString *error,
+                             Progress progress = {}, QStringList *warnings = nullptr);
     // Reads, plans and writes one sheet through an open connection.
     static SheetWriter::Result importSheet(DatabaseConnection &connection, const QString &table,
                                            const QString &csvFile);

@@ -209,14 +209,15 @@ void PlaygroundData::loadPlaygroundData(const QString &designId, uint index, boo
     Database::begin();
     Database::executeSQL(CASE_STUDY_ROWS_SELECT + QStringLiteral(" AND case_studies.design_id = ?"),
                          forLoad(generation, fillStudy), logFailure("design"), id);
-    Database::executeSQL(QStringLiteral("SELECT * FROM media WHERE linked_design_id = ? AND "
-                                        "media_type NOT LIKE 'Default' ORDER BY media_type DESC, id"),
-                         forLoad(generation,
-                                 [](const SQLResult &result) {
-                                     state().incoming.media = rowsOf(result);
-                                     state().flags.media = true;
-                                 }),
-                         logFailure("media"), id);
+    Database::executeSQL(
+        QStringLiteral("SELECT * FROM media WHERE linked_design_id = ? AND "
+                       "media_type NOT LIKE 'Default' ORDER BY media_type DESC, id"),
+        forLoad(generation,
+                [](const SQLResult &result) {
+                    state().incoming.media = rowsOf(result);
+                    state().flags.media = true;
+                }),
+        logFailure("media"), id);
     Database::executeSQL(QStringLiteral("SELECT * FROM components WHERE linked_design_id = ? "
                                         "ORDER BY component_type DESC, id"),
                          forLoad(generation,
@@ -239,33 +240,114 @@ void PlaygroundData::loadPlaygroundData(const QString &designId, uint index, boo
     Database::commit();
 }
 
-uint PlaygroundData::index() { return state().index; }
-bool PlaygroundData::useTransition() { return state().useTransition; }
-QString PlaygroundData::design_id() { return state().current.design_id; }
-QString PlaygroundData::design_title() { return state().current.design_title; }
-QString PlaygroundData::design_type() { return state().current.design_type; }
-QString PlaygroundData::age_range() { return state().current.age_range; }
-QString PlaygroundData::location_city() { return state().current.location_city; }
-QString PlaygroundData::location_state() { return state().current.location_state; }
-QString PlaygroundData::location_country() { return state().current.location_country; }
-QString PlaygroundData::minimum_area() { return state().current.minimum_area; }
-QString PlaygroundData::max_fall_height() { return state().current.max_fall_height; }
-qint64 PlaygroundData::price_approx() { return state().current.price_approx; }
-QString PlaygroundData::ipema_csa() { return state().current.ipema_csa; }
-QString PlaygroundData::story() { return state().current.story; }
-QString PlaygroundData::disclaimer() { return state().current.disclaimer; }
-QString PlaygroundData::color_palette() { return state().current.color_palette; }
-QString PlaygroundData::solution_type() { return state().current.solution_type; }
-QString PlaygroundData::partner_logo() { return state().current.partner_logo; }
-QString PlaygroundData::partner_url() { return state().current.partner_url; }
-QString PlaygroundData::share_url() { return state().current.share_url; }
-QString PlaygroundData::share2d_url() { return state().current.share2d_url; }
-QString PlaygroundData::thumbnail_url() { return state().current.thumbnail_url; }
-QString PlaygroundData::full_background_url() { return state().current.full_background_url; }
-QVariantList PlaygroundData::media() { return state().current.media; }
-QVariantList PlaygroundData::components() { return state().current.components; }
-QVariantList PlaygroundData::related() { return state().current.related; }
-QHash<QString, QString> PlaygroundData::colorTable() { return state().colorTable; }
+uint PlaygroundData::index()
+{
+    return state().index;
+}
+bool PlaygroundData::useTransition()
+{
+    return state().useTransition;
+}
+QString PlaygroundData::design_id()
+{
+    return state().current.design_id;
+}
+QString PlaygroundData::design_title()
+{
+    return state().current.design_title;
+}
+QString PlaygroundData::design_type()
+{
+    return state().current.design_type;
+}
+QString PlaygroundData::age_range()
+{
+    return state().current.age_range;
+}
+QString PlaygroundData::location_city()
+{
+    return state().current.location_city;
+}
+QString PlaygroundData::location_state()
+{
+    return state().current.location_state;
+}
+QString PlaygroundData::location_country()
+{
+    return state().current.location_country;
+}
+QString PlaygroundData::minimum_area()
+{
+    return state().current.minimum_area;
+}
+QString PlaygroundData::max_fall_height()
+{
+    return state().current.max_fall_height;
+}
+qint64 PlaygroundData::price_approx()
+{
+    return state().current.price_approx;
+}
+QString PlaygroundData::ipema_csa()
+{
+    return state().current.ipema_csa;
+}
+QString PlaygroundData::story()
+{
+    return state().current.story;
+}
+QString PlaygroundData::disclaimer()
+{
+    return state().current.disclaimer;
+}
+QString PlaygroundData::color_palette()
+{
+    return state().current.color_palette;
+}
+QString PlaygroundData::solution_type()
+{
+    return state().current.solution_type;
+}
+QString PlaygroundData::partner_logo()
+{
+    return state().current.partner_logo;
+}
+QString PlaygroundData::partner_url()
+{
+    return state().current.partner_url;
+}
+QString PlaygroundData::share_url()
+{
+    return state().current.share_url;
+}
+QString PlaygroundData::share2d_url()
+{
+    return state().current.share2d_url;
+}
+QString PlaygroundData::thumbnail_url()
+{
+    return state().current.thumbnail_url;
+}
+QString PlaygroundData::full_background_url()
+{
+    return state().current.full_background_url;
+}
+QVariantList PlaygroundData::media()
+{
+    return state().current.media;
+}
+QVariantList PlaygroundData::components()
+{
+    return state().current.components;
+}
+QVariantList PlaygroundData::related()
+{
+    return state().current.related;
+}
+QHash<QString, QString> PlaygroundData::colorTable()
+{
+    return state().colorTable;
+}
 
 QString PlaygroundData::system_type()
 {

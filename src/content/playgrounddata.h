@@ -29,7 +29,7 @@ public:
     static bool useTransition();
 
     static QString design_id();
-    static QString design_title();     // entities decoded
+    static QString design_title(); // entities decoded
     static QString design_type();
     static QString age_range();        // "~"-list of age codes
     static QString system_type();      // entities decoded; a featured design's type if empty

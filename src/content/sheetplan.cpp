@@ -53,8 +53,9 @@ std::optional<SheetPlan::Value> parseNumber(const char *begin, const char *end)
                 else
                     whole = whole * 10 + (c - '0');
             }
-        } else if (c == '.' || c == 'e' || c == 'E' || ((c == '+' || c == '-') && k > i &&
-                                                         (digits[k - 1] == 'e' || digits[k - 1] == 'E'))) {
+        } else if (c == '.' || c == 'e' || c == 'E' ||
+                   ((c == '+' || c == '-') && k > i &&
+                    (digits[k - 1] == 'e' || digits[k - 1] == 'E'))) {
             real = true;
         } else {
             return std::nullopt;
@@ -214,13 +215,13 @@ std::optional<SheetPlan> SheetPlan::fromLines(const QString &table, const CsvLin
                 QString shown = QString::fromUtf8(begin, end - begin);
                 shown.replace(QLatin1Char('^'), QLatin1Char(','));
                 shown.remove(QLatin1Char('"'));
-                plan.rejected.append(Rejected{
-                    lineNumber, QStringLiteral("%1.csv line %2: cell %3 of integer column "
-                                               "\"%4\" is not a number (\"%5\"); row skipped")
-                                    .arg(table)
-                                    .arg(lineNumber)
-                                    .arg(cellName(column.position, lineNumber), column.name,
-                                         shown)});
+                plan.rejected.append(
+                    Rejected{lineNumber,
+                             QStringLiteral("%1.csv line %2: cell %3 of integer column "
+                                            "\"%4\" is not a number (\"%5\"); row skipped")
+                                 .arg(table)
+                                 .arg(lineNumber)
+                                 .arg(cellName(column.position, lineNumber), column.name, shown)});
                 rejected = true;
                 break;
             }

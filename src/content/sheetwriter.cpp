@@ -49,8 +49,8 @@ SheetWriter::Result SheetWriter::write(DatabaseConnection &connection, const She
                 break;
             default:
                 // The plan outlives the statement's use of its bytes.
-                sqlite3_bind_text(insert, c + 1, plan.text.constData() + value.offset,
-                                  value.length, SQLITE_STATIC);
+                sqlite3_bind_text(insert, c + 1, plan.text.constData() + value.offset, value.length,
+                                  SQLITE_STATIC);
                 break;
             }
         }

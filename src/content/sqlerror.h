@@ -12,6 +12,9 @@ struct SQLError
     QString operation;
     int code = 0;
 
-    QString toString() const { return operation + QStringLiteral(": ") + message +
-                                      QStringLiteral(" (") + details + QStringLiteral(")"); }
+    QString toString() const
+    {
+        return operation + QStringLiteral(": ") + message + QStringLiteral(" (") + details +
+               QStringLiteral(")");
+    }
 };

@@ -28,26 +28,34 @@ void TestContentRules::decodesEntities_data()
 {
     QTest::addColumn<QString>("encoded");
     QTest::addColumn<QString>("decoded");
-    QTest::newRow("ampersand") << "Harbour &amp; Hill" << "Harbour & Hill";
+    QTest::newRow("ampersand") << "Harbour &amp; Hill"
+                               << "Harbour & Hill";
     QTest::newRow("common names") << "&lt;b&gt; &quot;q&quot; &apos;a&apos; &nbsp;"
                                   << QString::fromUtf8("<b> \"q\" 'a' \xC2\xA0");
     QTest::newRow("accents and symbols") << "Caf&eacute; &copy; &euro;5 &mdash; &frac12;"
-                                         << QString::fromUtf8("Caf\xC3\xA9 \xC2\xA9 \xE2\x82\xAC" "5 \xE2\x80\x94 \xC2\xBD");
-    QTest::newRow("letter case matters") << "&AMP; &Amp;" << "& &Amp;";
-    QTest::newRow("two code points") << "&NotEqualTilde;" << QString::fromUtf8("\xE2\x89\x82\xCC\xB8");
+                                         << QString::fromUtf8("Caf\xC3\xA9 \xC2\xA9 \xE2\x82\xAC"
+                                                              "5 \xE2\x80\x94 \xC2\xBD");
+    QTest::newRow("letter case matters") << "&AMP; &Amp;"
+                                         << "& &Amp;";
+    QTest::newRow("two code points")
+        << "&NotEqualTilde;" << QString::fromUtf8("\xE2\x89\x82\xCC\xB8");
     QTest::newRow("outside the basic plane") << "&Afr;" << QString::fromUtf8("\xF0\x9D\x94\x84");
     QTest::newRow("decimal") << "&#38; &#8217;s" << QString::fromUtf8("& \xE2\x80\x99s");
     QTest::newRow("hexadecimal") << "&#x26;&#X1F600;" << QString::fromUtf8("&\xF0\x9F\x98\x80");
-    QTest::newRow("numeric without semicolon") << "&#169 2016" << QString::fromUtf8("\xC2\xA9 2016");
-    QTest::newRow("windows-1252 range") << "&#150;&#x92;" << QString::fromUtf8("\xE2\x80\x93\xE2\x80\x99");
+    QTest::newRow("numeric without semicolon")
+        << "&#169 2016" << QString::fromUtf8("\xC2\xA9 2016");
+    QTest::newRow("windows-1252 range")
+        << "&#150;&#x92;" << QString::fromUtf8("\xE2\x80\x93\xE2\x80\x99");
     QTest::newRow("no character") << "&#0;&#xD800;&#99999999;"
                                   << QString::fromUtf8("\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
     QTest::newRow("not references") << "AT&T, fish & chips, &copy 2016, &unknown;, &#;, &#x;, &"
                                     << "AT&T, fish & chips, &copy 2016, &unknown;, &#;, &#x;, &";
-    QTest::newRow("decoded once") << "&amp;amp;" << "&amp;";
+    QTest::newRow("decoded once") << "&amp;amp;"
+                                  << "&amp;";
     QTest::newRow("over-long name") << "&" + QString(40, QLatin1Char('a')) + ";"
                                     << "&" + QString(40, QLatin1Char('a')) + ";";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestContentRules::decodesEntities()
@@ -61,9 +69,12 @@ void TestContentRules::formatsAgeRange_data()
 {
     QTest::addColumn<QString>("ageRange");
     QTest::addColumn<QString>("text");
-    QTest::newRow("two ages") << "2-5yr~5-12yr" << "2-5 Years\n5-12 Years";
-    QTest::newRow("months") << "6-23mo" << "6-23 Months";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("two ages") << "2-5yr~5-12yr"
+                              << "2-5 Years\n5-12 Years";
+    QTest::newRow("months") << "6-23mo"
+                            << "6-23 Months";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestContentRules::formatsAgeRange()
@@ -79,12 +90,30 @@ void TestContentRules::formatsLocation_data()
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("country");
     QTest::addColumn<QString>("location");
-    QTest::newRow("all three") << "Lakeside" << "Ontario" << "Canada" << "Lakeside, Ontario";
-    QTest::newRow("city and country") << "Bath" << "" << "UK" << "Bath, UK";
-    QTest::newRow("city alone") << "Bath" << "" << "" << "Bath";
-    QTest::newRow("state and country") << "" << "Ontario" << "Canada" << "Ontario";
-    QTest::newRow("country alone") << "" << "" << "Canada" << "Canada";
-    QTest::newRow("nothing") << "" << "" << "" << "";
+    QTest::newRow("all three") << "Lakeside"
+                               << "Ontario"
+                               << "Canada"
+                               << "Lakeside, Ontario";
+    QTest::newRow("city and country") << "Bath"
+                                      << ""
+                                      << "UK"
+                                      << "Bath, UK";
+    QTest::newRow("city alone") << "Bath"
+                                << ""
+                                << ""
+                                << "Bath";
+    QTest::newRow("state and country") << ""
+                                       << "Ontario"
+                                       << "Canada"
+                                       << "Ontario";
+    QTest::newRow("country alone") << ""
+                                   << ""
+                                   << "Canada"
+                                   << "Canada";
+    QTest::newRow("nothing") << ""
+                             << ""
+                             << ""
+                             << "";
 }
 
 void TestContentRules::formatsLocation()
@@ -102,13 +131,17 @@ void TestContentRules::listsDesignsUnderSections_data()
     QTest::addColumn<QString>("ageRange");
     QTest::addColumn<QStringList>("sections");
     QTest::newRow("two ages, in section order")
-        << "Custom" << "2-5yr~5-12yr" << QStringList{"5-12 Years", "2-5 Years"};
+        << "Custom"
+        << "2-5yr~5-12yr" << QStringList{"5-12 Years", "2-5 Years"};
     QTest::newRow("featured in any case, never under an age")
-        << "FEATURED" << "2-5yr" << QStringList{"Featured Designs"};
-    QTest::newRow("months") << "Custom" << "6-23mo" << QStringList{"6-23 Months"};
-    QTest::newRow("unknown code") << "Custom" << "3-4yr" << QStringList{};
-    QTest::newRow("featured mentioned, not featured") << "Featured Plus" << "5-12yr"
-                                                     << QStringList{"5-12 Years"};
+        << "FEATURED"
+        << "2-5yr" << QStringList{"Featured Designs"};
+    QTest::newRow("months") << "Custom"
+                            << "6-23mo" << QStringList{"6-23 Months"};
+    QTest::newRow("unknown code") << "Custom"
+                                  << "3-4yr" << QStringList{};
+    QTest::newRow("featured mentioned, not featured") << "Featured Plus"
+                                                      << "5-12yr" << QStringList{"5-12 Years"};
 }
 
 void TestContentRules::listsDesignsUnderSections()
@@ -151,8 +184,8 @@ void TestContentRules::splitsLists_data()
     QTest::newRow("empty") << "" << false << QStringList{};
     QTest::newRow("empty items dropped") << "a~~b~" << false << QStringList{"a", "b"};
     QTest::newRow("trailing space kept") << "Rope ~Net" << false << QStringList{"Rope ", "Net"};
-    QTest::newRow("trailing space trimmed") << "Rope \t~ Net ~  " << true
-                                            << QStringList{"Rope", " Net"};
+    QTest::newRow("trailing space trimmed")
+        << "Rope \t~ Net ~  " << true << QStringList{"Rope", " Net"};
 }
 
 void TestContentRules::splitsLists()

@@ -67,14 +67,15 @@ void writeAllSheets(const QString &configDir, const QString &word)
         {"contact", "label:text,url:text,sort_order:integer"},
         {"features", "image_url:text,linked_design_id:text,sort_order:integer"},
         {"media", "linked_design_id:text,media_type:text,url:text,thumbnail_url:text"},
-        {"yml", "linked_design_id:text,title:text,design_url:text,price_approx:text,thumbnail_url:text"},
+        {"yml",
+         "linked_design_id:text,title:text,design_url:text,price_approx:text,thumbnail_url:text"},
         {"info", "topic:text,copy:text"}};
     for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
         const int cells = int(it.value().count(',')) + 1;
         QByteArrayList values;
         for (int i = 0; i < cells; ++i)
             values << (it.value().split(',').at(i).endsWith(":integer") ? QByteArray("1")
-                                                                          : word.toUtf8());
+                                                                        : word.toUtf8());
         ContentFixture::writeFile(DatabaseWriter::sheetPath(configDir, it.key()),
                                   it.value() + "\ncomment line\n" + values.join(',') + "\n");
     }
@@ -169,7 +170,8 @@ void TestCsvImport::importsValues_data()
         << QStringList{"id", "design_id", "order", "group"}
         << QStringList{"design_id='A'|order=0|group=''"};
     QTest::newRow("byte-order mark and unicode")
-        << QByteArray("\xEF\xBB\xBF" "design_title:text\nx\nSpielplatz M\xC3\xBCnchen &amp; co\n")
+        << QByteArray("\xEF\xBB\xBF"
+                      "design_title:text\nx\nSpielplatz M\xC3\xBCnchen &amp; co\n")
         << QStringList{"id", "design_title"}
         << QStringList{QString::fromUtf8("design_title='Spielplatz M\xC3\xBCnchen &amp; co'")};
 }
@@ -239,8 +241,8 @@ void TestCsvImport::failedTableKeepsPreviousRows()
     ContentFixture::makeDatabase(db, "CREATE TABLE info (id INTEGER PRIMARY KEY, topic TEXT);"
                                      "INSERT INTO info (topic) VALUES ('old');");
     QString error;
-    std::optional<SheetPlan> plan = SheetPlan::fromLines(
-        "info", CSVLoader::prepareLines("topic:text\nx\nnew\n"), &error);
+    std::optional<SheetPlan> plan =
+        SheetPlan::fromLines("info", CSVLoader::prepareLines("topic:text\nx\nnew\n"), &error);
     QVERIFY(plan);
     plan->createSql = QStringLiteral("CREATE TABLE info (broken"); // fails after the drop
     DatabaseConnection connection;

@@ -121,7 +121,9 @@ void TestDatabase::versionChangeReplacesStoredCopy_data()
     QTest::addColumn<QByteArray>("storedVersion");
     QTest::newRow("older version") << QByteArray("1.6.7");
     QTest::newRow("never stored") << QByteArray();
-    QTest::newRow("length-prefixed current version") << QByteArray("\x00\x05" "1.6.8", 7);
+    QTest::newRow("length-prefixed current version") << QByteArray("\x00\x05"
+                                                                   "1.6.8",
+                                                                   7);
 }
 
 void TestDatabase::versionChangeReplacesStoredCopy()
@@ -143,10 +145,11 @@ void TestDatabase::normalisesDesignTableOnOpen()
     ContentFixture f;
     ContentFixture::makeDatabase(
         f.packagedDb(),
-        kMinimal + QStringLiteral(
-                       "INSERT INTO case_studies (design_id, design_type, system_type, story) "
-                       "VALUES ('1', 'Signature Series', 'Rope', NULL), "
-                       "('2', 'the SIGNATURE line', NULL, 'kept'), ('3', 'Custom', 'Rope', NULL);"));
+        kMinimal +
+            QStringLiteral(
+                "INSERT INTO case_studies (design_id, design_type, system_type, story) "
+                "VALUES ('1', 'Signature Series', 'Rope', NULL), "
+                "('2', 'the SIGNATURE line', NULL, 'kept'), ('3', 'Custom', 'Rope', NULL);"));
     QVERIFY(openAndWait());
     const SQLResult result = ask(QStringLiteral(
         "SELECT design_id, design_type, system_type, story, share2d_url FROM case_studies "
@@ -175,9 +178,9 @@ void TestDatabase::callbacksRunInSubmissionOrder()
     QStringList order;
     for (int i = 0; i < 40; ++i) {
         // Alternate slow and fast statements, successes and failures.
-        const QString sql = i % 3 == 0   ? QStringLiteral("SELECT count(*) FROM (WITH RECURSIVE n(x) "
-                                                          "AS (SELECT 1 UNION ALL SELECT x+1 FROM n "
-                                                          "WHERE x < 20000) SELECT x FROM n)")
+        const QString sql = i % 3 == 0 ? QStringLiteral("SELECT count(*) FROM (WITH RECURSIVE n(x) "
+                                                        "AS (SELECT 1 UNION ALL SELECT x+1 FROM n "
+                                                        "WHERE x < 20000) SELECT x FROM n)")
                             : i % 3 == 1 ? QStringLiteral("SELECT * FROM no_such_table")
                                          : QStringLiteral("SELECT 1");
         Database::executeSQL(
@@ -204,10 +207,9 @@ void TestDatabase::statementsKeptWhileClosedAllRunInOrder()
     QVERIFY(Database::isOpening());
     Database::executeSQL(QStringLiteral("INSERT INTO log VALUES (2)"),
                          [&](const SQLResult &) { order << "second"; });
-    Database::executeSQL(QStringLiteral("SELECT group_concat(n) AS all_n FROM log"),
-                         [&](const SQLResult &r) {
-                             order << r.rows().first().toMap().value("all_n").toString();
-                         });
+    Database::executeSQL(
+        QStringLiteral("SELECT group_concat(n) AS all_n FROM log"),
+        [&](const SQLResult &r) { order << r.rows().first().toMap().value("all_n").toString(); });
     QVERIFY(Database::waitForIdle());
     QCOMPARE(opened.count(), 1);
     QCOMPARE(order, QStringList({"first", "second", "1,2"}));
@@ -247,7 +249,8 @@ void TestDatabase::noRowsGivesEmptyNotEmptyList()
     const SQLResult none = ask(QStringLiteral("SELECT * FROM case_studies"));
     QVERIFY(!none.hasRows());
     QVERIFY(!none.data.isValid());
-    const SQLResult insert = ask(QStringLiteral("INSERT INTO case_studies (design_id) VALUES ('9')"));
+    const SQLResult insert =
+        ask(QStringLiteral("INSERT INTO case_studies (design_id) VALUES ('9')"));
     QVERIFY(!insert.data.isValid());
     QCOMPARE(insert.rowsAffected, 1);
     QVERIFY(ask(QStringLiteral("SELECT * FROM case_studies")).hasRows());
@@ -278,13 +281,14 @@ void TestDatabase::boundValuesAreNeverStatementText()
     ContentFixture::makeDatabase(f.packagedDb(), kMinimal);
     QVERIFY(openAndWait());
     const QString hostile = QStringLiteral("x'); DROP TABLE case_studies; --");
-    ask(QStringLiteral("INSERT INTO case_studies (design_id, story, price_approx) VALUES (?, ?, ?)"),
+    ask(QStringLiteral(
+            "INSERT INTO case_studies (design_id, story, price_approx) VALUES (?, ?, ?)"),
         {hostile, QString(""), 12});
-    const QVariantMap row = ask(QStringLiteral("SELECT * FROM case_studies WHERE design_id = ?"),
-                                {hostile})
-                                .rows()
-                                .value(0)
-                                .toMap();
+    const QVariantMap row =
+        ask(QStringLiteral("SELECT * FROM case_studies WHERE design_id = ?"), {hostile})
+            .rows()
+            .value(0)
+            .toMap();
     QCOMPARE(row.value("design_id").toString(), hostile);
     QCOMPARE(row.value("price_approx").toLongLong(), 12);
     QCOMPARE(row.value("story").metaType().id(), QMetaType::QString); // empty text, not NULL
@@ -316,14 +320,15 @@ void TestDatabase::destroyedContextSkipsCallbacks()
     QVERIFY(openAndWait());
     int calls = 0;
     auto *context = new QObject;
-    Database::executeSQL(QStringLiteral("SELECT 1"), [&](const SQLResult &) { ++calls; }, {}, {},
-                         context);
-    Database::executeSQL(QStringLiteral("SELECT x FROM nowhere"), {}, [&](const SQLError &) { ++calls; },
-                         {}, context);
+    Database::executeSQL(
+        QStringLiteral("SELECT 1"), [&](const SQLResult &) { ++calls; }, {}, {}, context);
+    Database::executeSQL(
+        QStringLiteral("SELECT x FROM nowhere"), {}, [&](const SQLError &) { ++calls; }, {},
+        context);
     delete context;
     auto *alive = new QObject;
-    Database::executeSQL(QStringLiteral("SELECT 1"), [&](const SQLResult &) { calls += 10; }, {}, {},
-                         alive);
+    Database::executeSQL(
+        QStringLiteral("SELECT 1"), [&](const SQLResult &) { calls += 10; }, {}, {}, alive);
     QVERIFY(Database::waitForIdle());
     QCOMPARE(calls, 10);
     delete alive;
@@ -362,8 +367,8 @@ void TestDatabase::transactionRollsBackAndNestedBeginJoins()
 void TestDatabase::corruptStoredFileFallsBackToPackagedCopy_data()
 {
     QTest::addColumn<QByteArray>("storedBytes");
-    QTest::newRow("text file") << QByteArray("this is not a database at all, just some text\n")
-                                      .repeated(200);
+    QTest::newRow("text file")
+        << QByteArray("this is not a database at all, just some text\n").repeated(200);
     QTest::newRow("empty file") << QByteArray("");
     QByteArray header("SQLite format 3\0", 16);
     QTest::newRow("header then garbage") << header + QByteArray(4096, '\x7f');
