@@ -1,0 +1,3 @@
+#include "toollogging.h"
+
+Q_LOGGING_CATEGORY(lcContentTool, "corvella.tools.content")
