@@ -283,11 +283,13 @@ bool DatabaseConnection::execute(const QString &sql, const QVariantList &params,
     }
     QVariantList rows;
     bool ok = true;
+    bool readOnly = false;
 
     SQLError single;
     bool script = false;
     sqlite3_stmt *stmt = prepared(sql, &single, operation, &script);
     if (stmt) {
+        readOnly = sqlite3_stmt_readonly(stmt) != 0;
         ok = bind(stmt, params, error, operation) &&
              step(stmt, result ? &rows : nullptr, error, operation);
         sqlite3_reset(stmt);
@@ -321,7 +323,7 @@ bool DatabaseConnection::execute(const QString &sql, const QVariantList &params,
 
     if (ok && result) {
         result->data = rows.isEmpty() ? QVariant() : QVariant(rows);
-        result->rowsAffected = sqlite3_changes64(_db);
+        result->rowsAffected = readOnly ? 0 : sqlite3_changes64(_db);
         result->lastInsertRowId = sqlite3_last_insert_rowid(_db);
     }
     return ok;

@@ -42,7 +42,8 @@ public:
     // Imports the eight sheets of configDir, and the image_recognition sheet when
     // configDir has one, into a new database that then replaces databasePath. Rows left
     // out are described in warnings. On failure databasePath is untouched and error says
-    // which sheet failed and why.
+    // which sheet failed and why. progress is called before each sheet and, with index
+    // equal to count and no sheet name, once the new file is in place.
     static bool importToFile(const QString &configDir, const QString &databasePath, QString *error,
                              Progress progress = {}, QStringList *warnings = nullptr);
     // Reads, plans and writes one sheet through an open connection.

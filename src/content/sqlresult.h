@@ -10,7 +10,7 @@
 struct SQLResult
 {
     QVariant data;
-    qint64 rowsAffected = 0;    // rows changed by an INSERT, UPDATE or DELETE
+    qint64 rowsAffected = 0;    // rows changed by an INSERT, UPDATE or DELETE; 0 for reads
     qint64 lastInsertRowId = 0; // rowid of the last successful INSERT on the connection
 
     bool hasRows() const { return data.isValid(); }

@@ -253,7 +253,9 @@ void TestDatabase::noRowsGivesEmptyNotEmptyList()
         ask(QStringLiteral("INSERT INTO case_studies (design_id) VALUES ('9')"));
     QVERIFY(!insert.data.isValid());
     QCOMPARE(insert.rowsAffected, 1);
-    QVERIFY(ask(QStringLiteral("SELECT * FROM case_studies")).hasRows());
+    const SQLResult read = ask(QStringLiteral("SELECT * FROM case_studies"));
+    QVERIFY(read.hasRows());
+    QCOMPARE(read.rowsAffected, 0);
 }
 
 void TestDatabase::valuesComeBackTyped()
