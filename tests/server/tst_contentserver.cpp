@@ -99,6 +99,7 @@ void TestContentServer::initTestCase()
     QVERIFY(_tree->write("documents/plan.pdf", "%PDF-1.4 plan", kBase));
     QVERIFY(_tree->write("documents/empty.txt", "", kBase));
     QVERIFY(_tree->write("documents/.draft.pdf", "hidden", kBase));
+    QVERIFY(_tree->write(QString::fromUtf8("spielplätze/grün.jpg"), "gruen", kBase));
     QVERIFY(_tree->write("_database/orv-db.db", ContentTreeFixture::bytes(4096, 4), kBase));
     QVERIFY(_server.start(_dir.path()));
 }
@@ -166,6 +167,7 @@ void TestContentServer::files_data()
     QTest::newRow("document") << "/app/2014/documents/plan.pdf" << 200 << QByteArray("application/pdf");
     QTest::newRow("database") << "/app/2014/_database/orv-db.db" << 200 << QByteArray("application/vnd.sqlite3");
     QTest::newRow("empty file") << "/app/2014/documents/empty.txt" << 200 << QByteArray("text/plain");
+    QTest::newRow("non-ASCII name") << QString::fromUtf8("/app/2014/spielplätze/grün.jpg") << 200 << QByteArray("image/jpeg");
     QTest::newRow("missing file") << "/app/2014/photos/none.jpg" << 404 << QByteArray();
     QTest::newRow("missing folder") << "/app/2014/nothing/none.jpg" << 404 << QByteArray();
     QTest::newRow("a folder") << "/app/2014/photos" << 404 << QByteArray();
@@ -236,7 +238,8 @@ void TestContentServer::comparison_data()
         {"photos", QJsonObject{{"old.jpg", same}, {"new.jpg", kBase.addDays(10).toString("yyyy-MM-dd HH:mm:00")}}},
         {"videos", QJsonObject{{"clip.mp4", same}}},
         {"documents", QJsonObject{{"plan.pdf", same}, {"empty.txt", same}}},
-        {"_database", QJsonObject{{"orv-db.db", same}}}};
+        {"_database", QJsonObject{{"orv-db.db", same}}},
+        {QString::fromUtf8("spielplätze"), QJsonObject{{QString::fromUtf8("grün.jpg"), same}}}};
     const auto with = [&current](const QString &folder, const QString &file, const QJsonValue &date) {
         QJsonObject values = current;
         QJsonObject files = values.value(folder).toObject();
@@ -252,7 +255,8 @@ void TestContentServer::comparison_data()
     QTest::newRow("empty inventory")
         << QJsonObject{}
         << QStringList{"_database/orv-db.db", "documents/empty.txt", "documents/plan.pdf",
-                       "photos/new.jpg", "photos/old.jpg", "videos/clip.mp4"}
+                       "photos/new.jpg", "photos/old.jpg", QString::fromUtf8("spielplätze/grün.jpg"),
+                       "videos/clip.mp4"}
         << QStringList{};
     QTest::newRow("new file on the server") << with("photos", "new.jpg", QJsonValue::Undefined)
                                             << QStringList{"photos/new.jpg"} << QStringList{};
@@ -265,6 +269,9 @@ void TestContentServer::comparison_data()
     QTest::newRow("folder only on the device")
         << [&] { QJsonObject v = current; v.insert("retired", QJsonObject{{"a.png", same}, {"b.png", same}}); return v; }()
         << QStringList{} << QStringList{"retired/a.png", "retired/b.png"};
+    QTest::newRow("older non-ASCII file")
+        << with(QString::fromUtf8("spielplätze"), QString::fromUtf8("grün.jpg"), older)
+        << QStringList{QString::fromUtf8("spielplätze/grün.jpg")} << QStringList{};
     QTest::newRow("older database") << with("_database", "orv-db.db", older)
                                     << QStringList{"_database/orv-db.db"} << QStringList{};
     QTest::newRow("database file only on the device is kept")
@@ -342,7 +349,25 @@ void TestContentServer::comparisonSeesChangesAtOnce()
     const QJsonObject member = json.value("update").toObject().value("documents").toObject().value("notes.txt").toObject();
     QCOMPARE(member.value("sha256").toString().toLatin1(),
              QCryptographicHash::hash("second version", QCryptographicHash::Sha256).toHex());
-    QFile::remove(_tree->pathOf("documents/notes.txt"));
+
+    // A folder that appears, and a file removed: both seen by the next request.
+    QVERIFY(_tree->write("newfolder/added.jpg", "added", kBase));
+    QVERIFY(QFile::remove(_tree->pathOf("documents/notes.txt")));
+    reply = _http.post(_server.baseUrl() + "/compareFilesController.php",
+                       HttpTestClient::formWithData(compareData(values)));
+    const QJsonObject after = QJsonDocument::fromJson(reply.body).object();
+    QVERIFY(listedUpdates(after).contains("newfolder/added.jpg"));
+    QCOMPARE(listedDeletes(after), QStringList{"documents/notes.txt"});
+
+    // A file renamed into place, the way content tools replace files.
+    QVERIFY(_tree->write("newfolder/.incoming", "replacement", kBase.addDays(40)));
+    QVERIFY(QFile::remove(_tree->pathOf("newfolder/added.jpg")));
+    QVERIFY(QFile::rename(_tree->pathOf("newfolder/.incoming"), _tree->pathOf("newfolder/added.jpg")));
+    const QJsonObject addedCurrent{{"newfolder", QJsonObject{{"added.jpg", kBase.addDays(1).toString("yyyy-MM-dd HH:mm:00")}}}};
+    reply = _http.post(_server.baseUrl() + "/compareFilesController.php",
+                       HttpTestClient::formWithData(compareData(addedCurrent)));
+    QVERIFY(listedUpdates(QJsonDocument::fromJson(reply.body).object()).contains("newfolder/added.jpg"));
+    QVERIFY(QDir(_tree->pathOf("newfolder")).removeRecursively());
 }
 
 void TestContentServer::badComparisons_data()

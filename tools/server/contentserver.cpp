@@ -68,7 +68,7 @@ public:
 
 ContentServer::ContentServer(ServerOptions options)
     : _options(std::move(options)), _contentRoot(_options.root + "/app/2014"),
-      _comparison(_contentRoot, _digests), _listener(std::make_unique<Listener>())
+      _tree(_contentRoot), _comparison(_tree, _digests), _listener(std::make_unique<Listener>())
 {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t threads =

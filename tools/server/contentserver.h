@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contenttreecache.h"
 #include "digestcache.h"
 #include "inventorycomparison.h"
 #include "serveroptions.h"
@@ -45,6 +46,7 @@ private:
 
     ServerOptions _options;
     std::string _contentRoot;
+    ContentTreeCache _tree;
     DigestCache _digests;
     InventoryComparison _comparison;
     std::unique_ptr<Listener> _listener;

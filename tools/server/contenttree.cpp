@@ -35,6 +35,8 @@ ContentTree ContentTree::scan(const std::string &contentRoot)
         struct stat st{};
         if (stat(folderPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             continue;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+            tree._hasLinks = true;
         Dir dir(opendir(folderPath.c_str()));
         if (!dir)
             continue;
@@ -47,6 +49,8 @@ ContentTree ContentTree::scan(const std::string &contentRoot)
             struct stat fst{};
             if (fstatat(dirFd, name.c_str(), &fst, 0) != 0 || !S_ISREG(fst.st_mode))
                 continue;
+            if (fileEntry->d_type == DT_LNK || fileEntry->d_type == DT_UNKNOWN)
+                tree._hasLinks = true;
             File file;
             file.path = folderPath + '/' + name;
             file.size = std::uint64_t(fst.st_size);

@@ -8,8 +8,8 @@
 
 // A snapshot of the content tree below a content root ("APPDIR/app/2014"): one level
 // of folders, each holding files. Hidden entries (names starting with ".") and files
-// lying directly in the root are not content. The snapshot is taken afresh for every
-// comparison, so a file changed in place is seen at once.
+// lying directly in the root are not content. ContentTreeCache decides when a new
+// snapshot is needed.
 class ContentTree
 {
 public:
@@ -28,6 +28,8 @@ public:
     const std::map<std::string, Folder> &folders() const { return _folders; }
     const File *find(const std::string &folder, const std::string &file) const;
     std::size_t fileCount() const;
+    // Whether a folder or file of the tree is a symbolic link.
+    bool hasLinks() const { return _hasLinks; }
 
     // A single path segment that names an entry inside its folder: not empty, not "."
     // or "..", without separators or NUL.
@@ -35,4 +37,5 @@ public:
 
 private:
     std::map<std::string, Folder> _folders;
+    bool _hasLinks = false;
 };

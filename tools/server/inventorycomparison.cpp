@@ -107,8 +107,8 @@ std::string fileName(const ContentTree::File &file)
 
 } // namespace
 
-InventoryComparison::InventoryComparison(std::string contentRoot, DigestCache &digests)
-    : _contentRoot(std::move(contentRoot)), _digests(digests)
+InventoryComparison::InventoryComparison(ContentTreeCache &tree, DigestCache &digests)
+    : _tree(tree), _digests(digests)
 {
 }
 
@@ -147,8 +147,8 @@ InventoryComparison::Reply InventoryComparison::answer(std::string_view formBody
     if (const auto problem = readInventory(values.toObject(), device))
         return badRequest(*problem);
 
-    const ContentTree tree = ContentTree::scan(_contentRoot);
-    const Listing listing = compare(tree, device);
+    const std::shared_ptr<const ContentTree> tree = _tree.current();
+    const Listing listing = compare(*tree, device);
 
     std::string out;
     out.reserve(256 + listing.count * 120);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contenttreecache.h"
 #include "digestcache.h"
 
 #include <string>
@@ -27,7 +28,7 @@ public:
         std::string contentType = "application/json";
     };
 
-    InventoryComparison(std::string contentRoot, DigestCache &digests);
+    InventoryComparison(ContentTreeCache &tree, DigestCache &digests);
 
     // formBody is the undecoded request body.
     Reply answer(std::string_view formBody) const;
@@ -36,6 +37,6 @@ public:
     static constexpr const char *BASE_PATH = "/app/2014/";
 
 private:
-    std::string _contentRoot;
+    ContentTreeCache &_tree;
     DigestCache &_digests;
 };
