@@ -47,8 +47,7 @@ QImage picture(QSize size)
     return image;
 }
 
-template <typename F>
-double medianMs(F &&f)
+template <typename F> double medianMs(F &&f)
 {
     std::vector<double> times;
     f(); // warm up: buffers, caches
@@ -91,12 +90,11 @@ void run(QSize size)
         FrostFilter::frost(filterOnly, filterOnly.rect());
     });
 
-    const cv::Mat wrapped(size.height(), size.width(), CV_8UC4, const_cast<uchar *>(source.constBits()),
-                          size_t(source.bytesPerLine()));
+    const cv::Mat wrapped(size.height(), size.width(), CV_8UC4,
+                          const_cast<uchar *>(source.constBits()), size_t(source.bytesPerLine()));
     cv::Mat out, blurred, alpha, white, keep, white4, keep4, kept;
-    const double baseline = medianMs([&] {
-        baselineFrost(wrapped, out, blurred, alpha, white, keep, white4, keep4, kept);
-    });
+    const double baseline = medianMs(
+        [&] { baselineFrost(wrapped, out, blurred, alpha, white, keep, white4, keep4, kept); });
 
     // Both compute the same picture (rounding aside).
     int worst = 0;

@@ -13,8 +13,7 @@ public:
     // object moves or fades (the device-coordinate cache, which stays sharp on
     // high-density screens). Arguments that are not display objects are skipped. Items
     // added to an object later are not cached.
-    template <typename... Targets>
-    static void CacheAsBitmap(Targets &&...targets)
+    template <typename... Targets> static void CacheAsBitmap(Targets &&...targets)
     {
         (cacheOne(targets), ...);
     }
@@ -22,8 +21,7 @@ public:
     static void cacheItem(QGraphicsItem *item);
 
 private:
-    template <typename T>
-    static void cacheOne(T &&target)
+    template <typename T> static void cacheOne(T &&target)
     {
         using D = std::remove_cvref_t<T>;
         if constexpr (std::is_pointer_v<D>) {

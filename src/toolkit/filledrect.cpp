@@ -5,8 +5,7 @@
 
 FilledRect::FilledRect(QSizeF size, QColor color, QGraphicsItem *parent)
     : QGraphicsObject(parent), _size(size), _color(color)
-{
-}
+{}
 
 void FilledRect::setSize(QSizeF size)
 {

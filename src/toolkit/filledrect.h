@@ -13,7 +13,8 @@ class FilledRect : public QGraphicsObject
     Q_PROPERTY(qreal height READ height WRITE setHeight)
     Q_PROPERTY(QColor color READ color WRITE setColor)
 public:
-    explicit FilledRect(QSizeF size = {}, QColor color = Qt::white, QGraphicsItem *parent = nullptr);
+    explicit FilledRect(QSizeF size = {}, QColor color = Qt::white,
+                        QGraphicsItem *parent = nullptr);
 
     QSizeF size() const { return _size; }
     void setSize(QSizeF size);

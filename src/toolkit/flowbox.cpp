@@ -16,8 +16,7 @@ struct Line
 
 FlowBox::FlowBox(Qt::Orientation orientation, QGraphicsItem *parent)
     : LayoutBox(parent), _orientation(orientation)
-{
-}
+{}
 
 void FlowBox::setOrientation(Qt::Orientation orientation)
 {
@@ -33,8 +32,8 @@ QSizeF FlowBox::arrange()
     const qreal gapAlong = rows ? horizontalGap() : verticalGap();
     const qreal gapAcross = rows ? verticalGap() : horizontalGap();
     const bool wraps = rows ? isWidthFixed() : isHeightFixed();
-    const qreal limit = !wraps ? std::numeric_limits<qreal>::infinity()
-                               : (rows ? innerWidth(0) : innerHeight(0));
+    const qreal limit =
+        !wraps ? std::numeric_limits<qreal>::infinity() : (rows ? innerWidth(0) : innerHeight(0));
 
     QList<QSizeF> sizes; // (along, across)
     QList<Line> lines;
@@ -42,9 +41,8 @@ QSizeF FlowBox::arrange()
         const QSizeF shown = DisplayGeometry::displayedRect(items[i]).size();
         const QSizeF size = rows ? shown : shown.transposed();
         sizes.append(size);
-        if (lines.isEmpty() ||
-            (lines.last().count > 0 &&
-             lines.last().length + gapAlong + size.width() > limit + 1e-9)) {
+        if (lines.isEmpty() || (lines.last().count > 0 &&
+                                lines.last().length + gapAlong + size.width() > limit + 1e-9)) {
             lines.append(Line{i, 0, 0, 0});
         }
         Line &line = lines.last();
@@ -63,8 +61,8 @@ QSizeF FlowBox::arrange()
     if (lines.size() > 1)
         contentAcross += gapAcross * qreal(lines.size() - 1);
 
-    const QSizeF content = rows ? QSizeF(contentAlong, contentAcross)
-                                : QSizeF(contentAcross, contentAlong);
+    const QSizeF content =
+        rows ? QSizeF(contentAlong, contentAcross) : QSizeF(contentAcross, contentAlong);
     const Qt::Orientation alongAxis = rows ? Qt::Horizontal : Qt::Vertical;
     const Qt::Orientation acrossAxis = rows ? Qt::Vertical : Qt::Horizontal;
     const qreal spaceAlong = rows ? innerWidth(content.width()) : innerHeight(content.height());
@@ -76,7 +74,8 @@ QSizeF FlowBox::arrange()
     for (const Line &line : lines) {
         qreal along = startAlong + alignedOffset(spaceAlong, line.length, alignment(), alongAxis);
         for (int i = line.first; i < line.first + line.count; ++i) {
-            const qreal offset = alignedOffset(line.depth, sizes[i].height(), alignment(), acrossAxis);
+            const qreal offset =
+                alignedOffset(line.depth, sizes[i].height(), alignment(), acrossAxis);
             if (rows)
                 placeChild(items[i], along, across + offset);
             else

@@ -116,8 +116,7 @@ void writeAndAdvance(uint32_t *__restrict columns, const uint16_t *__restrict en
 
 // Blurs (and whitens) w x h pixels from bits in place. Output row y is written only
 // after the source rows up to y + 16 have been summed, so in place is safe.
-template <bool Whiten>
-void blur(uchar *bits, qsizetype stride, int w, int h)
+template <bool Whiten> void blur(uchar *bits, qsizetype stride, int w, int h)
 {
     thread_local Buffers b;
     b.ring.resize(size_t(kSlots) * w);
@@ -156,8 +155,7 @@ bool prepare(QImage &image, QRect &rect)
     return !rect.isEmpty();
 }
 
-template <bool Whiten>
-void run(QImage &image, QRect rect)
+template <bool Whiten> void run(QImage &image, QRect rect)
 {
     if (!prepare(image, rect))
         return;

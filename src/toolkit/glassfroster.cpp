@@ -111,7 +111,8 @@ bool GlassFroster::frost(const QImage &target, const QString &id, qreal scale, b
         [&] {
             if (target.format() == QImage::Format_ARGB32_Premultiplied ||
                 target.format() == QImage::Format_RGB32)
-                copyPixels(_blurredBitmapData, target, QRect(0, 0, int(_rect.width()), int(_rect.height())), at);
+                copyPixels(_blurredBitmapData, target,
+                           QRect(0, 0, int(_rect.width()), int(_rect.height())), at);
             else
                 copyPixels(_blurredBitmapData,
                            target.convertToFormat(QImage::Format_ARGB32_Premultiplied),

@@ -29,7 +29,8 @@ class GlassFroster : public DisplayObject
     Q_PROPERTY(qreal y READ y WRITE setY)
     Q_PROPERTY(QRectF maskRect READ maskRect WRITE setMaskRect)
 public:
-    static inline const QString RESET_BITMAP_ERROR = QStringLiteral("GlassFroster.resetBitmap\t Errored");
+    static inline const QString RESET_BITMAP_ERROR =
+        QStringLiteral("GlassFroster.resetBitmap\t Errored");
     static constexpr int MAX_BITMAP_SIZE = 4000;
     static constexpr int RESIZE_TWEEN_MS = 250;
     static constexpr QRgb VEIL = 0xC0FFFFFF;

@@ -2,7 +2,8 @@
 
 #include "toolkit/displaygeometry.h"
 
-HBox::HBox(QGraphicsItem *parent) : LayoutBox(parent) {}
+HBox::HBox(QGraphicsItem *parent) : LayoutBox(parent)
+{}
 
 QSizeF HBox::arrange()
 {

@@ -22,7 +22,8 @@ constexpr qreal kGestureEndVelocity = 5;
 constexpr qreal kGestureStartVelocity = 1;
 } // namespace
 
-IPhoneScroll::IPhoneScroll(QObject *parent) : QObject(parent) {}
+IPhoneScroll::IPhoneScroll(QObject *parent) : QObject(parent)
+{}
 
 IPhoneScroll::~IPhoneScroll()
 {
@@ -36,8 +37,8 @@ void IPhoneScroll::setTarget(QGraphicsObject *target, QGraphicsObject *canvas)
     if (_myScrollElement != target) {
         QObject::disconnect(_stageConnection);
         if (auto *display = qobject_cast<DisplayObject *>(target))
-            _stageConnection = connect(display, &DisplayObject::addedToStage, this,
-                                       &IPhoneScroll::watchScene);
+            _stageConnection =
+                connect(display, &DisplayObject::addedToStage, this, &IPhoneScroll::watchScene);
     }
     _myScrollElement = target;
     _myCanvas = canvas;
@@ -154,8 +155,8 @@ void IPhoneScroll::updateStep()
     _velocity *= _mouseDown ? MOUSE_DOWN_DECAY : DECAY;
     if (!_mouseDown) {
         if (_dir == VERT) {
-            const qreal h = _explicitHeight > 0 ? _explicitHeight
-                                                : DisplayGeometry::displayedHeight(target);
+            const qreal h =
+                _explicitHeight > 0 ? _explicitHeight : DisplayGeometry::displayedHeight(target);
             _contentHeight = h;
             const qreal v = DisplayGeometry::displayedHeight(_myCanvas);
             const qreal y = target->y();
@@ -267,8 +268,7 @@ bool IPhoneScroll::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::GraphicsSceneMousePress: {
         auto *e = static_cast<QGraphicsSceneMouseEvent *>(event);
-        if (e->button() == Qt::LeftButton && _listeningPresses && !_mouseDown &&
-            isPressOnTarget(e))
+        if (e->button() == Qt::LeftButton && _listeningPresses && !_mouseDown && isPressOnTarget(e))
             press(e->scenePos());
         break;
     }
@@ -277,7 +277,8 @@ bool IPhoneScroll::eventFilter(QObject *watched, QEvent *event)
             move(static_cast<QGraphicsSceneMouseEvent *>(event)->scenePos());
         break;
     case QEvent::GraphicsSceneMouseRelease:
-        if (_mouseDown && static_cast<QGraphicsSceneMouseEvent *>(event)->button() == Qt::LeftButton)
+        if (_mouseDown &&
+            static_cast<QGraphicsSceneMouseEvent *>(event)->button() == Qt::LeftButton)
             release();
         break;
     default:

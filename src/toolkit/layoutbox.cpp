@@ -1,6 +1,7 @@
 #include "toolkit/layoutbox.h"
 
-LayoutBox::LayoutBox(QGraphicsItem *parent) : LayoutContainer(parent) {}
+LayoutBox::LayoutBox(QGraphicsItem *parent) : LayoutContainer(parent)
+{}
 
 void LayoutBox::setPadding(const QMarginsF &padding)
 {
@@ -59,10 +60,10 @@ qreal LayoutBox::innerHeight(qreal contentHeight) const
 
 QSizeF LayoutBox::boxSize(QSizeF content) const
 {
-    const qreal w = isWidthFixed() ? _fixedWidth
-                                   : _padding.left() + content.width() + _padding.right();
-    const qreal h = isHeightFixed() ? _fixedHeight
-                                    : _padding.top() + content.height() + _padding.bottom();
+    const qreal w =
+        isWidthFixed() ? _fixedWidth : _padding.left() + content.width() + _padding.right();
+    const qreal h =
+        isHeightFixed() ? _fixedHeight : _padding.top() + content.height() + _padding.bottom();
     return QSizeF(w, h);
 }
 

@@ -7,7 +7,8 @@
 #include <QGraphicsScene>
 #include <QMetaObject>
 
-LayoutContainer::LayoutContainer(QGraphicsItem *parent) : DisplayObject(parent) {}
+LayoutContainer::LayoutContainer(QGraphicsItem *parent) : DisplayObject(parent)
+{}
 
 QGraphicsItem *LayoutContainer::addChild(QGraphicsItem *child)
 {
@@ -95,7 +96,8 @@ void LayoutContainer::scheduleLayout()
         return;
     _layoutPending = true;
     QMetaObject::invokeMethod(
-        this, [this] {
+        this,
+        [this] {
             if (_layoutPending)
                 layout();
         },

@@ -4,7 +4,8 @@
 
 #include <cmath>
 
-TileBox::TileBox(QGraphicsItem *parent) : LayoutBox(parent) {}
+TileBox::TileBox(QGraphicsItem *parent) : LayoutBox(parent)
+{}
 
 QSizeF TileBox::arrange()
 {

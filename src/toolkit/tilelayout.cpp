@@ -2,7 +2,8 @@
 
 #include "toolkit/displaygeometry.h"
 
-TileLayout::TileLayout(qreal width, QGraphicsItem *parent) : LayoutContainer(parent), _w(width) {}
+TileLayout::TileLayout(qreal width, QGraphicsItem *parent) : LayoutContainer(parent), _w(width)
+{}
 
 void TileLayout::setRowWidth(qreal width)
 {

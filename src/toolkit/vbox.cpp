@@ -2,7 +2,8 @@
 
 #include "toolkit/displaygeometry.h"
 
-VBox::VBox(QGraphicsItem *parent) : LayoutBox(parent) {}
+VBox::VBox(QGraphicsItem *parent) : LayoutBox(parent)
+{}
 
 QSizeF VBox::arrange()
 {

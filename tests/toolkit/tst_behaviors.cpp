@@ -19,12 +19,11 @@ private slots:
         FilledRect prev(QSizeF(30, 30));
         QObject notDisplayed;
         QGraphicsObject *asObject = &prev;
-        Behaviors::CacheAsBitmap(&bar, static_cast<QObject *>(asObject), &notDisplayed, nullptr,
-                                 42, QStringLiteral("text"));
-        for (QGraphicsItem *item : {static_cast<QGraphicsItem *>(&bar),
-                                    static_cast<QGraphicsItem *>(button),
-                                    static_cast<QGraphicsItem *>(label),
-                                    static_cast<QGraphicsItem *>(&prev)})
+        Behaviors::CacheAsBitmap(&bar, static_cast<QObject *>(asObject), &notDisplayed, nullptr, 42,
+                                 QStringLiteral("text"));
+        for (QGraphicsItem *item :
+             {static_cast<QGraphicsItem *>(&bar), static_cast<QGraphicsItem *>(button),
+              static_cast<QGraphicsItem *>(label), static_cast<QGraphicsItem *>(&prev)})
             QCOMPARE(item->cacheMode(), QGraphicsItem::DeviceCoordinateCache);
     }
 

@@ -40,7 +40,8 @@ QImage playgroundPicture(QSize size)
     QRandomGenerator random(42);
     for (int i = 0; i < 14; ++i) {
         const qreal x = random.bounded(int(w)), r = 50 + random.bounded(60);
-        p.setBrush(QColor::fromHsv(95 + random.bounded(30), 150 + random.bounded(80), 90 + random.bounded(60)));
+        p.setBrush(QColor::fromHsv(95 + random.bounded(30), 150 + random.bounded(80),
+                                   90 + random.bounded(60)));
         p.drawEllipse(QPointF(x, h * 0.55 - r * 0.4), r, r * 0.8);
     }
     QLinearGradient grass(0, h * 0.55, 0, h);
@@ -165,10 +166,13 @@ class TestFrostVisual : public QObject
         for (const QRect &r : regions) {
             const Measure below = measure(plain, r);
             const Measure glass = measure(frosted, r);
-            QVERIFY2(glass.meanLuminance > below.meanLuminance + 40,
-                     qPrintable(QStringLiteral("%1 -> %2").arg(below.meanLuminance).arg(glass.meanLuminance)));
-            QVERIFY2(glass.contrast < below.contrast / 4,
-                     qPrintable(QStringLiteral("%1 -> %2").arg(below.contrast).arg(glass.contrast)));
+            QVERIFY2(
+                glass.meanLuminance > below.meanLuminance + 40,
+                qPrintable(
+                    QStringLiteral("%1 -> %2").arg(below.meanLuminance).arg(glass.meanLuminance)));
+            QVERIFY2(
+                glass.contrast < below.contrast / 4,
+                qPrintable(QStringLiteral("%1 -> %2").arg(below.contrast).arg(glass.contrast)));
         }
         for (const QRect &r : untouched)
             QCOMPARE(frosted.copy(r), plain.copy(r));
@@ -185,7 +189,8 @@ private slots:
     {
         QGraphicsScene scene(0, 0, 1024, 768);
         auto *background = new DisplayObject;
-        auto *photo = new QGraphicsPixmapItem(QPixmap::fromImage(playgroundPicture({1024, 811})), background);
+        auto *photo =
+            new QGraphicsPixmapItem(QPixmap::fromImage(playgroundPicture({1024, 811})), background);
         photo->setTransformationMode(Qt::SmoothTransformation);
         scene.addItem(background);
         background->setY((768 - 811) / 2.0);
@@ -206,10 +211,13 @@ private slots:
         const QImage glassOnly = render(scene);
         auto *words = new DisplayObject;
         scene.addItem(words);
-        text(QStringLiteral("Riverside Commons"), 40, QFont::Bold, QColor(0x33, 0x33, 0x33), words)->setPos(40, 40);
-        text(QStringLiteral("Portland, Oregon"), 24, QFont::Normal, QColor(0x59, 0x59, 0x59), words)->setPos(40, 96);
+        text(QStringLiteral("Riverside Commons"), 40, QFont::Bold, QColor(0x33, 0x33, 0x33), words)
+            ->setPos(40, 40);
+        text(QStringLiteral("Portland, Oregon"), 24, QFont::Normal, QColor(0x59, 0x59, 0x59), words)
+            ->setPos(40, 96);
         text(QStringLiteral("Details     Gallery     Videos     Components"), 20, QFont::Medium,
-             QColor(0x59, 0x59, 0x59), words)->setPos(470, 705);
+             QColor(0x59, 0x59, 0x59), words)
+            ->setPos(470, 705);
         const QImage frosted = render(scene);
 
         const QString dir = outputDir();
@@ -241,10 +249,13 @@ private slots:
             auto *thumb = new QGraphicsPixmapItem(
                 QPixmap::fromImage(i % 2 ? picture.mirrored(true, false) : picture), tile);
             thumb->setPos(3, 3);
-            auto *band = new FilledRect(QSizeF(294, 56), QColor::fromHsv((i * 40) % 360, 90, 120), tile);
+            auto *band =
+                new FilledRect(QSizeF(294, 56), QColor::fromHsv((i * 40) % 360, 90, 120), tile);
             band->setPos(3, 170);
-            text(QStringLiteral("Design %1").arg(1200 + i * 7), 18, QFont::Bold, Qt::white, tile)->setPos(12, 176);
-            text(QStringLiteral("Lakeside, Maine"), 13, QFont::Normal, QColor(230, 230, 230), tile)->setPos(12, 201);
+            text(QStringLiteral("Design %1").arg(1200 + i * 7), 18, QFont::Bold, Qt::white, tile)
+                ->setPos(12, 176);
+            text(QStringLiteral("Lakeside, Maine"), 13, QFont::Normal, QColor(230, 230, 230), tile)
+                ->setPos(12, 201);
             grid->addChild(tile);
         }
         grid->layout();
@@ -273,7 +284,8 @@ private slots:
         auto *field = new FilledRect(QSizeF(360, 44), Qt::white, stage.root());
         field->setCornerRadius(6);
         field->setPos(60, 28);
-        text(QStringLiteral("Search Keyword or Design #"), 16, QFont::Normal, QColor(0x93, 0x93, 0x93), field)
+        text(QStringLiteral("Search Keyword or Design #"), 16, QFont::Normal,
+             QColor(0x93, 0x93, 0x93), field)
             ->setPos(14, 12);
         const QImage frosted = render(scene);
 

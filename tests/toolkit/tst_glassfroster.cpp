@@ -29,7 +29,8 @@ QImage noise(QSize size, quint32 seed)
         auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
         for (int x = 0; x < size.width(); ++x) {
             const quint32 a = random.bounded(256);
-            const quint32 r = random.bounded(a + 1), g = random.bounded(a + 1), b = random.bounded(a + 1);
+            const quint32 r = random.bounded(a + 1), g = random.bounded(a + 1),
+                          b = random.bounded(a + 1);
             line[x] = a << 24 | r << 16 | g << 8 | b;
         }
     }
@@ -146,7 +147,8 @@ private slots:
 
         // Through the whole layer: a uniform picture blurs to itself.
         GlassFroster layer;
-        QVERIFY(layer.frost(uniform(QSize(64, 48), pixel), QStringLiteral("known-%1").arg(pixel, 0, 16)));
+        QVERIFY(layer.frost(uniform(QSize(64, 48), pixel),
+                            QStringLiteral("known-%1").arg(pixel, 0, 16)));
         for (QPoint p : {QPoint(0, 0), QPoint(63, 47), QPoint(20, 30)})
             QCOMPARE(argbAt(layer.bitmap(), p.x(), p.y()), expected);
     }
@@ -175,7 +177,8 @@ private slots:
             for (int x = 0; x < size.width(); ++x)
                 if (premultipliedAt(blurred, x, y) != premultipliedAt(expected, x, y))
                     QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 instead of %4")
-                                         .arg(x).arg(y)
+                                         .arg(x)
+                                         .arg(y)
                                          .arg(premultipliedAt(blurred, x, y), 8, 16)
                                          .arg(premultipliedAt(expected, x, y), 8, 16)));
     }
@@ -256,7 +259,8 @@ private slots:
         QVERIFY(layer.frost(uniform(QSize(1024, 768), 0xFFFF0000), "point-bitmap", 1, true,
                             QPoint(0, 100)));
         // Rows above the point kept the veil, which was frosted with the rest.
-        QCOMPARE(premultipliedAt(layer.bitmap(), 500, 10), FrostFilter::whitenPixel(qPremultiply(GlassFroster::VEIL)));
+        QCOMPARE(premultipliedAt(layer.bitmap(), 500, 10),
+                 FrostFilter::whitenPixel(qPremultiply(GlassFroster::VEIL)));
         QCOMPARE(premultipliedAt(layer.bitmap(), 500, 400), whitened(0xFFFF0000));
     }
 

@@ -146,8 +146,8 @@ private slots:
 
     void gestureFlags_data()
     {
-        QTest::addColumn<qreal>("step");   // pixels per move, one frame between moves
-        QTest::addColumn<qreal>("last");   // the final move before release
+        QTest::addColumn<qreal>("step"); // pixels per move, one frame between moves
+        QTest::addColumn<qreal>("last"); // the final move before release
         QTest::addColumn<bool>("starts");
         QTest::addColumn<int>("endFrame"); // frame after release that ends it (0: never)
         // 1 px a frame: velocity tends to 0.8 and never passes 1.
@@ -224,7 +224,8 @@ private slots:
         QTest::addColumn<qreal>("after");
         QTest::newRow("inside the range stays") << 600 << 3000.0 << 0 << 0.0;
         QTest::newRow("above the top is pulled back 32 of 100") << 600 << 3000.0 << 700 << 668.0;
-        QTest::newRow("below the bottom is pulled up") << 0 << 1768.0 << -1100 << -1100 + 100 * 0.32;
+        QTest::newRow("below the bottom is pulled up")
+            << 0 << 1768.0 << -1100 << -1100 + 100 * 0.32;
         QTest::newRow("short content above its top") << 0 << 300.0 << -50 << -50 + 50 * 0.32;
         QTest::newRow("above the top, fractional") << 600 << 3000.0 << 601 << 601 - 0.32;
         QTest::newRow("short content, fractional") << 0 << 300.0 << -51 << -51 + 51 * 0.32;

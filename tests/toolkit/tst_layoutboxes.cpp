@@ -66,7 +66,7 @@ private slots:
 
     void hboxRows_data()
     {
-        QTest::addColumn<qreal>("width");  // < 0: follows the content
+        QTest::addColumn<qreal>("width"); // < 0: follows the content
         QTest::addColumn<QMarginsF>("padding");
         QTest::addColumn<qreal>("gap");
         QTest::addColumn<int>("alignment");
@@ -76,23 +76,25 @@ private slots:
         // Related designs: width 640, gap 10, centred, padding 15 left/right, 40 below.
         QTest::newRow("related designs")
             << 640.0 << QMarginsF(15, 0, 15, 40) << 10.0 << int(Qt::AlignHCenter)
-            << QList<QSizeF>{{300, 220}, {300, 200}}
-            << QList<QPointF>{{15, 0}, {325, 0}} << QSizeF(640, 260);
+            << QList<QSizeF>{{300, 220}, {300, 200}} << QList<QPointF>{{15, 0}, {325, 0}}
+            << QSizeF(640, 260);
         QTest::newRow("one related design, centred")
             << 640.0 << QMarginsF(15, 0, 15, 40) << 10.0 << int(Qt::AlignHCenter)
             << QList<QSizeF>{{300, 220}} << QList<QPointF>{{170, 0}} << QSizeF(640, 260);
         // Age icons: 32 pixels, gap 10, sizing to the content: the texts go 84 right.
         QTest::newRow("age icons") << -1.0 << QMarginsF() << 10.0 << int(Qt::AlignLeft)
-            << QList<QSizeF>{{32, 32}, {32, 32}} << QList<QPointF>{{0, 0}, {42, 0}}
-            << QSizeF(74, 32);
+                                   << QList<QSizeF>{{32, 32}, {32, 32}}
+                                   << QList<QPointF>{{0, 0}, {42, 0}} << QSizeF(74, 32);
         // Details right column: logos aligned right in 580.
-        QTest::newRow("logos aligned right") << 580.0 << QMarginsF() << 10.0
-            << int(Qt::AlignRight | Qt::AlignVCenter) << QList<QSizeF>{{100, 60}, {150, 40}}
-            << QList<QPointF>{{320, 0}, {430, 10}} << QSizeF(580, 60);
+        QTest::newRow("logos aligned right")
+            << 580.0 << QMarginsF() << 10.0 << int(Qt::AlignRight | Qt::AlignVCenter)
+            << QList<QSizeF>{{100, 60}, {150, 40}} << QList<QPointF>{{320, 0}, {430, 10}}
+            << QSizeF(580, 60);
         // Videos view: width from the tiles, padding 40 all round.
-        QTest::newRow("videos view") << 2 * 300 + 10 + 80.0 << QMarginsF(40, 40, 40, 40) << 10.0
-            << int(Qt::AlignHCenter) << QList<QSizeF>{{300, 170}, {300, 170}}
-            << QList<QPointF>{{40, 40}, {350, 40}} << QSizeF(690, 250);
+        QTest::newRow("videos view")
+            << 2 * 300 + 10 + 80.0 << QMarginsF(40, 40, 40, 40) << 10.0 << int(Qt::AlignHCenter)
+            << QList<QSizeF>{{300, 170}, {300, 170}} << QList<QPointF>{{40, 40}, {350, 40}}
+            << QSizeF(690, 250);
     }
 
     void hboxRows()
@@ -132,15 +134,15 @@ private slots:
         QTest::newRow("gallery") << 641.0 << 40.0 << 10.0 << QSizeF(180, 120) << 7 << 3
                                  << QSizeF(641, 40 + 3 * 120 + 2 * 10 + 40);
         // An explore section: 940 wide, gaps 16, 300-pixel tiles, 3 a row.
-        QTest::newRow("explore section") << 940.0 << 0.0 << 16.0 << QSizeF(300, 200) << 4 << 3
-                                         << QSizeF(940, 416);
+        QTest::newRow("explore section")
+            << 940.0 << 0.0 << 16.0 << QSizeF(300, 200) << 4 << 3 << QSizeF(940, 416);
         // Exactly three fit: 3 x 300 + 2 x 16 = 932.
-        QTest::newRow("exact fit") << 932.0 << 0.0 << 16.0 << QSizeF(300, 200) << 3 << 3
-                                   << QSizeF(932, 200);
-        QTest::newRow("one short") << 931.0 << 0.0 << 16.0 << QSizeF(300, 200) << 3 << 2
-                                   << QSizeF(931, 416);
-        QTest::newRow("narrower than a tile") << 100.0 << 0.0 << 16.0 << QSizeF(300, 200) << 2
-                                              << 1 << QSizeF(100, 416);
+        QTest::newRow("exact fit")
+            << 932.0 << 0.0 << 16.0 << QSizeF(300, 200) << 3 << 3 << QSizeF(932, 200);
+        QTest::newRow("one short")
+            << 931.0 << 0.0 << 16.0 << QSizeF(300, 200) << 3 << 2 << QSizeF(931, 416);
+        QTest::newRow("narrower than a tile")
+            << 100.0 << 0.0 << 16.0 << QSizeF(300, 200) << 2 << 1 << QSizeF(100, 416);
         QTest::newRow("empty") << 641.0 << 40.0 << 10.0 << QSizeF(180, 120) << 0 << 0
                                << QSizeF(641, 80);
     }

@@ -29,8 +29,8 @@ private slots:
         QTest::newRow("new row uses the opening child's height")
             << 100.0 << 5.0 << QList<QSizeF>{{60, 300}, {60, 20}, {60, 50}, {60, 10}}
             << QList<QPointF>{{0, 0}, {65, 0}, {0, 55}, {65, 55}};
-        QTest::newRow("default gaps of 5") << 20.0 << -1.0
-            << QList<QSizeF>{{30, 10}, {30, 10}} << QList<QPointF>{{0, 0}, {0, 15}};
+        QTest::newRow("default gaps of 5")
+            << 20.0 << -1.0 << QList<QSizeF>{{30, 10}, {30, 10}} << QList<QPointF>{{0, 0}, {0, 15}};
     }
 
     void rowsAndBreakRule()
