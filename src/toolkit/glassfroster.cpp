@@ -109,14 +109,13 @@ bool GlassFroster::frost(const QImage &target, const QString &id, qreal scale, b
     const QPoint at = point.value_or(QPoint(0, 0));
     render(
         [&] {
-            if (target.format() == QImage::Format_ARGB32_Premultiplied ||
-                target.format() == QImage::Format_RGB32)
-                copyPixels(_blurredBitmapData, target,
-                           QRect(0, 0, int(_rect.width()), int(_rect.height())), at);
-            else
-                copyPixels(_blurredBitmapData,
-                           target.convertToFormat(QImage::Format_ARGB32_Premultiplied),
-                           QRect(0, 0, int(_rect.width()), int(_rect.height())), at);
+            // RGB32 has the same layout with opaque alpha; other formats are converted.
+            const bool direct = target.format() == QImage::Format_ARGB32_Premultiplied ||
+                                target.format() == QImage::Format_RGB32;
+            copyPixels(_blurredBitmapData,
+                       direct ? target
+                              : target.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                       sourcePixels(), at);
         },
         id, useCache, at);
     return true;
@@ -125,7 +124,7 @@ bool GlassFroster::frost(const QImage &target, const QString &id, qreal scale, b
 void GlassFroster::render(const std::function<void()> &draw, const QString &id, bool useCache,
                           QPoint point)
 {
-    const QRect source = QRect(0, 0, int(_rect.width()), int(_rect.height()));
+    const QRect source = sourcePixels();
     if (useCache && id == g_id) {
         copyPixels(_blurredBitmapData, g_cachedBitmapData, source, point);
     } else {
@@ -136,6 +135,11 @@ void GlassFroster::render(const std::function<void()> &draw, const QString &id, 
     }
     // One screen update for the whole rendering.
     update();
+}
+
+QRect GlassFroster::sourcePixels() const
+{
+    return QRect(0, 0, int(_rect.width()), int(_rect.height()));
 }
 
 bool GlassFroster::resetBitmap()

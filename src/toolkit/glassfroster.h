@@ -79,6 +79,8 @@ protected:
 
 private:
     bool resetBitmap();
+    // _rect in whole pixels: the source rectangle of every copy and of the blur.
+    QRect sourcePixels() const;
     void render(const std::function<void()> &draw, const QString &id, bool useCache, QPoint point);
 
     QImage _blurredBitmapData;
