@@ -4,6 +4,7 @@
 #include "drawingwriter.h"
 #include "playgroundmodel.h"
 
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -112,12 +113,18 @@ QImage partnerLogo(const SamplePartner &partner)
     p.drawRect(QRectF(c.x() - 2.5, c.y() - 4, 5, 14));
     p.drawEllipse(c + QPointF(0, -12), 13, 11);
     p.setPen(partner.colour.darker(130));
-    p.setFont(Artwork::font(16, QFont::ExtraBold));
     const QStringList words = partner.name.split(QLatin1Char(' '));
     const int half = int((words.size() + 1) / 2);
-    p.drawText(QRectF(96, 18, 140, 30), Qt::AlignLeft | Qt::AlignVCenter, words.mid(0, half).join(QLatin1Char(' ')));
-    p.setFont(Artwork::font(13, QFont::Medium));
-    p.drawText(QRectF(96, 48, 140, 28), Qt::AlignLeft | Qt::AlignVCenter, words.mid(half).join(QLatin1Char(' ')));
+    // Each line shrinks until it fits beside the emblem.
+    auto line = [&](const QString &text, qreal px, int weight, const QRectF &box) {
+        QFont font = Artwork::font(px, weight);
+        while (QFontMetricsF(font).horizontalAdvance(text) > box.width() && font.pixelSize() > 8)
+            font.setPixelSize(font.pixelSize() - 1);
+        p.setFont(font);
+        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
+    };
+    line(words.mid(0, half).join(QLatin1Char(' ')), 18, QFont::ExtraBold, QRectF(96, 18, 140, 30));
+    line(words.mid(half).join(QLatin1Char(' ')), 14, QFont::Medium, QRectF(96, 48, 140, 28));
     p.setFont(Artwork::font(9, QFont::Bold));
     p.setPen(Qt::white);
     p.drawText(QRectF(c.x() - 30, c.y() + 12, 60, 18), Qt::AlignCenter, initials(partner.name));
@@ -258,8 +265,8 @@ QImage pricingCard(bool on)
                : QList<QColor>{main, deep, QColor(40, 40, 40), QColor(250, 140, 30)});
     // The lettering panel.
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 235));
-    p.drawRoundedRect(QRectF(60, 150, 680, 300), 28, 28);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(60, 150, 680, 380), 28, 28);
     p.setBrush(main);
     p.drawEllipse(QPointF(180, 300), 92, 92);
     p.setPen(Qt::white);

@@ -426,8 +426,8 @@ SceneView SceneRenderer::viewpoint(const PlaygroundModel &model, int index, quin
     case 0:
         v.azimuth = base;
         v.zoom = 1.0f;
-        v.eyeHeight = 1.7f;
-        v.distance = fitDistance(model, v.zoom);
+        v.eyeHeight = 1.6f;
+        v.distance = fitDistance(model, v.zoom) * 0.85f;
         break;
     case 1:
         v.azimuth = base + 0.7f;
