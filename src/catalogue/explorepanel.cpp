@@ -9,6 +9,9 @@
 ExplorePanel::ExplorePanel(QGraphicsItem *parent) : ExploreScreen(parent)
 {
     connect(this, &DisplayObject::addedToStage, this, &ExplorePanel::onAddedToStage);
+    // Made straight into the display: build once construction is over.
+    if (scene())
+        QMetaObject::invokeMethod(this, &ExplorePanel::onAddedToStage, Qt::QueuedConnection);
 }
 
 void ExplorePanel::onAddedToStage()

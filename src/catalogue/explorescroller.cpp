@@ -31,6 +31,9 @@ ExploreScroller::ExploreScroller(SwipeSlider *slider, QGraphicsItem *parent)
 {
     _scroller = new IPhoneScroll(this);
     connect(this, &DisplayObject::addedToStage, this, &ExploreScroller::onAddedToStage);
+    // Made straight into the display: build once construction is over.
+    if (scene())
+        QMetaObject::invokeMethod(this, &ExploreScroller::onAddedToStage, Qt::QueuedConnection);
 }
 
 QRectF ExploreScroller::boundingRect() const

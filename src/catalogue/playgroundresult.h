@@ -58,6 +58,9 @@ public:
 
     // Layout of the parts in tile coordinates (name_txt, location_txt, text_background).
     QRectF nameRect() const { return _nameRect; }
+    // The texts as drawn: entities decoded, each line cut with an ellipsis to fit.
+    QString nameShown() const { return _nameShown; }
+    QString locationShown() const { return _locationShown; }
     QRectF locationRect() const { return _locationRect; }
     QRectF textBandRect() const { return _bandRect; }
     AgeIcon *icon() const { return _icon; }

@@ -52,6 +52,8 @@ SwipeSlider::SwipeSlider(QGraphicsItem *parent)
     connect(_trigger, &TouchArea::left, this, &SwipeSlider::finishDrag);
     connect(_trigger, &TouchArea::tapped, this, &SwipeSlider::onTapped);
     connect(this, &DisplayObject::addedToStage, this, &SwipeSlider::listenToKeys);
+    if (scene())
+        listenToKeys();
 }
 
 SwipeSlider::~SwipeSlider()
