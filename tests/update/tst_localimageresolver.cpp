@@ -118,10 +118,13 @@ void TestLocalImageResolver::resolutionOrder()
     const QString local = expected == "storage" ? storageFile(relative) : _packaged->pathOf(relative);
 
     if (expected == "server") {
+        QSignalSpy stored(LocalImageResolver::notifier(), &LocalImageResolver::fileStored);
         const QString remote = _server.baseUrl() + path;
         QCOMPARE(LocalImageResolver::resolve(path), remote);
         QCOMPARE(LocalImageResolver::getNativeURL(path), remote);
         QCOMPARE(LocalImageResolver::getNativePath(path), remote);
+        // Each resolution started a fetch of its own; let them land in this storage.
+        QTRY_COMPARE_WITH_TIMEOUT(stored.count(), 3, 10000);
         return;
     }
     QCOMPARE(LocalImageResolver::resolve(path), fileUrl(local));
@@ -154,6 +157,7 @@ void TestLocalImageResolver::lineBreaks()
 
 void TestLocalImageResolver::serverUrlKeepsTheContentPath()
 {
+    QSignalSpy failed(LocalImageResolver::notifier(), &LocalImageResolver::fetchFailed);
     LocalImageResolver::setWebImageFolder("http://127.0.0.1:9/");
     QCOMPARE(LocalImageResolver::WEB_IMAGE_FOLDER, QString("http://127.0.0.1:9"));
     const QString path = "/app/2014/Some Design/Photo 1 (large).JPG";
@@ -161,6 +165,7 @@ void TestLocalImageResolver::serverUrlKeepsTheContentPath()
     QCOMPARE(url, "http://127.0.0.1:9" + path);
     QVERIFY(url.startsWith("http"));
     QVERIFY(!LocalImageResolver::resolve("/app/2014/photos/packaged.jpg").startsWith("http"));
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 10000); // nothing listens there
 }
 
 void TestLocalImageResolver::missingFileIsFetchedIntoStorage()
