@@ -676,7 +676,8 @@ void CaseStudyPanel::takeViewOffShow()
         detach(_currentView);
     }
     _currentView = nullptr;
-    _scroller->deactivate();
+    if (_scroller->target())
+        _scroller->deactivate();
 }
 
 void CaseStudyPanel::fitToView()

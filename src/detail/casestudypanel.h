@@ -1,5 +1,6 @@
 #pragma once
 
+#include "detail/casestudyview.h"
 #include "platform/displayobject.h"
 
 #include <QHash>
@@ -15,7 +16,6 @@ class CaseStudyBackground;
 class CaseStudyContentHost;
 class CaseStudySnapshot;
 class CaseStudyText;
-class CaseStudyView;
 class DataChangeRelay;
 class FilledRect;
 class GlassFroster;

@@ -1,0 +1,121 @@
+#include "detail/casestudyscript.h"
+
+#include "content/playgrounddata.h"
+#include "detail/casestudypanel.h"
+#include "detail/studyiconbutton.h"
+#include "platform/stage.h"
+#include "platform/statemachine.h"
+#include "shell/constants.h"
+#include "shell/datastore.h"
+#include "shell/demoscript.h"
+#include "shell/navmanager.h"
+
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantMap>
+#include <memory>
+
+namespace CaseStudyScript {
+
+namespace {
+
+QPointer<CaseStudyPanel> g_panel;
+constexpr int OPEN_TIMEOUT_MS = 20000;
+
+QString currentListKey()
+{
+    const QString group = DataStore::getString(QStringLiteral("caseStudiesGroup"));
+    if (group == QLatin1String("search"))
+        return QStringLiteral("caseStudiesSwipeGroupSearch");
+    if (group == QLatin1String("scan"))
+        return QStringLiteral("caseStudiesSwipeGroupScan");
+    if (group == QLatin1String("videos"))
+        return QStringLiteral("caseStudiesSwipeGroupVideos");
+    return QStringLiteral("caseStudiesSwipeGroupAll");
+}
+
+void open(const QStringList &args, const DemoScript::Done &done)
+{
+    if (args.size() != 1)
+        return done(QStringLiteral("open takes DESIGN_ID"));
+    const QString id = args.first();
+    const QString listKey = currentListKey();
+    const QVariantList rows = DataStore::getList(listKey);
+    int index = -1;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).toMap().value(QStringLiteral("design_id")).toString() == id) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0)
+        return done(QStringLiteral("design %1 is not in the current list (%2)").arg(id, listKey));
+
+    // What a tile tap does.
+    if (Stage *stage = Stage::instance())
+        stage->scene()->setFocusItem(nullptr);
+    PlaygroundData::loadPlaygroundData(id, uint(index));
+    DataStore::set(QStringLiteral("current_playground_id"), id);
+    NavManager::STATE_MACHINE()->changeState(Constants::PANEL_CASE_STUDY);
+
+    CaseStudyPanel *screen = g_panel;
+    if (!screen)
+        return done(QStringLiteral("no case-study screen in this build"));
+    auto finished = std::make_shared<bool>(false);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(screen, &CaseStudyPanel::backgroundShown, screen,
+                                   [done, id, finished, connection](const QString &shown) {
+                                       if (shown != id || *finished)
+                                           return;
+                                       *finished = true;
+                                       QObject::disconnect(*connection);
+                                       done({});
+                                   });
+    QTimer::singleShot(OPEN_TIMEOUT_MS, screen, [done, id, finished, connection] {
+        if (*finished)
+            return;
+        *finished = true;
+        QObject::disconnect(*connection);
+        done(QStringLiteral("design %1 did not show within %2 s").arg(id).arg(OPEN_TIMEOUT_MS / 1000));
+    });
+}
+
+void section(const QStringList &args, const DemoScript::Done &done)
+{
+    if (args.size() != 1 || !CaseStudyPanel::sectionKeys().contains(args.first()))
+        return done(QStringLiteral("section takes one of %1").arg(CaseStudyPanel::sectionKeys().join(QLatin1Char(' '))));
+    CaseStudyPanel *screen = g_panel;
+    if (!screen || !screen->isOnStage())
+        return done(QStringLiteral("the case-study screen is not shown"));
+    if (!screen->barKeys().contains(args.first()))
+        return done(QStringLiteral("the %1 button is not in the bar of this design").arg(args.first()));
+    StudyIconButton *button = screen->sectionButton(args.first());
+    QGraphicsView *view = Stage::instance() ? Stage::instance()->view() : nullptr;
+    if (!view)
+        return done(QStringLiteral("no view to tap on"));
+    const QPointF centre = button->mapToScene(button->boundingRect().center());
+    DemoScript::tap(view, view->mapFromScene(centre));
+    done({});
+}
+
+} // namespace
+
+void setPanel(CaseStudyPanel *panel)
+{
+    g_panel = panel;
+}
+
+CaseStudyPanel *panel()
+{
+    return g_panel;
+}
+
+void registerCommands()
+{
+    DemoScript::addCommand(QStringLiteral("open"), open);
+    DemoScript::addCommand(QStringLiteral("section"), section);
+}
+
+} // namespace CaseStudyScript

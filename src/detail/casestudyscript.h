@@ -1,0 +1,18 @@
+#pragma once
+
+class CaseStudyPanel;
+
+// The script commands of the case-study screen (see DemoScript):
+// - "open DESIGN_ID" opens a design as a tap on its tile in the current list would
+//   (the list named by caseStudiesGroup) and finishes once its photograph is shown;
+// - "section NAME" taps a section button of the footer bar (home, details, gallery,
+//   videos, components, related, share); a button that is not in the bar is an error.
+namespace CaseStudyScript {
+
+// Remembers the screen the application created, for the commands to act on.
+void setPanel(CaseStudyPanel *panel);
+CaseStudyPanel *panel();
+
+void registerCommands();
+
+} // namespace CaseStudyScript

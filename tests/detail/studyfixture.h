@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariantList>
+#include <memory>
+
+class SecureStore;
+class Stage;
+
+// One design of a test catalogue, with every column the case-study screen reads.
+struct StudyDesign
+{
+    QString id;
+    QString title;
+    QString type = QStringLiteral("Custom");
+    QString ages = QStringLiteral("5-12yr");
+    QString systemType = QStringLiteral("Classic");
+    QString city = QStringLiteral("Lakeside");
+    QString state = QStringLiteral("Ontario");
+    QString country = QStringLiteral("Canada");
+    QString minimumArea;
+    QString maxFallHeight;
+    qint64 price = 0;
+    QString ipemaCsa;
+    QString story = QStringLiteral("A playground by the lake.");
+    QString disclaimer;
+    QString palette;
+    QString partnerLogo;
+    QString partnerUrl;
+    QString shareUrl;
+    // Default picture: a photograph written at bg.jpg unless photo is false; the row
+    // points at it either way.
+    bool photo = true;
+    QColor colour = QColor(40, 120, 200);
+    QStringList media;                       // other media types ("photo", "video", "2d")
+    QList<QPair<QString, QString>> components; // (component_type, component)
+    int related = 0;
+};
+
+// A packaged application folder and private storage in a temporary directory, with the
+// settings, content path resolution, encrypted store, database, data store, playground
+// record and navigation states pointed at them and reset before and after. Photographs
+// are real JPEG files; the content server address is a closed local port.
+class StudyFixture
+{
+public:
+    StudyFixture();
+    ~StudyFixture();
+
+    QString appDir() const { return _dir.filePath(QStringLiteral("app")); }
+    QString packagedFile(const QString &contentPath) const;
+    static QString photoPath(const QString &designId);
+
+    void writePhoto(const QString &contentPath, QSize size, QColor colour) const;
+    void makeCatalogue(const QList<StudyDesign> &designs,
+                       const QList<QPair<QString, QString>> &colours = {}) const;
+    bool openDatabase() const;
+
+    // Loads a design into the playground record and waits for its announcement.
+    static bool load(const QString &designId, uint index = 0, bool transition = false);
+    // The case-study rows of the designs, in the given order, as a list screen publishes.
+    static QVariantList rows(const QList<StudyDesign> &designs);
+
+    Stage *stage() const { return _stage.get(); }
+
+private:
+    QTemporaryDir _dir;
+    std::unique_ptr<SecureStore> _store;
+    std::unique_ptr<Stage> _stage;
+    QString _savedAppDir;
+    QString _savedStorageDir;
+    QString _savedServer;
+};
