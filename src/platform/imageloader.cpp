@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -121,7 +122,15 @@ void ImageLoader::decodeInBackground(quint64 generation, const QString &path,
                                      const QByteArray &data)
 {
     const QSize maxSize = _maxSize;
-    QtConcurrent::run([path, data, maxSize] {
+    // The watcher reports through the event loop even when the work is already done,
+    // so the result never arrives inside load().
+    auto *watcher = new QFutureWatcher<Decoded>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        const Decoded result = watcher->result();
+        finish(generation, result.image, result.error);
+    });
+    watcher->setFuture(QtConcurrent::run([path, data, maxSize] {
         if (!path.isEmpty()) {
             QImageReader reader(path);
             return decode(reader, maxSize);
@@ -131,9 +140,7 @@ void ImageLoader::decodeInBackground(quint64 generation, const QString &path,
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
         return decode(reader, maxSize);
-    }).then(this, [this, generation](const Decoded &result) {
-        finish(generation, result.image, result.error);
-    });
+    }));
 }
 
 void ImageLoader::finish(quint64 generation, const QImage &image, const QString &error)

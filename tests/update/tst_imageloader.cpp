@@ -147,6 +147,7 @@ void TestImageLoader::failures()
     QSignalSpy loaded(&loader, &ImageLoader::loaded);
     QSignalSpy failed(&loader, &ImageLoader::failed);
     loader.load(kind == "empty" ? QString() : address(kind, relative));
+    QCOMPARE(failed.count(), 0); // delivered later, never inside load()
     QVERIFY(failed.wait(10000));
     QTest::qWait(50);
     QCOMPARE(failed.count(), 1);
