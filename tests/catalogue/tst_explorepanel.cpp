@@ -1,0 +1,425 @@
+// The explore screen on real catalogue databases: sections and tiles, the paging list,
+// readiness, the list's position rules, the band's frosted edge, rebuilds and taps.
+
+#include "cataloguefixture.h"
+#include "manualanimationdriver.h"
+
+#include "artwork/artwork.h"
+#include "catalogue/ageicon.h"
+#include "catalogue/explorepanel.h"
+#include "catalogue/explorescroller.h"
+#include "catalogue/explorescrollersection.h"
+#include "catalogue/playgroundresult.h"
+#include "catalogue/slide.h"
+#include "catalogue/sliderbutton.h"
+#include "catalogue/swipeslider.h"
+#include "content/database.h"
+#include "content/playgrounddata.h"
+#include "platform/stage.h"
+#include "platform/statemachine.h"
+#include "shell/constants.h"
+#include "shell/datastore.h"
+#include "shell/demoscript.h"
+#include "shell/navmanager.h"
+#include "shell/orvapp.h"
+#include "shell/screenfactory.h"
+#include "toolkit/glassfroster.h"
+#include "toolkit/iphonescroll.h"
+#include "toolkit/tilelayout.h"
+#include "toolkit/vbox.h"
+
+#include <QGraphicsView>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+FixtureDesign design(const QString &id, const QString &title, const QString &type, const QString &ages)
+{
+    FixtureDesign d;
+    d.id = id;
+    d.title = title;
+    d.type = type;
+    d.ages = ages;
+    d.thumbnail = CatalogueFixture::tilePath(id);
+    return d;
+}
+
+// A catalogue of n designs in the 5-12 section, titled so that they sort by number.
+QList<FixtureDesign> manyDesigns(int n)
+{
+    QList<FixtureDesign> list;
+    for (int i = 0; i < n; ++i)
+        list.append(design(QString::number(100 + i), QStringLiteral("Park %1").arg(100 + i), "Custom", "5-12yr"));
+    return list;
+}
+
+QStringList sectionTitles(ExploreScroller *list)
+{
+    QStringList titles;
+    for (ExploreScrollerSection *s : list->sections())
+        titles.append(s->title());
+    return titles;
+}
+
+QStringList pagingIds()
+{
+    QStringList ids;
+    for (const QVariant &row : DataStore::getList(QStringLiteral("caseStudiesSwipeGroupAll")))
+        ids.append(row.toMap().value("design_id").toString());
+    return ids;
+}
+
+// The explore screen in a stage, on a catalogue of designs with tile pictures.
+struct Screen
+{
+    CatalogueFixture fixture;
+    Stage stage{QSize(1024, 768)};
+    QGraphicsView *view = nullptr;
+    ExplorePanel *panel = nullptr;
+
+    void write(const QList<FixtureDesign> &designs, const QList<FixtureFeature> &features = {})
+    {
+        for (const FixtureDesign &d : designs) {
+            if (!d.thumbnail.isEmpty() && !QFile::exists(fixture.packagedFile(d.thumbnail)))
+                fixture.writePicture(d.thumbnail, QSize(294, 163), QColor(90, 140, 60));
+        }
+        for (const FixtureFeature &f : features)
+            fixture.writePicture(f.image, QSize(969, 768), QColor(200, 120, 40));
+        fixture.makeCatalogue(designs, features);
+    }
+    bool show(const QString &beforeSql = {})
+    {
+        stage.setTickerRunning(false);
+        view = stage.createView();
+        view->show();
+        if (!fixture.openDatabase())
+            return false;
+        if (!beforeSql.isEmpty()) {
+            Database::executeSQL(beforeSql);
+            Database::waitForIdle();
+        }
+        panel = new ExplorePanel;
+        panel->setParentItem(stage.root());
+        return true;
+    }
+    bool waitReady()
+    {
+        return QTest::qWaitFor([this] { return panel->isReady(); }, 10000);
+    }
+    ExploreScroller *list() const { return panel->exploreScroller(); }
+    IPhoneScroll *scroller() const { return list()->scroller(); }
+    ~Screen() { delete panel; }
+};
+} // namespace
+
+class TestExplorePanel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Artwork::loadFonts(); }
+
+    void listShowsEveryDesignInItsSections()
+    {
+        Screen screen;
+        FixtureDesign noPicture = design("5", "Eagle Park", "Custom", "5-12yr");
+        noPicture.hasDefault = false;
+        screen.write({design("1", "Birch Park", "Featured", "2-5yr~5-12yr"),
+                      design("2", "Aspen Park", "Custom", "6-23mo~2-5yr"),
+                      design("3", "Cedar Park", "Modular", "5-12yr"),
+                      design("4", "Dune Park", "Custom", "toddler"), noPicture});
+        QVERIFY(screen.show());
+        QVERIFY(screen.waitReady());
+        ExploreScroller *list = screen.list();
+        QCOMPARE(sectionTitles(list),
+                 (QStringList{"Featured Designs", "5-12 Years", "2-5 Years", "6-23 Months"}));
+        // Ordered by title inside each section; one tile per section a design stands in.
+        QCOMPARE(pagingIds(), (QStringList{"1", "3", "2", "2"}));
+        const QList<PlaygroundResult *> tiles = list->tiles();
+        QCOMPARE(tiles.size(), 4);
+        const QStringList icons{AgeIcon::FEATURED, AgeIcon::AGE_5_12, AgeIcon::AGE_2_5, AgeIcon::AGE_6_23};
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(tiles[i]->index(), uint(i));
+            QCOMPARE(tiles[i]->icon()->state(), icons[i]);
+            QCOMPARE(tiles[i]->scale(), Constants::SCREEN_SCALE);
+        }
+
+        // Layout numbers: the box beside the sidebar, rows of three tiles, the rule as
+        // wide as a row, the list at rest 600 down.
+        QCOMPARE(list->sectionBox()->pos(), QPointF(57, 10));
+        QCOMPARE(list->sectionBox()->width(), qreal(Constants::SCREEN_WIDTH));
+        ExploreScrollerSection *first = list->sections().first();
+        QCOMPARE(first->ruleWidth(), 2.0 * 16 + 3 * 300);
+        QCOMPARE(first->tilePane()->rowWidth(), 940.0);
+        QCOMPARE(screen.scroller()->position(), 600);
+        QCOMPARE(screen.panel->swipeSlider()->x(), 55.0);
+        QCOMPARE(screen.panel->swipeSlider()->froster()->frostedRegion().top(), 600);
+        // The sections stand 30 apart, centred in the box.
+        ExploreScrollerSection *second = list->sections().at(1);
+        QCOMPARE(second->y() - (first->y() + first->childrenBoundingRect().bottom()), 30.0);
+        QCOMPARE(first->y(), 20.0);
+    }
+
+    void tilesRowsOfThree()
+    {
+        Screen screen;
+        screen.write(manyDesigns(7));
+        QVERIFY(screen.show());
+        QVERIFY(screen.waitReady());
+        const QList<PlaygroundResult *> tiles = screen.list()->tiles();
+        QCOMPARE(tiles.size(), 7);
+        QCOMPARE(tiles[1]->pos(), QPointF(316, 0));
+        QCOMPARE(tiles[2]->pos(), QPointF(632, 0));
+        QCOMPARE(tiles[3]->pos(), QPointF(0, 186));
+    }
+
+    void readiness_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<int>("tiles");
+        QTest::newRow("pictures load") << "ok" << 3;
+        QTest::newRow("a broken picture") << "broken" << 3;
+        QTest::newRow("a missing picture, server unreachable") << "missing" << 3;
+        QTest::newRow("a row without a picture address") << "noaddress" << 3;
+        QTest::newRow("no rows at all") << "empty" << 0;
+        QTest::newRow("no design table") << "notable" << 0;
+    }
+    void readiness()
+    {
+        QFETCH(QString, catalogue);
+        QFETCH(int, tiles);
+        Screen screen;
+        QList<FixtureDesign> designs = catalogue == "empty" || catalogue == "notable" ? QList<FixtureDesign>{}
+                                                                                          : manyDesigns(3);
+        if (catalogue == "broken")
+            screen.fixture.writeBytes(designs[1].thumbnail, "not a picture");
+        if (catalogue == "missing")
+            designs[1].thumbnail = QStringLiteral("/app/2014/gone/tile.png");
+        if (catalogue == "noaddress")
+            designs[1].thumbnail.clear();
+        screen.write(designs);
+        QVERIFY(screen.show(catalogue == "notable" ? QStringLiteral("DROP TABLE case_studies") : QString()));
+        if (catalogue == "notable")
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("explore query failed"));
+        QSignalSpy ready(screen.panel, &ExploreScreen::ready);
+        QVERIFY(ready.wait(10000));
+        QVERIFY(screen.panel->isReady());
+        QCOMPARE(screen.list()->tiles().size(), tiles);
+        QCOMPARE(screen.list()->resultsLoaded(), screen.list()->resultsToLoad());
+        QTest::qWait(100);
+        QCOMPARE(ready.count(), 1);
+        if (catalogue == "empty") {
+            QVERIFY(screen.list()->sections().isEmpty());
+            QVERIFY(DataStore::get(QStringLiteral("caseStudiesSwipeGroupAll")).isValid());
+            QCOMPARE(pagingIds(), QStringList{});
+        }
+        if (catalogue == "ok") {
+            for (PlaygroundResult *tile : screen.list()->tiles())
+                QVERIFY(tile->isPictureShown());
+        }
+    }
+
+    void readyOnlyWhenEveryPictureHasArrived()
+    {
+        Screen screen;
+        screen.write(manyDesigns(6));
+        QVERIFY(screen.show());
+        QVERIFY(QTest::qWaitFor([&] { return screen.list()->resultsToLoad() == 6; }, 10000));
+        const int loaded = screen.list()->resultsLoaded();
+        QCOMPARE(screen.panel->isReady(), loaded == 6);
+        QVERIFY(screen.waitReady());
+        int shown = 0;
+        for (PlaygroundResult *tile : screen.list()->tiles())
+            shown += tile->isPictureShown();
+        QCOMPARE(shown, 6);
+    }
+
+    void scrollTopAndReset()
+    {
+        ManualAnimationDriver animations;
+        Screen screen;
+        screen.write(manyDesigns(12), {{CatalogueFixture::slidePath(0), "100", 1},
+                                       {CatalogueFixture::slidePath(1), "101", 2}});
+        QVERIFY(screen.show());
+        QVERIFY(screen.waitReady());
+        SwipeSlider *slider = screen.panel->swipeSlider();
+        QVERIFY(QTest::qWaitFor([&] { return slider->loadedCount() == 2; }, 10000));
+        animations.advanceBy(400);
+        IPhoneScroll *scroller = screen.scroller();
+
+        // At rest: nothing.
+        screen.panel->scrollTop();
+        QCOMPARE(scroller->position(), 600);
+        // Pulled down past rest: nothing.
+        scroller->setPosition(700);
+        const int pulled = scroller->position();
+        screen.panel->scrollTop();
+        QCOMPARE(scroller->position(), pulled);
+        // Pushed up: the list's beginning goes to the top of the screen.
+        scroller->setPosition(200);
+        screen.panel->scrollTop();
+        QCOMPARE(scroller->position(), 0);
+        QCOMPARE(slider->froster()->frostedRegion().top(), 0);
+
+        slider->next();
+        animations.advanceBy(400);
+        QVERIFY(slider->viewportX() != 2 * slider->pageWidth());
+        screen.panel->reset();
+        animations.advanceBy(400);
+        QCOMPARE(scroller->position(), 600);
+        QCOMPARE(slider->viewportX(), 2 * slider->pageWidth()); // the copy of the first slide
+        QCOMPARE(slider->froster()->frostedRegion().top(), 600);
+    }
+
+    void bandFollowsTheListTopEdge()
+    {
+        ManualAnimationDriver animations;
+        Screen screen;
+        screen.write(manyDesigns(12), {{CatalogueFixture::slidePath(0), "100", 1},
+                                       {CatalogueFixture::slidePath(1), "101", 2}});
+        QVERIFY(screen.show());
+        QVERIFY(screen.waitReady());
+        SwipeSlider *slider = screen.panel->swipeSlider();
+        QVERIFY(QTest::qWaitFor([&] { return slider->loadedCount() == 2; }, 10000));
+        animations.advanceBy(400);
+        IPhoneScroll *scroller = screen.scroller();
+        SliderButton *next = screen.list()->nextButton();
+        QVERIFY(next->isShown());
+
+        scroller->setPosition(420);
+        QCOMPARE(slider->froster()->frostedRegion(), QRect(0, scroller->position(), 969, 768));
+        QVERIFY(next->isShown());
+        // Over the buttons: they go, and come back when the list leaves them.
+        scroller->setPosition(300);
+        QVERIFY(!next->isShown());
+        animations.advanceBy(300);
+        QVERIFY(!next->isVisible());
+        scroller->setPosition(-400);
+        QCOMPARE(slider->froster()->frostedRegion().top(), 0);
+        scroller->setPosition(600);
+        QVERIFY(next->isShown());
+
+        // While the list moves its tiles take no taps.
+        QSignalSpy started(scroller, &IPhoneScroll::scrollStarted);
+        QSignalSpy ended(scroller, &IPhoneScroll::scrollEnded);
+        screen.stage.setTickerRunning(false);
+        DemoScript::press(screen.view, QPointF(300, 700));
+        DemoScript::moveTo(screen.view, QPointF(300, 650));
+        DemoScript::moveTo(screen.view, QPointF(300, 600));
+        QCOMPARE(started.count(), 1);
+        for (ExploreScrollerSection *section : screen.list()->sections())
+            QVERIFY(!section->isEnabled());
+        DemoScript::release(screen.view, QPointF(300, 600));
+        for (int i = 0; i < 200 && ended.isEmpty(); ++i)
+            screen.stage.advanceFrame();
+        QCOMPARE(ended.count(), 1);
+        for (ExploreScrollerSection *section : screen.list()->sections())
+            QVERIFY(section->isEnabled());
+        // The drag moved the list, not the band.
+        QVERIFY(!slider->isFollowing());
+        QCOMPARE(slider->viewportX(), 2 * slider->pageWidth());
+    }
+
+    void tapOnATileOpensItsOccurrence()
+    {
+        Screen screen;
+        screen.write({design("1", "Aspen Park", "Custom", "5-12yr~2-5yr"),
+                      design("2", "Birch Park", "Custom", "2-5yr")});
+        QVERIFY(screen.show());
+        QVERIFY(screen.waitReady());
+        // Push the list up so the 2-5 section is on screen, then tap its first tile.
+        screen.scroller()->setPosition(0);
+        PlaygroundResult *tile = screen.list()->tiles().at(1);
+        QCOMPARE(tile->id(), QStringLiteral("1"));
+        const QPointF centre = tile->mapToScene(tile->boundingRect().center());
+        DemoScript::tap(screen.view, centre);
+        QCOMPARE(NavManager::STATE_MACHINE()->state(), Constants::PANEL_CASE_STUDY);
+        QCOMPARE(DataStore::getString(QStringLiteral("current_playground_id")), QStringLiteral("1"));
+        QCOMPARE(PlaygroundData::index(), 1u);
+    }
+
+    void bandSlidesComeInSortOrder()
+    {
+        Screen screen;
+        screen.write(manyDesigns(3), {{CatalogueFixture::slidePath(0), "102", 30},
+                                      {CatalogueFixture::slidePath(1), "100", 10},
+                                      {CatalogueFixture::slidePath(2), "101", 20}});
+        QVERIFY(screen.show());
+        SwipeSlider *slider = screen.panel->swipeSlider();
+        QVERIFY(QTest::qWaitFor([&] { return slider->loadedCount() == 3; }, 10000));
+        QCOMPARE(slider->slideAt(0)->id(), QStringLiteral("100"));
+        QCOMPARE(slider->slideAt(1)->id(), QStringLiteral("101"));
+        QCOMPARE(slider->slideAt(2)->id(), QStringLiteral("102"));
+    }
+
+    void updatesRebuildTheList_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<bool>("rebuilds");
+        QTest::newRow("database_update") << "database_update" << true;
+        QTest::newRow("update_complete") << "update_complete" << true;
+        QTest::newRow("no_app_update") << "no_app_update" << false;
+    }
+    void updatesRebuildTheList()
+    {
+        QFETCH(QString, event);
+        QFETCH(bool, rebuilds);
+        Screen screen;
+        screen.write(manyDesigns(5));
+        QVERIFY(screen.show());
+        QVERIFY(screen.waitReady());
+        screen.scroller()->setPosition(100);
+        QSignalSpy complete(screen.list(), &ExploreScroller::complete);
+        Database::executeSQL(QStringLiteral("DELETE FROM case_studies WHERE design_id IN ('100', '101')"));
+        Database::executeSQL(QStringLiteral("UPDATE case_studies SET design_title = 'Aaa first' WHERE design_id = '104'"));
+        QVERIFY(Database::waitForIdle());
+
+        screen.list()->handleUpdateEvents(event);
+        QVERIFY(Database::waitForIdle());
+        if (!rebuilds) {
+            QCOMPARE(pagingIds().size(), 5);
+            QCOMPARE(screen.scroller()->position(), 100);
+            return;
+        }
+        QCOMPARE(pagingIds(), (QStringList{"104", "102", "103"}));
+        QCOMPARE(screen.list()->tiles().size(), 3);
+        QCOMPARE(screen.list()->tiles().first()->index(), 0u);
+        QCOMPARE(screen.list()->tiles().first()->id(), QStringLiteral("104"));
+        QCOMPARE(screen.scroller()->position(), 600);
+        QCOMPARE(screen.panel->swipeSlider()->froster()->frostedRegion().top(), 600);
+        QVERIFY(complete.wait(10000));
+        QCOMPARE(screen.list()->resultsToLoad(), 3);
+    }
+
+    void shellLeavesTheStartUpScreenWhenExploreIsReady_data()
+    {
+        QTest::addColumn<int>("designs");
+        QTest::newRow("sample-sized catalogue") << 9;
+        QTest::newRow("empty catalogue") << 0;
+    }
+    void shellLeavesTheStartUpScreenWhenExploreIsReady()
+    {
+        QFETCH(int, designs);
+        Screen screen;
+        screen.write(manyDesigns(designs));
+        NavManager::reset();
+        ScreenFactory::registerCreator(ScreenFactory::Kind::Explore, [] { return new ExplorePanel; });
+        AppServices services;
+        services.openDatabase = [](std::function<void()> ready) {
+            QObject::connect(Database::getInstance(), &DatabaseNotifier::opened, qApp, ready,
+                             Qt::SingleShotConnection);
+            Database::connect(QStringLiteral("orv-db.db"));
+        };
+        auto *app = new ORVApp(services);
+        app->setParentItem(screen.stage.root());
+        QVERIFY(QTest::qWaitFor([&] { return app->isRunning(); }, 10000));
+        QCOMPARE(app->explorePanel()->isReady(), true);
+        QCOMPARE(pagingIds().size(), designs);
+        delete app;
+        ScreenFactory::clear();
+    }
+};
+
+QTEST_MAIN(TestExplorePanel)
+#include "tst_explorepanel.moc"
