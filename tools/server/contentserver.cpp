@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <thread>
 
@@ -225,6 +226,10 @@ void ContentServer::handleCompare(const httplib::Request &req, httplib::Response
         return;
     }
     std::string body;
+    // One allocation for the body of a large inventory instead of repeated growth.
+    const std::string declared = req.get_header_value("Content-Length");
+    body.reserve(std::min<std::size_t>(std::strtoull(declared.c_str(), nullptr, 10),
+                                       _options.maxBodyBytes));
     bool tooLarge = false;
     const bool complete = reader([&](const char *data, std::size_t n) {
         if (body.size() + n > _options.maxBodyBytes) {
