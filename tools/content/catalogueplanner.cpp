@@ -443,10 +443,10 @@ CataloguePlan CataloguePlanner::make(const Options &o)
             const int photoCount = (i % 23 == 7) ? 0 : 2 + int(rng.bounded(4));
             for (int p = 0; p < photoCount; ++p)
                 art.photoSizes.append(photoSizes[(i + p * 3 + int(rng.bounded(2))) % int(std::size(photoSizes))]);
-            const int v = int(rng.bounded(20));
-            art.videos = photoCount == 0 ? 0 : (v < 12 ? 0 : (v < 18 ? 1 : 2));
-            art.drawings = photoCount > 0 && rng.bounded(10) < 4;
-            art.brochure = rng.bounded(10) < 2;
+            // Fixed shares, so that even a small catalogue has each kind of media.
+            art.videos = photoCount == 0 ? 0 : (i % 5 == 1 ? 1 : (i % 10 == 3 ? 2 : 0));
+            art.drawings = photoCount > 0 && (i % 5 == 0 || i % 5 == 3);
+            art.brochure = i % 5 == 2;
             art.title = d.title;
             plan.art.append(art);
 

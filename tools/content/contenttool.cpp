@@ -36,7 +36,7 @@ int sample(const QStringList &args, QTextStream &out, QTextStream &err)
     options.seed = parser.value(seed).toUInt(&okSeed);
     options.threads = parser.value(threads).toInt(&okThreads);
     if (!okDesigns || options.designs < 1 || options.designs > 100000 || !okSeed || !okThreads || options.threads < 0) {
-        err << "sample: --designs takes 1 to 100000, --seed a whole number, --threads 0 or more\n";
+        err << "sample: --designs takes 1 to 100000, --seed a whole number, --threads 0 or more\n" << usage();
         return 2;
     }
     SampleCatalogue::Report report;

@@ -63,15 +63,30 @@ struct Document
             *error = QStringLiteral("cannot write %1").arg(file);
             return false;
         }
+        // Latin-1 maps every byte to one character, so positions carry over to the bytes.
         QByteArray bytes = f.readAll();
-        // Same length as the date it replaces, so the cross-reference table stays valid.
+        const QString text = QString::fromLatin1(bytes);
+        // Replacements keep their length, so the cross-reference table stays valid.
         static const QRegularExpression date(QStringLiteral("/CreationDate \\(D:(\\d{14})"));
-        const QRegularExpressionMatch m = date.match(QString::fromLatin1(bytes.left(4096)));
-        if (m.hasMatch()) {
+        const QRegularExpressionMatch m = date.match(text);
+        if (m.hasMatch())
             bytes.replace(m.capturedStart(1), 14, FixedDate);
-            f.seek(0);
-            f.write(bytes);
+        // Font subsets are tagged from a counter shared by every document the process
+        // writes; number them by their order in this file instead.
+        static const QRegularExpression subset(QStringLiteral("/(?:FontName|BaseFont) /([A-Z]{6})\\+"));
+        QStringList tags;
+        for (auto it = subset.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch t = it.next();
+            qsizetype n = tags.indexOf(t.captured(1));
+            if (n < 0) {
+                n = tags.size();
+                tags.append(t.captured(1));
+            }
+            const QByteArray tag = QByteArray("CRV") + char('A' + n / 676 % 26) + char('A' + n / 26 % 26) + char('A' + n % 26);
+            bytes.replace(t.capturedStart(1), 6, tag);
         }
+        f.seek(0);
+        f.write(bytes);
         return true;
     }
 };

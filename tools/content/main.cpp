@@ -5,12 +5,16 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHashSeed>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 int main(int argc, char **argv)
 {
+    // Writers that walk hashes (the PDF writer's fonts) then give the same bytes on
+    // every run, so that a sample is reproducible from its seed.
+    QHashSeed::setDeterministicGlobalSeed();
     // The tool draws pictures and documents but never shows a window.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -263,6 +263,7 @@ void drawTree(QPainter &p, const SceneTree &t, const SceneCamera &cam, const Day
 QImage SceneRenderer::render(const PlaygroundModel &model, const SceneView &view, const QSize &size)
 {
     QImage img(size, QImage::Format_RGB32);
+    img.fill(QColor(96, 150, 72)); // lawn, under any edge pixel the fills leave partly covered
     QPainter p(&img);
     render(p, model, view, size);
     p.end();
