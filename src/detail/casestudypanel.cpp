@@ -76,7 +76,7 @@ const QList<Section> &sections()
         {CaseStudyPanel::DETAILS, Constants::STUDY_DETAILS, "detail/study_details.svg", "Details", "study_details_btn"},
         {CaseStudyPanel::GALLERY, Constants::STUDY_GALLERY, "detail/study_gallery.svg", "Gallery", "study_gallery_btn"},
         {CaseStudyPanel::VIDEOS, Constants::STUDY_VIDEOS, "detail/study_videos.svg", "Videos", "study_videos_btn"},
-        {CaseStudyPanel::COMPONENTS, Constants::STUDY_COMPONENTS, "detail/study_components.svg", "Parts", "study_components_btn"},
+        {CaseStudyPanel::COMPONENTS, Constants::STUDY_COMPONENTS, "detail/study_components.svg", "Components", "study_components_btn"},
         {CaseStudyPanel::RELATED, Constants::STUDY_RELATED, "detail/study_related.svg", "Related", "study_related_btn"},
         {CaseStudyPanel::SHARE, QString(), "detail/share.svg", "Share", "share_btn"},
     };

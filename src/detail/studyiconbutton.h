@@ -14,7 +14,7 @@ class StudyIconButton : public QGraphicsObject
     Q_OBJECT
     Q_PROPERTY(QColor tint READ tint WRITE setTint)
 public:
-    static constexpr int WIDTH = 56;
+    static constexpr int WIDTH = 64;
     static constexpr int HEIGHT = 44;
     static constexpr int ICON_SIZE = 22;
 
