@@ -806,6 +806,7 @@ void CaseStudyPanel::page(int step)
 
 void CaseStudyPanel::share()
 {
+    emit shareRequested(PlaygroundData::design_id());
     const QString link = CaseStudyShare::mailtoLink(PlaygroundData::design_title(), PlaygroundData::share_url(),
                                                     CaseStudyShare::hasTopView(PlaygroundData::media()));
     SystemServices::instance()->openUrl(QUrl::fromEncoded(link.toLatin1(), QUrl::StrictMode));

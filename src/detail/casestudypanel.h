@@ -132,6 +132,8 @@ signals:
     void backgroundShown(const QString &designId);
     // A design change has been shown (titles, icons and buttons filled).
     void designShown(const QString &designId);
+    // The share button was tapped; the e-mail is handed to the system right after.
+    void shareRequested(const QString &designId);
 
 private:
     void setUp();

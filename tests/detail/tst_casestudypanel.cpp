@@ -19,6 +19,7 @@
 #include "platform/tween.h"
 #include "shell/constants.h"
 #include "shell/datastore.h"
+#include "shell/demoscript.h"
 #include "toolkit/filledrect.h"
 #include "toolkit/glassfroster.h"
 #include "toolkit/hbox.h"
@@ -618,6 +619,37 @@ private slots:
         settle(900);
         tap(view);
         QCOMPARE(_panel->subState(), Constants::STUDY_DETAILS);
+    }
+
+    void scrollingSwitchesTheViewsTouchesOff()
+    {
+        auto *view = new SizedView(QSizeF(720, 1400));
+        auto *button = new PictureButton("detail/ipema_logo.svg", QSize(), view);
+        button->setTappable(true);
+        button->setPos(300, 200);
+        QSignalSpy taps(button, &PictureButton::clicked);
+        _panel->setView(CaseStudyPanel::DETAILS, view);
+        QVERIFY(open("1001", 0));
+        tap(_panel->sectionButton("details"));
+        settle(900);
+        QVERIFY(_panel->scroller()->isActive());
+        tap(button);
+        QCOMPARE(taps.size(), 1);
+
+        // A drag that starts on the button scrolls the view and is no tap.
+        QGraphicsView *gv = _fixture->stage()->createView();
+        const QPointF start = gv->mapFromScene(button->mapToScene(button->boundingRect().center()));
+        DemoScript::press(gv, start);
+        for (int i = 1; i <= 10; ++i)
+            DemoScript::moveTo(gv, start - QPointF(0, 15 * i));
+        QVERIFY(_panel->scroller()->isScrolling());
+        QVERIFY(!view->childrenTakeTouches());
+        DemoScript::release(gv, start - QPointF(0, 150));
+        QCOMPARE(taps.size(), 1);
+        QVERIFY(view->y() < -100);
+        for (int i = 0; i < 60 && _panel->scroller()->isScrolling(); ++i)
+            _fixture->stage()->advanceFrame();
+        QVERIFY(view->childrenTakeTouches());
     }
 
     void designChangeEndsAtHome()
