@@ -14,6 +14,8 @@ namespace {
 // threshold than ORB's default keeps enough points on a blurred picture.
 constexpr int FRAME_FAST_THRESHOLD = 12;
 constexpr int PICTURE_FAST_THRESHOLD = 12;
+// Six levels 1.25 apart span a factor of three in size: a picture filling the frame to
+// one covering a quarter of it, and held at a slant.
 constexpr int PYRAMID_LEVELS = 6;
 constexpr float PYRAMID_SCALE = 1.25f;
 constexpr int EDGE = 31;
@@ -78,17 +80,27 @@ FeatureSet FeatureExtractor::extractFrame(const cv::Mat &gray)
     return detect(*_orb, gray, _maxPoints, GRID_CELL, cv::Rect(0, 0, gray.cols, gray.rows));
 }
 
-FeatureSet FeatureExtractor::extractPicture(const QImage &picture, int maxPoints)
+cv::Mat FeatureExtractor::analysedPicture(const QImage &picture)
 {
-    FeatureSet none;
     if (picture.isNull() || picture.width() < 8 || picture.height() < 8)
-        return none;
+        return {};
     const double scale = double(PICTURE_LONG_SIDE) / std::max(picture.width(), picture.height());
     const int w = std::max(1, int(std::lround(picture.width() * scale)));
     const int h = std::max(1, int(std::lround(picture.height() * scale)));
-    const QImage scaled = picture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const cv::Mat gray = grayOf(scaled);
+    return grayOf(picture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
 
+FeatureSet FeatureExtractor::extractPicture(const QImage &picture, int maxPoints)
+{
+    return extractPicture(analysedPicture(picture), maxPoints);
+}
+
+FeatureSet FeatureExtractor::extractPicture(const cv::Mat &gray, int maxPoints)
+{
+    if (gray.empty() || gray.type() != CV_8UC1)
+        return {};
+    const int w = gray.cols;
+    const int h = gray.rows;
     cv::Mat framed(h + 2 * EDGE, w + 2 * EDGE, CV_8UC1, cv::Scalar(255));
     gray.copyTo(framed(cv::Rect(EDGE, EDGE, w, h)));
     cv::Ptr<cv::ORB> orb = makeOrb(maxPoints * OVERDETECT, PICTURE_FAST_THRESHOLD);

@@ -33,6 +33,11 @@ public:
     // PICTURE_LONG_SIDE (width and height of the result give that size). The picture
     // is surrounded with white, as printed, so that points up to its edges count.
     static FeatureSet extractPicture(const QImage &picture, int maxPoints = PICTURE_POINTS);
+    static FeatureSet extractPicture(const cv::Mat &analysed, int maxPoints = PICTURE_POINTS);
+
+    // The grey picture whose features a reference holds: picture scaled so that its
+    // longer side is PICTURE_LONG_SIDE. Empty for a picture under 8 pixels a side.
+    static cv::Mat analysedPicture(const QImage &picture);
 
     // An 8-bit grey copy of image (any format).
     static cv::Mat grayOf(const QImage &image);

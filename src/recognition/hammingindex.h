@@ -51,7 +51,7 @@ public:
     // most once, in no set order.
     void query(const Descriptor256 &query, int maxDistance, std::vector<Hit> &hits);
 
-    // The number of stored descriptors the last queries measured (for benchmarks).
+    // The number of stored descriptors the queries so far have looked at (for benchmarks).
     std::uint64_t measured() const { return _measured; }
 
 private:
@@ -64,8 +64,11 @@ private:
     std::vector<Descriptor256> _descriptors;
     // Per table: the bit positions of its key.
     std::vector<std::vector<std::uint8_t>> _bits;
-    // Per table: bucket start offsets (2^keyBits + 1) into that table's entries.
+    // Per table: bucket start offsets (2^keyBits + 1) into that table's entries, and the
+    // entries bucket by bucket: a copy of each descriptor (a bucket is measured in one
+    // sequential sweep) and its index.
     std::vector<std::vector<std::uint32_t>> _offsets;
+    std::vector<std::vector<Descriptor256>> _bucketed;
     std::vector<std::vector<std::uint32_t>> _entries;
     std::vector<std::uint32_t> _seen;
     std::uint32_t _stamp = 0;

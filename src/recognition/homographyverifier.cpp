@@ -1,6 +1,7 @@
 #include "recognition/homographyverifier.h"
 
-#include <opencv2/calib3d.hpp>
+#include "recognition/homographyransac.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -141,6 +142,7 @@ HomographyVerifier::Result HomographyVerifier::verify(const FeatureSet &ref, con
     if (options.orientationFilter)
         keepCommonRotation(matches, ref, frame);
     const int minInliers = std::max(4, options.minInliers);
+    result.matches = int(matches.size());
     if (int(matches.size()) < minInliers) {
         result.rejection = "too few matches";
         return result;
@@ -155,53 +157,19 @@ HomographyVerifier::Result HomographyVerifier::verify(const FeatureSet &ref, con
         src.emplace_back(r.x, r.y);
         dst.emplace_back(f.x, f.y);
     }
-    std::vector<uchar> mask;
-    cv::Mat h = cv::findHomography(src, dst, cv::RANSAC, options.reprojectionError, mask,
-                                   options.maxIterations, 0.995);
-    if (h.empty()) {
+    const HomographyRansac::Result fit = HomographyRansac::fit(src, dst, options.reprojectionError,
+                                                               options.maxIterations);
+    if (!fit.found) {
         result.rejection = "no homography";
         return result;
     }
-    int inliers = int(std::count(mask.begin(), mask.end(), uchar(1)));
-    if (inliers < minInliers) {
+    result.inliers = fit.inliers;
+    if (fit.inliers < minInliers) {
         result.rejection = "too few inliers";
         return result;
     }
-    // Refit on the inliers and count again: RANSAC's model comes from four points, the
-    // refit from all of them, which matters for the tracking that starts from it.
-    std::vector<cv::Point2f> inSrc;
-    std::vector<cv::Point2f> inDst;
-    for (size_t i = 0; i < mask.size(); ++i) {
-        if (mask[i]) {
-            inSrc.push_back(src[i]);
-            inDst.push_back(dst[i]);
-        }
-    }
-    cv::Mat refined = cv::findHomography(inSrc, inDst, 0);
-    if (!refined.empty()) {
-        const cv::Matx33d hr(refined);
-        std::vector<uchar> refinedMask(src.size(), 0);
-        int count = 0;
-        const double limit = options.reprojectionError * options.reprojectionError;
-        for (size_t i = 0; i < src.size(); ++i) {
-            const cv::Vec3d p = hr * cv::Vec3d(src[i].x, src[i].y, 1.0);
-            if (std::abs(p[2]) < 1e-12)
-                continue;
-            const double dx = p[0] / p[2] - dst[i].x;
-            const double dy = p[1] / p[2] - dst[i].y;
-            if (dx * dx + dy * dy <= limit) {
-                refinedMask[i] = 1;
-                ++count;
-            }
-        }
-        if (count >= inliers) {
-            h = refined;
-            mask = std::move(refinedMask);
-            inliers = count;
-        }
-    }
-    result.homography = cv::Matx33d(h);
-    result.inliers = inliers;
+    const std::vector<std::uint8_t> &mask = fit.inlierMask;
+    result.homography = fit.homography;
 
     if (!plausibleOutline(result.homography, ref.width, ref.height, frame.width, frame.height,
                           result.corners, result.rejection))

@@ -22,18 +22,19 @@ public:
     {
         int minInliers = 12;
         double reprojectionError = 3.0;   // frame pixels
-        int maxIterations = 400;
+        int maxIterations = 250;
         // Keep only matches whose orientation change agrees with the most common one
         // (before RANSAC; cheap, and it removes most chance matches).
         bool orientationFilter = true;
         // Smallest share of the reference's area that the inliers must span.
-        double minSpread = 0.08;
+        double minSpread = 0.03;
         const CameraParameters *camera = nullptr;
     };
 
     struct Result
     {
         bool accepted = false;
+        int matches = 0;   // matches left for RANSAC after the one-to-one and rotation filters
         int inliers = 0;
         cv::Matx33d homography = cv::Matx33d::eye();
         // The reference's corners in the frame: top left, top right, bottom right,

@@ -1,11 +1,13 @@
 #include "recognition/imagerecognizer.h"
 
+#include "recognition/appearancecheck.h"
 #include "recognition/homographyverifier.h"
 #include "recognition/logging.h"
 #include "recognition/recognitionreference.h"
 
 #include "platform/logging.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 
 #include <opencv2/imgproc.hpp>
@@ -20,8 +22,16 @@ namespace {
 
 std::atomic<bool> g_exists{false};
 
-// A reference needs a few votes before its geometry is worth checking.
-constexpr int MIN_VOTES = 4;
+// A reference needs a few votes before its geometry is worth checking (a vote within the
+// match threshold counts two).
+constexpr int MIN_VOTES = 8;
+// Appearance needed of a detection with MIN_INLIERS agreeing points, lowered by
+// APPEARANCE_PER_INLIER for each further point down to APPEARANCE_FLOOR. A true
+// detection typically scores 0.7 to 0.95; a lookalike whose points line up by chance
+// up to about 0.55.
+constexpr double APPEARANCE_AT_MIN_INLIERS = 0.6;
+constexpr double APPEARANCE_PER_INLIER = 0.01;
+constexpr double APPEARANCE_FLOOR = 0.4;
 // Tracking looks for each reference point this far (frame pixels) from where the last
 // homography puts it, and accepts a looser descriptor match there, since position
 // already agrees.
@@ -136,14 +146,15 @@ int ImageRecognizer::addReference(const RecognitionReference &reference)
         qCWarning(lcRecognition) << "reference refused: the limit of" << _maxReferences << "is reached";
         return -1;
     }
-    if (reference.features().size() < RecognitionReference::MIN_POINTS) {
-        qCWarning(lcRecognition) << "reference refused: too few points";
+    if (reference.features().size() < RecognitionReference::MIN_POINTS || reference.thumbnail().empty()) {
+        qCWarning(lcRecognition) << "reference refused: too few points or no thumbnail";
         return -1;
     }
     Reference r;
     r.id = int(_references.size());
     r.features = reference.features();
     r.features.truncate(_maxPoints);
+    r.thumbnail = reference.thumbnail();
     r.firstIndex = _index.add(r.features.descriptors);
     _slotOfIndex.insert(_slotOfIndex.end(), r.features.descriptors.size(), int(_references.size()));
     _references.push_back(std::move(r));
@@ -176,13 +187,18 @@ bool ImageRecognizer::detect(const QImage &frame)
         fail(Failure::NoReferences);
         return false;
     }
-    const FeatureSet features = _extractor.extractFrame(FeatureExtractor::grayOf(frame));
+    QElapsedTimer timer;
+    timer.start();
+    _times = StageTimes();
+    const cv::Mat gray = FeatureExtractor::grayOf(frame);
+    const FeatureSet features = _extractor.extractFrame(gray);
+    _times.extractNs = timer.nsecsElapsed();
 
     QString type = DETECT_TYPE_TRACK;
-    std::vector<Found> found = track(features);
+    std::vector<Found> found = track(features, gray);
     if (found.empty()) {
         type = DETECT_TYPE_DETECT;
-        found = search(features);
+        found = search(features, gray);
     }
     _tracked.clear();
     if (found.empty()) {
@@ -205,7 +221,19 @@ bool ImageRecognizer::detect(const QImage &frame)
     return true;
 }
 
-std::vector<ImageRecognizer::Found> ImageRecognizer::track(const FeatureSet &frame)
+bool ImageRecognizer::looksAlike(const Reference &reference, const Found &found, const cv::Mat &gray) const
+{
+    const double similarity = AppearanceCheck::similarity(gray, found.homography, reference.features.width,
+                                                          reference.features.height, reference.thumbnail);
+    // The more points agree on the position, the less the layout of light and dark
+    // needs to confirm it: few agreeing points can be chance, many cannot.
+    const double needed = std::clamp(APPEARANCE_AT_MIN_INLIERS - APPEARANCE_PER_INLIER * (found.inliers - MIN_INLIERS),
+                                     APPEARANCE_FLOOR, APPEARANCE_AT_MIN_INLIERS);
+    qCDebug(lcRecognition, "reference %d: appearance %.3f, %.3f needed", reference.id, similarity, needed);
+    return similarity >= needed;
+}
+
+std::vector<ImageRecognizer::Found> ImageRecognizer::track(const FeatureSet &frame, const cv::Mat &gray)
 {
     std::vector<Found> found;
     if (_tracked.empty() || frame.isEmpty())
@@ -214,7 +242,6 @@ std::vector<ImageRecognizer::Found> ImageRecognizer::track(const FeatureSet &fra
     HomographyVerifier::Options options;
     options.minInliers = MIN_TRACK_INLIERS;
     options.orientationFilter = false;
-    options.minSpread = 0.05;
     options.camera = _camera ? &*_camera : nullptr;
     std::vector<cv::Point2f> predicted;
     std::vector<PointMatch> matches;
@@ -227,6 +254,8 @@ std::vector<ImageRecognizer::Found> ImageRecognizer::track(const FeatureSet &fra
             predicted[size_t(i)] = v[2] > 1e-9 ? cv::Point2f(float(v[0] / v[2]), float(v[1] / v[2]))
                                                 : cv::Point2f(-1e6f, -1e6f);
         }
+        QElapsedTimer timer;
+        timer.start();
         matches.clear();
         for (int f = 0; f < frame.size(); ++f) {
             const FeaturePoint &fp = frame.points[size_t(f)];
@@ -245,18 +274,27 @@ std::vector<ImageRecognizer::Found> ImageRecognizer::track(const FeatureSet &fra
             if (bestRef >= 0)
                 matches.push_back({bestRef, f, best});
         }
+        _times.matchNs += timer.nsecsElapsed();
+        timer.restart();
         const HomographyVerifier::Result r = HomographyVerifier::verify(ref, frame, matches, options);
-        if (r.accepted)
-            found.push_back({t.slot, r.inliers, r.homography, r.corners});
+        _times.verifyNs += timer.nsecsElapsed();
+        ++_times.checked;
+        if (!r.accepted)
+            continue;
+        const Found f{t.slot, r.inliers, r.homography, r.corners};
+        if (looksAlike(_references[size_t(t.slot)], f, gray))
+            found.push_back(f);
     }
     return found;
 }
 
-std::vector<ImageRecognizer::Found> ImageRecognizer::search(const FeatureSet &frame)
+std::vector<ImageRecognizer::Found> ImageRecognizer::search(const FeatureSet &frame, const cv::Mat &gray)
 {
     std::vector<Found> found;
     if (frame.isEmpty())
         return found;
+    QElapsedTimer timer;
+    timer.start();
     struct Candidate
     {
         int slot;
@@ -270,29 +308,40 @@ std::vector<ImageRecognizer::Found> ImageRecognizer::search(const FeatureSet &fr
     for (int q = 0; q < frame.size(); ++q) {
         _hits.clear();
         _index.query(frame.descriptors[size_t(q)], _maxDistance, _hits);
+        int nearest = _maxDistance + 1;
         for (const HammingIndex::Hit &h : _hits) {
             const int slot = _slotOfIndex[size_t(h.index)];
             candidates.push_back({slot, {h.index - _references[size_t(slot)].firstIndex, q, h.distance}});
-            if (h.distance <= _matchThreshold && lastVoter[size_t(slot)] != q) {
+            nearest = std::min(nearest, h.distance);
+        }
+        // Each frame point votes for the reference (or references, on a tie) holding its
+        // nearest point; twice when that point is within the match threshold.
+        for (const HammingIndex::Hit &h : _hits) {
+            const int slot = _slotOfIndex[size_t(h.index)];
+            if (h.distance == nearest && lastVoter[size_t(slot)] != q) {
                 lastVoter[size_t(slot)] = q;
-                ++votes[size_t(slot)];
+                votes[size_t(slot)] += h.distance <= _matchThreshold ? 2 : 1;
             }
         }
     }
     std::vector<int> order;
-    for (size_t s = 0; s < refCount; ++s) {
-        if (votes[s] >= MIN_VOTES)
-            order.push_back(int(s));
+    for (size_t slot = 0; slot < refCount; ++slot) {
+        if (votes[slot] >= MIN_VOTES)
+            order.push_back(int(slot));
     }
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return votes[size_t(a)] > votes[size_t(b)]; });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return votes[size_t(a)] > votes[size_t(b)]; });
     if (int(order.size()) > _maxPerFrame)
         order.resize(size_t(_maxPerFrame));
-    if (order.empty())
+    if (order.empty()) {
+        _times.matchNs += timer.nsecsElapsed();
         return found;
-
-    HomographyVerifier::Options options;
-    options.minInliers = MIN_INLIERS;
-    options.camera = _camera ? &*_camera : nullptr;
+    }
+    if (lcRecognition().isDebugEnabled()) {
+        QString list;
+        for (int slot : order)
+            list += QStringLiteral(" %1:%2").arg(_references[size_t(slot)].id).arg(votes[size_t(slot)]);
+        qCDebug(lcRecognition) << "candidates (id:votes)" << list;
+    }
     std::vector<int> rank(refCount, -1);
     for (size_t i = 0; i < order.size(); ++i)
         rank[size_t(order[i])] = int(i);
@@ -301,24 +350,45 @@ std::vector<ImageRecognizer::Found> ImageRecognizer::search(const FeatureSet &fr
         if (rank[size_t(c.slot)] >= 0)
             perCandidate[size_t(rank[size_t(c.slot)])].push_back(c.match);
     }
+    _times.matchNs += timer.nsecsElapsed();
+    timer.restart();
+
+    HomographyVerifier::Options options;
+    options.minInliers = MIN_INLIERS;
+    options.camera = _camera ? &*_camera : nullptr;
     for (size_t i = 0; i < order.size(); ++i) {
-        const FeatureSet &ref = _references[size_t(order[i])].features;
-        const HomographyVerifier::Result r = HomographyVerifier::verify(ref, frame, std::move(perCandidate[i]), options);
-        if (r.accepted)
-            found.push_back({order[i], r.inliers, r.homography, r.corners});
+        const Reference &ref = _references[size_t(order[i])];
+        const int matchCount = int(perCandidate[i].size());
+        const HomographyVerifier::Result r = HomographyVerifier::verify(ref.features, frame, std::move(perCandidate[i]), options);
+        qCDebug(lcRecognition, "reference %d: %d votes, %d matches, %d after filters, %d inliers%s%s", ref.id,
+                votes[size_t(order[i])], matchCount, r.matches, r.inliers, r.accepted ? "" : ", rejected: ",
+                r.rejection);
+        if (!r.accepted)
+            continue;
+        const Found f{order[i], r.inliers, r.homography, r.corners};
+        if (looksAlike(ref, f, gray))
+            found.push_back(f);
     }
-    // One printed picture lies at one place: of two detections whose outlines overlap
-    // that way (a lookalike that also fits), only the one with more agreeing points stays.
+    _times.verifyNs += timer.nsecsElapsed();
+    _times.checked += int(order.size());
+    return onePerPlace(std::move(found));
+}
+
+std::vector<ImageRecognizer::Found> ImageRecognizer::onePerPlace(std::vector<Found> found)
+{
+    // One printed picture lies at one place: of two detections where either outline holds
+    // the other's centre (a lookalike that also fits), only the one with more agreeing
+    // points stays.
     std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) { return a.inliers > b.inliers; });
     std::vector<Found> kept;
     for (const Found &f : found) {
+        const std::vector<cv::Point2f> mine(f.corners.begin(), f.corners.end());
         const cv::Point2f centre = (f.corners[0] + f.corners[1] + f.corners[2] + f.corners[3]) * 0.25f;
         bool covered = false;
         for (const Found &k : kept) {
-            std::vector<cv::Point2f> quad(k.corners.begin(), k.corners.end());
-            const cv::Point2f kc = (k.corners[0] + k.corners[1] + k.corners[2] + k.corners[3]) * 0.25f;
-            std::vector<cv::Point2f> mine(f.corners.begin(), f.corners.end());
-            if (cv::pointPolygonTest(quad, centre, false) >= 0 || cv::pointPolygonTest(mine, kc, false) >= 0) {
+            const std::vector<cv::Point2f> theirs(k.corners.begin(), k.corners.end());
+            const cv::Point2f theirCentre = (k.corners[0] + k.corners[1] + k.corners[2] + k.corners[3]) * 0.25f;
+            if (cv::pointPolygonTest(theirs, centre, false) >= 0 || cv::pointPolygonTest(mine, theirCentre, false) >= 0) {
                 covered = true;
                 break;
             }

@@ -96,6 +96,16 @@ public:
     // Stored points measured by the index so far (for benchmarks).
     quint64 pointsMeasured() const { return _index.measured(); }
 
+    // Where the last detect() spent its time (for benchmarks).
+    struct StageTimes
+    {
+        qint64 extractNs = 0;  // grey conversion and ORB points
+        qint64 matchNs = 0;    // tracking or index search and voting
+        qint64 verifyNs = 0;   // homography checks
+        int checked = 0;       // references whose geometry was checked
+    };
+    const StageTimes &lastStageTimes() const { return _times; }
+
 signals:
     void detected(const QList<DetectedReference> &references);
     void detectionFailed(ImageRecognizer::Failure failure);
@@ -105,6 +115,7 @@ private:
     {
         int id;
         FeatureSet features;
+        cv::Mat thumbnail;
         int firstIndex;
     };
     struct Tracked
@@ -121,8 +132,10 @@ private:
     };
 
     ImageRecognizer();
-    std::vector<Found> track(const FeatureSet &frame);
-    std::vector<Found> search(const FeatureSet &frame);
+    std::vector<Found> track(const FeatureSet &frame, const cv::Mat &gray);
+    std::vector<Found> search(const FeatureSet &frame, const cv::Mat &gray);
+    bool looksAlike(const Reference &reference, const Found &found, const cv::Mat &gray) const;
+    static std::vector<Found> onePerPlace(std::vector<Found> found);
     void fail(Failure failure);
 
     bool _initialised = false;
@@ -140,4 +153,5 @@ private:
     std::vector<int> _slotOfIndex;
     std::vector<Tracked> _tracked;
     std::vector<HammingIndex::Hit> _hits;
+    StageTimes _times;
 };

@@ -1,5 +1,6 @@
 #include "recognition/recognitionreference.h"
 
+#include "recognition/appearancecheck.h"
 #include "recognition/featureextractor.h"
 
 #include <QFile>
@@ -64,21 +65,28 @@ bool fail(QString *error, const QString &reason)
 
 } // namespace
 
-RecognitionReference::RecognitionReference(FeatureSet features)
+RecognitionReference::RecognitionReference(FeatureSet features, cv::Mat thumbnail)
     : _features(std::move(features))
+    , _thumbnail(std::move(thumbnail))
 {
 }
 
 QByteArray RecognitionReference::toBytes() const
 {
     const int n = std::min(_features.size(), MAX_POINTS);
-    QByteArray out(HEADER_SIZE + RECORD_SIZE * n + 4, '\0');
+    const bool thumb = !_thumbnail.empty() && _thumbnail.type() == CV_8UC1 && _thumbnail.cols <= 255
+        && _thumbnail.rows <= 255;
+    const int tw = thumb ? _thumbnail.cols : 0;
+    const int th = thumb ? _thumbnail.rows : 0;
+    QByteArray out(HEADER_SIZE + RECORD_SIZE * n + tw * th + 4, '\0');
     char *p = out.data();
     std::memcpy(p, MAGIC, 4);
     qToLittleEndian<quint16>(VERSION, p + 4);
     qToLittleEndian<quint16>(quint16(n), p + 6);
     qToLittleEndian<quint16>(quint16(std::clamp(_features.width, 0, MAX_SIDE)), p + 8);
     qToLittleEndian<quint16>(quint16(std::clamp(_features.height, 0, MAX_SIDE)), p + 10);
+    p[12] = char(tw);
+    p[13] = char(th);
     for (int i = 0; i < n; ++i) {
         char *r = p + HEADER_SIZE + RECORD_SIZE * i;
         const FeaturePoint &fp = _features.points[size_t(i)];
@@ -91,6 +99,9 @@ QByteArray RecognitionReference::toBytes() const
         for (int w = 0; w < 4; ++w)
             qToLittleEndian<quint64>(_features.descriptors[size_t(i)].w[w], r + 24 + 8 * w);
     }
+    char *t = p + HEADER_SIZE + RECORD_SIZE * n;
+    for (int y = 0; y < th; ++y)
+        std::memcpy(t + y * tw, _thumbnail.ptr(y), size_t(tw));
     const qsizetype body = out.size() - 4;
     qToLittleEndian<quint32>(crc32(p, body), p + body);
     return out;
@@ -120,11 +131,14 @@ std::optional<RecognitionReference> RecognitionReference::parse(const QByteArray
     const int n = qFromLittleEndian<quint16>(p + 6);
     const int width = qFromLittleEndian<quint16>(p + 8);
     const int height = qFromLittleEndian<quint16>(p + 10);
-    if (n < 1 || n > MAX_POINTS || width < 1 || width > MAX_SIDE || height < 1 || height > MAX_SIDE) {
+    const int tw = quint8(p[12]);
+    const int th = quint8(p[13]);
+    if (n < 1 || n > MAX_POINTS || width < 1 || width > MAX_SIDE || height < 1 || height > MAX_SIDE
+        || tw < AppearanceCheck::THUMBNAIL_MIN_SIDE || th < AppearanceCheck::THUMBNAIL_MIN_SIDE) {
         fail(error, QStringLiteral("reference file header out of range"));
         return std::nullopt;
     }
-    if (bytes.size() != qsizetype(HEADER_SIZE) + qsizetype(RECORD_SIZE) * n + 4) {
+    if (bytes.size() != qsizetype(HEADER_SIZE) + qsizetype(RECORD_SIZE) * n + qsizetype(tw) * th + 4) {
         fail(error, QStringLiteral("reference file length does not match its point count"));
         return std::nullopt;
     }
@@ -160,7 +174,11 @@ std::optional<RecognitionReference> RecognitionReference::parse(const QByteArray
         for (int w = 0; w < 4; ++w)
             set.descriptors[size_t(i)].w[w] = qFromLittleEndian<quint64>(r + 24 + 8 * w);
     }
-    return RecognitionReference(std::move(set));
+    cv::Mat thumbnail(th, tw, CV_8UC1);
+    const char *t = p + HEADER_SIZE + RECORD_SIZE * n;
+    for (int y = 0; y < th; ++y)
+        std::memcpy(thumbnail.ptr(y), t + y * tw, size_t(tw));
+    return RecognitionReference(std::move(set), std::move(thumbnail));
 }
 
 std::optional<RecognitionReference> RecognitionReference::fromData(const QByteArray &bytes, QString *error)
@@ -181,14 +199,15 @@ std::optional<RecognitionReference> RecognitionReference::analyse(const QImage &
         fail(error, QStringLiteral("empty picture"));
         return std::nullopt;
     }
-    FeatureSet set = FeatureExtractor::extractPicture(picture);
+    const cv::Mat analysed = FeatureExtractor::analysedPicture(picture);
+    FeatureSet set = FeatureExtractor::extractPicture(analysed);
     if (set.size() < MIN_POINTS) {
         fail(error, QStringLiteral("picture has too little detail to be recognised (%1 points, %2 needed)")
                         .arg(set.size())
                         .arg(MIN_POINTS));
         return std::nullopt;
     }
-    return RecognitionReference(std::move(set));
+    return RecognitionReference(std::move(set), AppearanceCheck::thumbnailOf(analysed));
 }
 
 QByteArray RecognitionReference::fromPicture(const QImage &picture)

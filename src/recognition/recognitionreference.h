@@ -5,13 +5,15 @@
 #include <QByteArray>
 #include <QString>
 
+#include <opencv2/core.hpp>
+
 #include <optional>
 
 class QImage;
 
-// A picture the recognizer can learn: the ORB features of a catalogue picture or pricing
-// card, computed once by the content tool so that the app learns 150 of them in a few
-// milliseconds instead of decoding and analysing 150 pictures.
+// A picture the recognizer can learn: the ORB features and a small grey thumbnail of a
+// catalogue picture or pricing card, computed once by the content tool so that the app
+// learns 150 of them in milliseconds instead of decoding and analysing 150 pictures.
 //
 // Reference file format, version 1 (all numbers little-endian):
 //
@@ -21,7 +23,9 @@ class QImage;
 //   6       2     point count N (1 to 2048)
 //   8       2     width of the analysed picture in pixels (1 to 4096)
 //   10      2     height of the analysed picture in pixels (1 to 4096)
-//   12      4     reserved, 0
+//   12      1     thumbnail width TW (8 to 255)
+//   13      1     thumbnail height TH (8 to 255)
+//   14      2     reserved, 0
 //   16      56*N  points, strongest first, each:
 //                   float32 x, float32 y     position in the analysed picture
 //                   float32 size             diameter of the described patch
@@ -30,7 +34,9 @@ class QImage;
 //                   uint8 octave             pyramid level
 //                   3 bytes reserved, 0
 //                   32 bytes                 ORB descriptor (256 bits)
-//   16+56*N 4     CRC-32 (IEEE) of every byte before it
+//   16+56*N TW*TH thumbnail: the analysed picture in 8-bit grey scaled to TW x TH,
+//                 row by row from the top
+//   end-4   4     CRC-32 (IEEE) of every byte before it
 //
 // The analysed picture is the source picture scaled so that its longer side has
 // FeatureExtractor::PICTURE_LONG_SIDE pixels; its aspect ratio is the source's. A file
@@ -48,9 +54,10 @@ public:
     static constexpr int MIN_POINTS = 40;
 
     RecognitionReference() = default;
-    explicit RecognitionReference(FeatureSet features);
+    RecognitionReference(FeatureSet features, cv::Mat thumbnail);
 
     const FeatureSet &features() const { return _features; }
+    const cv::Mat &thumbnail() const { return _thumbnail; }
     bool isNull() const { return _features.isEmpty(); }
 
     QByteArray toBytes() const;
@@ -74,4 +81,5 @@ public:
 
 private:
     FeatureSet _features;
+    cv::Mat _thumbnail;
 };

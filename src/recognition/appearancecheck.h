@@ -1,0 +1,27 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+// Compares what a frame shows where a homography puts a reference picture with a small
+// grey copy of that picture (its thumbnail). Point matches can line up by chance on a
+// similar picture (the same kind of play structure, a shared card header); the picture's
+// overall light and dark layout does not. Both sides are compared after their slow
+// changes of brightness are taken out, so an uneven light on the print does not count.
+class AppearanceCheck
+{
+public:
+    // Longer side of a thumbnail in pixels.
+    static constexpr int THUMBNAIL_LONG_SIDE = 48;
+    static constexpr int THUMBNAIL_MIN_SIDE = 8;
+
+    // The thumbnail of an analysed reference picture (8-bit grey).
+    static cv::Mat thumbnailOf(const cv::Mat &analysed);
+
+    // Correlation, from -1 to 1, between the thumbnail and the frame (8-bit grey) seen
+    // through refToFrame, which maps the analysed picture's pixels (refWidth x refHeight)
+    // to frame pixels: the median over a 4 x 3 grid of blocks of the picture. -1 when
+    // less than half of the picture lies in the frame or it has too few blocks with
+    // detail to judge.
+    static double similarity(const cv::Mat &frame, const cv::Matx33d &refToFrame, int refWidth, int refHeight,
+                             const cv::Mat &thumbnail);
+};
