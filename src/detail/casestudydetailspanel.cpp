@@ -19,6 +19,8 @@
 
 namespace {
 const QString PRICING_KEY = QStringLiteral("is_pricing_turned_on");
+// A partner's picture is shrunk to fit the logo row, never enlarged.
+const QSize PARTNER_LOGO_MAX(300, 100);
 }
 
 CaseStudyDetailsPanel::CaseStudyDetailsPanel(QGraphicsItem *parent) : CaseStudyView(parent)
@@ -158,7 +160,7 @@ void CaseStudyDetailsPanel::activate()
 
     const QString partnerLogo = PlaygroundData::partner_logo();
     if (!partnerLogo.isEmpty())
-        _partnerLoader->load(LocalImageResolver::resolve(partnerLogo));
+        _partnerLoader->load(LocalImageResolver::resolve(partnerLogo), PARTNER_LOGO_MAX);
 
     applyPricing();
 

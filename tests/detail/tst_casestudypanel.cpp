@@ -8,6 +8,7 @@
 #include "detail/casestudycontenthost.h"
 #include "detail/casestudygeometry.h"
 #include "detail/casestudypanel.h"
+#include "detail/casestudyscript.h"
 #include "detail/casestudyshare.h"
 #include "detail/casestudysnapshot.h"
 #include "detail/casestudytext.h"
@@ -677,6 +678,34 @@ private slots:
         QVERIFY(expected.contains("Harbour%20%26%20Hill%20Park"));
         QVERIFY(expected.contains("%3Fid%3D1001%26lang%3Den%23top"));
         QCOMPARE(_panel->subState(), Constants::STUDY_HOME);
+    }
+
+    void scriptCommands()
+    {
+        CaseStudyScript::setPanel(_panel);
+        CaseStudyScript::registerCommands();
+        QGraphicsView *gv = _fixture->stage()->createView();
+        const auto run = [gv](const QStringList &lines) {
+            DemoScript script(nullptr, gv);
+            script.setLines(lines);
+            QSignalSpy finished(&script, &DemoScript::finished);
+            script.start();
+            [&] { QVERIFY(finished.wait(15000)); }();
+            return finished.isEmpty() ? -1 : finished.first().first().toInt();
+        };
+        // Opened with its index in the current list, as its tile would.
+        QCOMPARE(run({"open 1003", "section details"}), 0);
+        QCOMPARE(PlaygroundData::design_id(), QString("1003"));
+        QCOMPARE(PlaygroundData::index(), 2u);
+        QVERIFY(!PlaygroundData::useTransition());
+        QCOMPARE(_panel->subState(), Constants::STUDY_DETAILS);
+        QCOMPARE(run({"section gallery"}), 2);
+        QCOMPARE(run({"open 1004"}), 2);
+        QCOMPARE(run({"section nowhere"}), 2);
+        SystemServices::instance()->clearOpened();
+        QCOMPARE(run({"section share"}), 0);
+        QCOMPARE(SystemServices::instance()->opened().size(), 1);
+        CaseStudyScript::setPanel(nullptr);
     }
 
     void sectionButtonsTint()
