@@ -79,13 +79,16 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("corvella.*.debug=false\ncorvella.*.info=false"));
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("corvella.*.debug=false\ncorvella.*.info=false"));
 
     const QString build = qEnvironmentVariable("CORVELLA_BINARY_DIR");
-    const QString appDir = QDir(build.isEmpty() ? QDir::currentPath() : build).filePath(QStringLiteral("appdir"));
+    const QString appDir =
+        QDir(build.isEmpty() ? QDir::currentPath() : build).filePath(QStringLiteral("appdir"));
     if (!QFileInfo::exists(QDir(appDir).filePath(QStringLiteral("app/2014/_database/orv-db.db")))) {
-        std::fprintf(stderr, "bench_paging: no sample catalogue in %s (build the sample_catalogue target)\n",
-                     qPrintable(appDir));
+        std::fprintf(
+            stderr, "bench_paging: no sample catalogue in %s (build the sample_catalogue target)\n",
+            qPrintable(appDir));
         return 1;
     }
     QTemporaryDir storage;
@@ -105,9 +108,10 @@ int main(int argc, char **argv)
     QVariantList rows;
     bool answered = false;
     Database::executeSQL(
-        QStringLiteral("SELECT cs.*, m.thumbnail_url, m.url FROM case_studies AS cs JOIN media AS m "
-                       "ON cs.design_id = m.linked_design_id WHERE m.media_type LIKE 'Default' "
-                       "ORDER BY cs.design_title"),
+        QStringLiteral(
+            "SELECT cs.*, m.thumbnail_url, m.url FROM case_studies AS cs JOIN media AS m "
+            "ON cs.design_id = m.linked_design_id WHERE m.media_type LIKE 'Default' "
+            "ORDER BY cs.design_title"),
         [&](const SQLResult &result) {
             rows = result.rows();
             answered = true;
@@ -123,8 +127,10 @@ int main(int argc, char **argv)
     auto *panel = new CaseStudyPanel;
     panel->setParentItem(stage.root());
     QString first;
-    QObject::connect(panel, &CaseStudyPanel::backgroundShown, panel, [&first](const QString &id) { first = id; });
-    PlaygroundData::loadPlaygroundData(rows.first().toMap().value(QStringLiteral("design_id")).toString(), 0);
+    QObject::connect(panel, &CaseStudyPanel::backgroundShown, panel,
+                     [&first](const QString &id) { first = id; });
+    PlaygroundData::loadPlaygroundData(
+        rows.first().toMap().value(QStringLiteral("design_id")).toString(), 0);
     if (!waitFor([&] { return !first.isEmpty(); }, 20000)) {
         std::fprintf(stderr, "bench_paging: the first design did not show\n");
         return 1;
@@ -145,12 +151,16 @@ int main(int argc, char **argv)
 
     const double c50 = percentile(cached, 0.5), c95 = percentile(cached, 0.95);
     const double u50 = percentile(uncached, 0.5), u95 = percentile(uncached, 0.95);
-    std::printf("paging, %d designs x %d laps, 1024x768: page request to photograph frosted in three layers\n",
+    std::printf("paging, %d designs x %d laps, 1024x768: page request to photograph frosted in "
+                "three layers\n",
                 designs, kLaps);
-    std::printf("  frost cache on : p50 %6.1f ms  p95 %6.1f ms  (%zu pages)\n", c50, c95, cached.size());
-    std::printf("  frost cache off: p50 %6.1f ms  p95 %6.1f ms  (%zu pages)\n", u50, u95, uncached.size());
+    std::printf("  frost cache on : p50 %6.1f ms  p95 %6.1f ms  (%zu pages)\n", c50, c95,
+                cached.size());
+    std::printf("  frost cache off: p50 %6.1f ms  p95 %6.1f ms  (%zu pages)\n", u50, u95,
+                uncached.size());
     std::printf("  cache saves    : p50 %.2fx  p95 %.2fx\n", u50 / c50, u95 / c95);
-    std::printf("  goal p95 <= %.0f ms with the cache: %s\n", kGoalP95Ms, c95 <= kGoalP95Ms ? "met" : "MISSED");
+    std::printf("  goal p95 <= %.0f ms with the cache: %s\n", kGoalP95Ms,
+                c95 <= kGoalP95Ms ? "met" : "MISSED");
     std::fflush(stdout);
 
     delete panel;

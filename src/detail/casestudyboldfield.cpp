@@ -26,5 +26,6 @@ QString CaseStudyBoldField::text() const
 
 QRectF CaseStudyBoldField::boundingRect() const
 {
-    return QRectF(0, 0, std::max(_width, _heading->measuredWidth()), _heading->measuredHeight() + 4);
+    return QRectF(0, 0, std::max(_width, _heading->measuredWidth()),
+                  _heading->measuredHeight() + 4);
 }

@@ -41,8 +41,8 @@ CaseStudyComponentsPanel::CaseStudyComponentsPanel(QGraphicsItem *parent) : Case
     _minimumAreaField = new CaseStudyNarrowField(COLUMN_WIDTH);
     _fallHeightField = new CaseStudyNarrowField(COLUMN_WIDTH);
 
-    _reused = {_leftColumn, _rightColumn, _coloursHolder, _titleField, _paletteHeading,
-               _minimumAreaField, _fallHeightField};
+    _reused = {_leftColumn,     _rightColumn,      _coloursHolder,  _titleField,
+               _paletteHeading, _minimumAreaField, _fallHeightField};
 
     connect(_contentBox, &HBox::resized, this, [this] {
         sizeChanged();
@@ -70,9 +70,11 @@ qreal CaseStudyComponentsPanel::viewHeight() const
     return _contentBox->height();
 }
 
-void CaseStudyComponentsPanel::onDataChange(const QString &) {}
+void CaseStudyComponentsPanel::onDataChange(const QString &)
+{}
 
-QList<CaseStudyComponentsPanel::Group> CaseStudyComponentsPanel::groupComponents(const QVariantList &records)
+QList<CaseStudyComponentsPanel::Group>
+CaseStudyComponentsPanel::groupComponents(const QVariantList &records)
 {
     QList<Group> groups;
     QHash<QString, qsizetype> position;
@@ -145,7 +147,8 @@ void CaseStudyComponentsPanel::activate()
 
     const QString area = PlaygroundData::minimum_area();
     if (!area.isEmpty()) {
-        _minimumAreaField->setContent(QStringLiteral("Minimum Area Required"), area.toHtmlEscaped());
+        _minimumAreaField->setContent(QStringLiteral("Minimum Area Required"),
+                                      area.toHtmlEscaped());
         _rightColumn->addChild(_minimumAreaField);
     }
     const QString fall = PlaygroundData::max_fall_height();

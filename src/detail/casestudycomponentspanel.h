@@ -25,7 +25,8 @@ class CaseStudyComponentsPanel : public CaseStudyView
 public:
     static constexpr int CONTENT_WIDTH = 720;
     static constexpr int COLUMN_WIDTH = 300;
-    static inline const QString TITLE = QStringLiteral("This playstructure includes the following play components:");
+    static inline const QString TITLE =
+        QStringLiteral("This playstructure includes the following play components:");
     static inline const QString PALETTE_HEADING = QStringLiteral("Colors Shown");
 
     struct Group

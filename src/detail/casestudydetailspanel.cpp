@@ -21,7 +21,7 @@ namespace {
 const QString PRICING_KEY = QStringLiteral("is_pricing_turned_on");
 // A partner's picture is shrunk to fit the logo row, never enlarged.
 const QSize PARTNER_LOGO_MAX(300, 100);
-}
+} // namespace
 
 CaseStudyDetailsPanel::CaseStudyDetailsPanel(QGraphicsItem *parent) : CaseStudyView(parent)
 {
@@ -59,18 +59,20 @@ CaseStudyDetailsPanel::CaseStudyDetailsPanel(QGraphicsItem *parent) : CaseStudyV
     _partnerLogoHolder = new PictureButton;
     _partnerLogoHolder->setObjectName(QStringLiteral("partner_logo"));
 
-    _reused = {_storyField, _columnsHolder, _systemField, _ageField, _priceField,
-               _ipemaLogo, _csaLogo, _partnerLogoHolder};
+    _reused = {_storyField, _columnsHolder, _systemField, _ageField,
+               _priceField, _ipemaLogo,     _csaLogo,     _partnerLogoHolder};
 
-    connect(_ipemaLogo, &PictureButton::clicked, this, &CaseStudyDetailsPanel::openCertificationSite);
+    connect(_ipemaLogo, &PictureButton::clicked, this,
+            &CaseStudyDetailsPanel::openCertificationSite);
     connect(_csaLogo, &PictureButton::clicked, this, &CaseStudyDetailsPanel::openCertificationSite);
-    connect(_partnerLogoHolder, &PictureButton::clicked, this, &CaseStudyDetailsPanel::openPartnerSite);
+    connect(_partnerLogoHolder, &PictureButton::clicked, this,
+            &CaseStudyDetailsPanel::openPartnerSite);
 
     _partnerLoader = new ImageLoader(this);
-    connect(_partnerLoader, &ImageLoader::loaded, this, &CaseStudyDetailsPanel::onPartnerLogoLoaded);
-    connect(_partnerLoader, &ImageLoader::failed, this, [](const QString &error) {
-        qCDebug(lcDetail) << "partner logo not shown:" << error;
-    });
+    connect(_partnerLoader, &ImageLoader::loaded, this,
+            &CaseStudyDetailsPanel::onPartnerLogoLoaded);
+    connect(_partnerLoader, &ImageLoader::failed, this,
+            [](const QString &error) { qCDebug(lcDetail) << "partner logo not shown:" << error; });
 
     connect(_contentBox, &VBox::resized, this, [this] {
         sizeChanged();

@@ -72,12 +72,18 @@ struct Section
 const QList<Section> &sections()
 {
     static const QList<Section> table = {
-        {CaseStudyPanel::HOME, Constants::STUDY_HOME, "detail/study_home.svg", "Home", "study_home_btn"},
-        {CaseStudyPanel::DETAILS, Constants::STUDY_DETAILS, "detail/study_details.svg", "Details", "study_details_btn"},
-        {CaseStudyPanel::GALLERY, Constants::STUDY_GALLERY, "detail/study_gallery.svg", "Gallery", "study_gallery_btn"},
-        {CaseStudyPanel::VIDEOS, Constants::STUDY_VIDEOS, "detail/study_videos.svg", "Videos", "study_videos_btn"},
-        {CaseStudyPanel::COMPONENTS, Constants::STUDY_COMPONENTS, "detail/study_components.svg", "Components", "study_components_btn"},
-        {CaseStudyPanel::RELATED, Constants::STUDY_RELATED, "detail/study_related.svg", "Related", "study_related_btn"},
+        {CaseStudyPanel::HOME, Constants::STUDY_HOME, "detail/study_home.svg", "Home",
+         "study_home_btn"},
+        {CaseStudyPanel::DETAILS, Constants::STUDY_DETAILS, "detail/study_details.svg", "Details",
+         "study_details_btn"},
+        {CaseStudyPanel::GALLERY, Constants::STUDY_GALLERY, "detail/study_gallery.svg", "Gallery",
+         "study_gallery_btn"},
+        {CaseStudyPanel::VIDEOS, Constants::STUDY_VIDEOS, "detail/study_videos.svg", "Videos",
+         "study_videos_btn"},
+        {CaseStudyPanel::COMPONENTS, Constants::STUDY_COMPONENTS, "detail/study_components.svg",
+         "Components", "study_components_btn"},
+        {CaseStudyPanel::RELATED, Constants::STUDY_RELATED, "detail/study_related.svg", "Related",
+         "study_related_btn"},
         {CaseStudyPanel::SHARE, QString(), "detail/share.svg", "Share", "share_btn"},
     };
     return table;
@@ -108,7 +114,8 @@ QString groupKeyFor(const QString &group)
 bool hasVideo(const QVariantList &media)
 {
     for (const QVariant &item : media) {
-        if (item.toMap().value(QStringLiteral("media_type")).toString().toLower() == QLatin1String("video"))
+        if (item.toMap().value(QStringLiteral("media_type")).toString().toLower() ==
+            QLatin1String("video"))
             return true;
     }
     return false;
@@ -162,14 +169,15 @@ CaseStudyPanel::CaseStudyPanel(QGraphicsItem *parent) : DisplayObject(parent)
     _titleLayer->setObjectName(QStringLiteral("title_layer"));
     _contentLayer = new GlassFroster(_layerContainer);
     _contentLayer->setObjectName(QStringLiteral("content_layer"));
-    _snapshot = new CaseStudySnapshot(QSize(Constants::SCREEN_WIDTH_FULL, Constants::SCREEN_HEIGHT), this);
+    _snapshot =
+        new CaseStudySnapshot(QSize(Constants::SCREEN_WIDTH_FULL, Constants::SCREEN_HEIGHT), this);
     _snapshot->setVisible(false);
 
-    _nameUpper = new CaseStudyText(CaseStudyStyle::TITLE_PX, QFont::ExtraBold, CaseStudyStyle::HEADING,
-                                   CaseStudyText::Format::Plain, this);
+    _nameUpper = new CaseStudyText(CaseStudyStyle::TITLE_PX, QFont::ExtraBold,
+                                   CaseStudyStyle::HEADING, CaseStudyText::Format::Plain, this);
     _nameUpper->setObjectName(QStringLiteral("park_name_upper_txt"));
-    _locationUpper = new CaseStudyText(CaseStudyStyle::LOCATION_PX, QFont::Medium, CaseStudyStyle::MUTED,
-                                       CaseStudyText::Format::Plain, this);
+    _locationUpper = new CaseStudyText(CaseStudyStyle::LOCATION_PX, QFont::Medium,
+                                       CaseStudyStyle::MUTED, CaseStudyText::Format::Plain, this);
     _locationUpper->setObjectName(QStringLiteral("park_location_upper_txt"));
     _prevBtn = new PictureButton(QStringLiteral("detail/prev.svg"), QSize(), this);
     _prevBtn->setObjectName(QStringLiteral("prev_btn"));
@@ -182,7 +190,8 @@ CaseStudyPanel::CaseStudyPanel(QGraphicsItem *parent) : DisplayObject(parent)
     _footer->setObjectName(QStringLiteral("footer"));
     _disclaimer = new DisplayObject(_footer);
     _disclaimer->setObjectName(QStringLiteral("disclaimer"));
-    _disclaimerBackground = new FilledRect(QSizeF(0, 0), QColor(0x0B, 0x14, 0x1D, 150), _disclaimer);
+    _disclaimerBackground =
+        new FilledRect(QSizeF(0, 0), QColor(0x0B, 0x14, 0x1D, 150), _disclaimer);
     _disclaimerBackground->setObjectName(QStringLiteral("background_mc"));
     _disclaimerText = new CaseStudyText(CaseStudyStyle::DISCLAIMER_PX, QFont::Medium, Qt::white,
                                         CaseStudyText::Format::Plain, _disclaimer);
@@ -198,11 +207,12 @@ CaseStudyPanel::CaseStudyPanel(QGraphicsItem *parent) : DisplayObject(parent)
     _navPane->setObjectName(QStringLiteral("nav_pane"));
     _iconsBox = new HBox(_footerBar);
     _iconsBox->setObjectName(QStringLiteral("icons_hbox"));
-    _nameLower = new CaseStudyText(CaseStudyStyle::FOOTER_TITLE_PX, QFont::Bold, CaseStudyStyle::INK,
-                                   CaseStudyText::Format::Plain, _footerBar);
+    _nameLower = new CaseStudyText(CaseStudyStyle::FOOTER_TITLE_PX, QFont::Bold,
+                                   CaseStudyStyle::INK, CaseStudyText::Format::Plain, _footerBar);
     _nameLower->setObjectName(QStringLiteral("park_name_lower_txt"));
-    _locationLower = new CaseStudyText(CaseStudyStyle::FOOTER_LOCATION_PX, QFont::Normal,
-                                       CaseStudyStyle::MUTED, CaseStudyText::Format::Plain, _footerBar);
+    _locationLower =
+        new CaseStudyText(CaseStudyStyle::FOOTER_LOCATION_PX, QFont::Normal, CaseStudyStyle::MUTED,
+                          CaseStudyText::Format::Plain, _footerBar);
     _locationLower->setObjectName(QStringLiteral("park_location_lower_txt"));
 
     _contentHost = new CaseStudyContentHost(this);
@@ -280,9 +290,8 @@ void CaseStudyPanel::setUp()
 
     // Swipes on the photograph page; taps on it return home once a photograph is shown.
     _background->setPos(G::SIDEBAR, 0);
-    connect(_background, &CaseStudyBackground::swiped, this, [this](int offsetX) {
-        page(offsetX > 0 ? -1 : 1);
-    });
+    connect(_background, &CaseStudyBackground::swiped, this,
+            [this](int offsetX) { page(offsetX > 0 ? -1 : 1); });
     connect(_background, &CaseStudyBackground::tapped, this, [this] {
         if (_backgroundTaps)
             _studyStates->changeState(Constants::STUDY_HOME);
@@ -291,9 +300,11 @@ void CaseStudyPanel::setUp()
     _recordListener = new DataChangeRelay({PlaygroundData::DATA_KEY}, this);
     connect(_recordListener, &DataChangeRelay::changed, this, &CaseStudyPanel::onDataChange);
 
-    for (QGraphicsObject *item : {static_cast<QGraphicsObject *>(_titleLayer), static_cast<QGraphicsObject *>(_nameUpper),
-                                  static_cast<QGraphicsObject *>(_locationUpper), static_cast<QGraphicsObject *>(_nameLower),
-                                  static_cast<QGraphicsObject *>(_locationLower)})
+    for (QGraphicsObject *item :
+         {static_cast<QGraphicsObject *>(_titleLayer), static_cast<QGraphicsObject *>(_nameUpper),
+          static_cast<QGraphicsObject *>(_locationUpper),
+          static_cast<QGraphicsObject *>(_nameLower),
+          static_cast<QGraphicsObject *>(_locationLower)})
         Tween::fadeOut(item, 0);
 
     _scroller->setDir(IPhoneScroll::VERT);
@@ -354,7 +365,8 @@ void CaseStudyPanel::setUp()
 
     connect(_contentLayer, &GlassFroster::resized, this, &CaseStudyPanel::onContentLayerResized);
     const QRect footerRegion = G::footerFrostRegion();
-    _footerLayer->resize(footerRegion.x(), footerRegion.y(), footerRegion.width(), footerRegion.height());
+    _footerLayer->resize(footerRegion.x(), footerRegion.y(), footerRegion.width(),
+                         footerRegion.height());
     _layerContainer->setPos(G::SIDEBAR, 0);
 
     for (CaseStudyView *v : std::as_const(_views)) {
@@ -364,8 +376,9 @@ void CaseStudyPanel::setUp()
 
     _background->setZValue(Z_BACKGROUND);
     _layerContainer->setZValue(Z_LAYERS);
-    for (QGraphicsItem *item : {static_cast<QGraphicsItem *>(_nameUpper), static_cast<QGraphicsItem *>(_locationUpper),
-                                static_cast<QGraphicsItem *>(_logo)})
+    for (QGraphicsItem *item :
+         {static_cast<QGraphicsItem *>(_nameUpper), static_cast<QGraphicsItem *>(_locationUpper),
+          static_cast<QGraphicsItem *>(_logo)})
         item->setZValue(Z_ARTWORK);
     _prevBtn->setZValue(Z_PAGING);
     _nextBtn->setZValue(Z_PAGING);
@@ -416,9 +429,9 @@ void CaseStudyPanel::showDesign()
 
     const QRect full = G::fullFrostRegion();
     _contentLayer->resize(full.x(), full.y(), full.width(), full.height());
-    const QRect title = G::titleFrostRegion(_nameUpper->measuredWidth(), _locationUpper->measuredWidth(),
-                                            _nameUpper->y(), _locationUpper->y(),
-                                            _locationUpper->text().isEmpty());
+    const QRect title =
+        G::titleFrostRegion(_nameUpper->measuredWidth(), _locationUpper->measuredWidth(),
+                            _nameUpper->y(), _locationUpper->y(), _locationUpper->text().isEmpty());
     _titleLayer->resize(title.x(), title.y(), title.width(), title.height());
 
     fadePagingButtons(true);
@@ -716,7 +729,8 @@ void CaseStudyPanel::setBackgroundImage(const QString &src)
 {
     if (PlaygroundData::useTransition()) {
         // A snapshot fully on screen already shows the screen as it is now.
-        if (!_snapshotOnScreen || _snapshot->opacity() < 1 || Tween::isTweening(_snapshot, "opacity"))
+        if (!_snapshotOnScreen || _snapshot->opacity() < 1 ||
+            Tween::isTweening(_snapshot, "opacity"))
             _snapshot->capture(this);
     } else {
         _background->clear();
@@ -797,7 +811,8 @@ void CaseStudyPanel::page(int step)
     const int next = G::pagedIndex(int(PlaygroundData::index()), step, int(_resultGroup.size()));
     if (next < 0)
         return;
-    const QString designId = _resultGroup.at(next).toMap().value(QStringLiteral("design_id")).toString();
+    const QString designId =
+        _resultGroup.at(next).toMap().value(QStringLiteral("design_id")).toString();
     if (designId.isEmpty())
         return;
     putSnapshotOnScreen();
@@ -807,7 +822,8 @@ void CaseStudyPanel::page(int step)
 void CaseStudyPanel::share()
 {
     emit shareRequested(PlaygroundData::design_id());
-    const QString link = CaseStudyShare::mailtoLink(PlaygroundData::design_title(), PlaygroundData::share_url(),
-                                                    CaseStudyShare::hasTopView(PlaygroundData::media()));
+    const QString link =
+        CaseStudyShare::mailtoLink(PlaygroundData::design_title(), PlaygroundData::share_url(),
+                                   CaseStudyShare::hasTopView(PlaygroundData::media()));
     SystemServices::instance()->openUrl(QUrl::fromEncoded(link.toLatin1(), QUrl::StrictMode));
 }

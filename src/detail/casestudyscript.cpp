@@ -78,19 +78,23 @@ void open(const QStringList &args, const DemoScript::Done &done)
             return;
         *finished = true;
         QObject::disconnect(*connection);
-        done(QStringLiteral("design %1 did not show within %2 s").arg(id).arg(OPEN_TIMEOUT_MS / 1000));
+        done(QStringLiteral("design %1 did not show within %2 s")
+                 .arg(id)
+                 .arg(OPEN_TIMEOUT_MS / 1000));
     });
 }
 
 void section(const QStringList &args, const DemoScript::Done &done)
 {
     if (args.size() != 1 || !CaseStudyPanel::sectionKeys().contains(args.first()))
-        return done(QStringLiteral("section takes one of %1").arg(CaseStudyPanel::sectionKeys().join(QLatin1Char(' '))));
+        return done(QStringLiteral("section takes one of %1")
+                        .arg(CaseStudyPanel::sectionKeys().join(QLatin1Char(' '))));
     CaseStudyPanel *screen = g_panel;
     if (!screen || !screen->isOnStage())
         return done(QStringLiteral("the case-study screen is not shown"));
     if (!screen->barKeys().contains(args.first()))
-        return done(QStringLiteral("the %1 button is not in the bar of this design").arg(args.first()));
+        return done(
+            QStringLiteral("the %1 button is not in the bar of this design").arg(args.first()));
     StudyIconButton *button = screen->sectionButton(args.first());
     QGraphicsView *view = Stage::instance() ? Stage::instance()->view() : nullptr;
     if (!view)

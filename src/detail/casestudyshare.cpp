@@ -29,7 +29,8 @@ QString singleLine(const QString &title)
 bool hasTopView(const QVariantList &media)
 {
     for (const QVariant &item : media) {
-        if (item.toMap().value(QStringLiteral("media_type")).toString().toLower() == QLatin1String("2d"))
+        if (item.toMap().value(QStringLiteral("media_type")).toString().toLower() ==
+            QLatin1String("2d"))
             return true;
     }
     return false;

@@ -12,10 +12,13 @@
 // line breaks reaches the mail client intact.
 namespace CaseStudyShare {
 
-inline const QString SUBJECT = QStringLiteral("Thought you would be interested in this playground design");
-inline const QString BODY_START = QStringLiteral("Get the story and view images of the Brantwells' playground at ");
+inline const QString SUBJECT =
+    QStringLiteral("Thought you would be interested in this playground design");
+inline const QString BODY_START =
+    QStringLiteral("Get the story and view images of the Brantwells' playground at ");
 inline const QString BODY_HERE = QStringLiteral(" here: ");
-inline const QString TOP_VIEW_LINE = QStringLiteral("Here you also can download the Top View (2D) CAD file.");
+inline const QString TOP_VIEW_LINE =
+    QStringLiteral("Here you also can download the Top View (2D) CAD file.");
 
 // The title on one line: every line break (CR LF, CR or LF) becomes one space.
 QString singleLine(const QString &title);

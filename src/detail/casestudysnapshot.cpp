@@ -5,8 +5,7 @@
 #include <QPainter>
 
 CaseStudySnapshot::CaseStudySnapshot(QSize size, QGraphicsItem *parent)
-    : QGraphicsObject(parent),
-      _bitmap(size, QImage::Format_RGB32),
+    : QGraphicsObject(parent), _bitmap(size, QImage::Format_RGB32),
       _scratch(size, QImage::Format_RGB32)
 {
     _bitmap.fill(Qt::black);

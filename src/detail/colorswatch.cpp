@@ -12,8 +12,9 @@ QColor ColorSwatch::parseHex(const QString &hex)
     bool ok = false;
     const QString digits = hex.trimmed();
     // Only bare hexadecimal digits count; a sign or prefix of its own does not.
-    const bool bare = !digits.isEmpty() &&
-                      std::all_of(digits.begin(), digits.end(), [](QChar c) { return isxdigit(c.unicode()) && c.unicode() < 128; });
+    const bool bare = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) {
+        return isxdigit(c.unicode()) && c.unicode() < 128;
+    });
     const qulonglong value = bare ? digits.toULongLong(&ok, 16) : 0;
     if (!ok)
         return QColor(Qt::black);

@@ -11,7 +11,8 @@ class PictureButton : public QGraphicsObject
 public:
     explicit PictureButton(QGraphicsItem *parent = nullptr);
     // A picture of the bundled artwork at its natural size (or the given size).
-    explicit PictureButton(const QString &artwork, QSize size = {}, QGraphicsItem *parent = nullptr);
+    explicit PictureButton(const QString &artwork, QSize size = {},
+                           QGraphicsItem *parent = nullptr);
 
     void setPixmap(const QPixmap &pixmap);
     QPixmap pixmap() const { return _pixmap; }

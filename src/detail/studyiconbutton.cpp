@@ -35,7 +35,8 @@ QPixmap StudyIconButton::renderArtwork() const
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
-    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
+                     QPainter::TextAntialiasing);
     const qreal iconTop = 4;
     p.drawPixmap(QPointF((WIDTH - ICON_SIZE) / 2.0, iconTop),
                  Artwork::pixmap(_icon, QSize(ICON_SIZE, ICON_SIZE), dpr));

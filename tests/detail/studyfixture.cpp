@@ -17,8 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QPainter>
 #include <QLinearGradient>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVariantMap>
@@ -129,38 +129,44 @@ CREATE TABLE features (id INTEGER PRIMARY KEY AUTOINCREMENT, image_url TEXT,
   linked_design_id TEXT, sort_order INTEGER);
 )");
     for (const StudyDesign &d : designs) {
-        script += QStringLiteral(
-                      "INSERT INTO case_studies (design_id, design_title, design_type, age_range, "
-                      "system_type, solution_type, location_city, location_state, location_country, "
-                      "minimum_area, max_fall_height, price_approx, ipema_csa, story, disclaimer, "
-                      "color_palette, partner_logo, partner_url, share_url, share2d_url, search_keywords) "
-                      "VALUES (%1, %2, %3, %4, %5, '', %6, %7, %8, %9, %10, %11, %12, %13, %14, %15, "
-                      "%16, %17, %18, '', '');\n")
-                      .arg(quoted(d.id), quoted(d.title), quoted(d.type), quoted(d.ages),
-                           quoted(d.systemType), quoted(d.city), quoted(d.state), quoted(d.country),
-                           quoted(d.minimumArea))
-                      .arg(quoted(d.maxFallHeight))
-                      .arg(d.price)
-                      .arg(quoted(d.ipemaCsa), quoted(d.story), quoted(d.disclaimer), quoted(d.palette),
-                           quoted(d.partnerLogo), quoted(d.partnerUrl), quoted(d.shareUrl));
-        script += QStringLiteral("INSERT INTO media (linked_design_id, media_type, url, thumbnail_url) "
-                                 "VALUES (%1, 'Default', %2, '');\n")
-                      .arg(quoted(d.id), quoted(photoPath(d.id)));
+        script +=
+            QStringLiteral(
+                "INSERT INTO case_studies (design_id, design_title, design_type, age_range, "
+                "system_type, solution_type, location_city, location_state, location_country, "
+                "minimum_area, max_fall_height, price_approx, ipema_csa, story, disclaimer, "
+                "color_palette, partner_logo, partner_url, share_url, share2d_url, "
+                "search_keywords) "
+                "VALUES (%1, %2, %3, %4, %5, '', %6, %7, %8, %9, %10, %11, %12, %13, %14, %15, "
+                "%16, %17, %18, '', '');\n")
+                .arg(quoted(d.id), quoted(d.title), quoted(d.type), quoted(d.ages),
+                     quoted(d.systemType), quoted(d.city), quoted(d.state), quoted(d.country),
+                     quoted(d.minimumArea))
+                .arg(quoted(d.maxFallHeight))
+                .arg(d.price)
+                .arg(quoted(d.ipemaCsa), quoted(d.story), quoted(d.disclaimer), quoted(d.palette),
+                     quoted(d.partnerLogo), quoted(d.partnerUrl), quoted(d.shareUrl));
+        script +=
+            QStringLiteral("INSERT INTO media (linked_design_id, media_type, url, thumbnail_url) "
+                           "VALUES (%1, 'Default', %2, '');\n")
+                .arg(quoted(d.id), quoted(photoPath(d.id)));
         if (d.photo)
             writePhoto(photoPath(d.id), QSize(969, 768), d.colour);
         int n = 0;
         for (const QString &type : d.media)
-            script += QStringLiteral("INSERT INTO media (linked_design_id, media_type, url, thumbnail_url) "
-                                     "VALUES (%1, %2, %3, '');\n")
+            script += QStringLiteral(
+                          "INSERT INTO media (linked_design_id, media_type, url, thumbnail_url) "
+                          "VALUES (%1, %2, %3, '');\n")
                           .arg(quoted(d.id), quoted(type),
                                quoted(QStringLiteral("/app/2014/%1/m%2").arg(d.id).arg(++n)));
         for (const auto &[type, name] : d.components)
-            script += QStringLiteral("INSERT INTO components (linked_design_id, component_type, component) "
-                                     "VALUES (%1, %2, %3);\n")
+            script += QStringLiteral(
+                          "INSERT INTO components (linked_design_id, component_type, component) "
+                          "VALUES (%1, %2, %3);\n")
                           .arg(quoted(d.id), quoted(type), quoted(name));
         for (int i = 0; i < d.related; ++i)
-            script += QStringLiteral("INSERT INTO yml (linked_design_id, title, design_url, price_approx, "
-                                     "thumbnail_url) VALUES (%1, 'R~%2', '', '', '');\n")
+            script += QStringLiteral(
+                          "INSERT INTO yml (linked_design_id, title, design_url, price_approx, "
+                          "thumbnail_url) VALUES (%1, 'R~%2', '', '', '');\n")
                           .arg(quoted(d.id))
                           .arg(i);
     }
@@ -202,7 +208,8 @@ QVariantList StudyFixture::rows(const QList<StudyDesign> &designs)
 {
     QVariantList list;
     for (const StudyDesign &d : designs)
-        list << QVariantMap{{QStringLiteral("design_id"), d.id}, {QStringLiteral("design_title"), d.title},
+        list << QVariantMap{{QStringLiteral("design_id"), d.id},
+                            {QStringLiteral("design_title"), d.title},
                             {QStringLiteral("url"), photoPath(d.id)}};
     return list;
 }

@@ -37,7 +37,7 @@ struct StudyDesign
     // points at it either way.
     bool photo = true;
     QColor colour = QColor(40, 120, 200);
-    QStringList media;                       // other media types ("photo", "video", "2d")
+    QStringList media;                         // other media types ("photo", "video", "2d")
     QList<QPair<QString, QString>> components; // (component_type, component)
     int related = 0;
 };

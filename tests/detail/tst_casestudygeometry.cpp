@@ -42,12 +42,18 @@ private slots:
         QTest::addColumn<QSize>("clip");
         QTest::addColumn<bool>("scrolling");
         QTest::addColumn<QPoint>("host");
-        QTest::newRow("small view") << QSizeF(660, 300) << QSize(660, 300) << false << QPoint(154, 210);
-        QTest::newRow("640 high") << QSizeF(720, 640) << QSize(720, 640) << false << QPoint(124, 40);
-        QTest::newRow("645 clipped, no scrolling") << QSizeF(720, 645) << QSize(720, 640) << false << QPoint(124, 40);
-        QTest::newRow("646 scrolls") << QSizeF(720, 646) << QSize(720, 640) << true << QPoint(124, 40);
-        QTest::newRow("wider than 720") << QSizeF(900, 100) << QSize(720, 100) << false << QPoint(124, 310);
-        QTest::newRow("odd remainders round down") << QSizeF(660, 301) << QSize(660, 301) << false << QPoint(154, 209);
+        QTest::newRow("small view")
+            << QSizeF(660, 300) << QSize(660, 300) << false << QPoint(154, 210);
+        QTest::newRow("640 high") << QSizeF(720, 640) << QSize(720, 640) << false
+                                  << QPoint(124, 40);
+        QTest::newRow("645 clipped, no scrolling")
+            << QSizeF(720, 645) << QSize(720, 640) << false << QPoint(124, 40);
+        QTest::newRow("646 scrolls")
+            << QSizeF(720, 646) << QSize(720, 640) << true << QPoint(124, 40);
+        QTest::newRow("wider than 720")
+            << QSizeF(900, 100) << QSize(720, 100) << false << QPoint(124, 310);
+        QTest::newRow("odd remainders round down")
+            << QSizeF(660, 301) << QSize(660, 301) << false << QPoint(154, 209);
     }
     void viewClipAndScrolling()
     {
@@ -68,9 +74,12 @@ private slots:
         QTest::addColumn<qreal>("locationY");
         QTest::addColumn<bool>("locationEmpty");
         QTest::addColumn<QRect>("expected");
-        QTest::newRow("title wider") << 300.0 << 120.0 << 38.0 << 79.5 << false << QRect(20, 30, 340, 79);
-        QTest::newRow("location wider") << 100.0 << 220.4 << 38.0 << 79.0 << false << QRect(20, 30, 260, 79);
-        QTest::newRow("no location") << 300.0 << 0.0 << 38.6 << 79.0 << true << QRect(20, 30, 340, 48);
+        QTest::newRow("title wider")
+            << 300.0 << 120.0 << 38.0 << 79.5 << false << QRect(20, 30, 340, 79);
+        QTest::newRow("location wider")
+            << 100.0 << 220.4 << 38.0 << 79.0 << false << QRect(20, 30, 260, 79);
+        QTest::newRow("no location")
+            << 300.0 << 0.0 << 38.6 << 79.0 << true << QRect(20, 30, 340, 48);
     }
     void titleFrostBox()
     {
@@ -80,7 +89,8 @@ private slots:
         QFETCH(qreal, locationY);
         QFETCH(bool, locationEmpty);
         QFETCH(QRect, expected);
-        QCOMPARE(titleFrostRegion(titleWidth, locationWidth, titleY, locationY, locationEmpty), expected);
+        QCOMPARE(titleFrostRegion(titleWidth, locationWidth, titleY, locationY, locationEmpty),
+                 expected);
     }
 
     void placements()

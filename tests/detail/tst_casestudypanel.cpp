@@ -113,7 +113,8 @@ QColor pixel(const QImage &image, int x, int y)
 
 bool near(QColor a, QColor b, int tolerance = 24)
 {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+    return std::abs(a.red() - b.red()) <= tolerance &&
+           std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
@@ -180,7 +181,8 @@ private slots:
         QCOMPARE(_panel->next_btn()->x(), 974.0);
         QCOMPARE(static_cast<CaseStudyButton *>(_panel->sectionButton("home"))->active(), true);
         // The bar's right edge stands 20 from the content edge.
-        QCOMPARE(_panel->nav_pane()->x() + _panel->nav_pane()->width(), qreal(Constants::SCREEN_WIDTH - 20));
+        QCOMPARE(_panel->nav_pane()->x() + _panel->nav_pane()->width(),
+                 qreal(Constants::SCREEN_WIDTH - 20));
     }
 
     void designFillsTitlesAndFooter()
@@ -189,7 +191,8 @@ private slots:
         QCOMPARE(_panel->park_name_upper_txt()->text(), QString("Harbour & Hill Park"));
         QCOMPARE(_panel->park_location_upper_txt()->text(), QString("Lakeside, Ontario"));
         QCOMPARE(_panel->park_location_upper_txt()->y(),
-                 _panel->park_name_upper_txt()->y() + _panel->park_name_upper_txt()->measuredHeight());
+                 _panel->park_name_upper_txt()->y() +
+                     _panel->park_name_upper_txt()->measuredHeight());
         QCOMPARE(_panel->park_name_lower_txt()->text(), QString("Harbour & Hill Park"));
         QCOMPARE(_panel->titleLayer()->opacity(), 1.0);
         QCOMPARE(_panel->park_name_lower_txt()->isVisible(), false);
@@ -254,7 +257,8 @@ private slots:
         QTest::addColumn<QString>("id");
         QTest::addColumn<QStringList>("bar");
         // Gallery, videos and related have no views in this build: their buttons stay out.
-        QTest::newRow("components and share") << "1001" << QStringList{"home", "details", "components", "share"};
+        QTest::newRow("components and share")
+            << "1001" << QStringList{"home", "details", "components", "share"};
         QTest::newRow("no share address") << "1002" << QStringList{"home", "details"};
         QTest::newRow("related only, shared") << "1003" << QStringList{"home", "details", "share"};
     }
@@ -459,7 +463,8 @@ private slots:
 
     void failedPhotographLiftsTheSnapshot()
     {
-        DataStore::set("caseStudiesSwipeGroupAll", StudyFixture::rows({harbour(), brokenPicture()}));
+        DataStore::set("caseStudiesSwipeGroupAll",
+                       StudyFixture::rows({harbour(), brokenPicture()}));
         QVERIFY(open("1001", 0));
         QSignalSpy shown(_panel, &CaseStudyPanel::backgroundShown);
         _panel->page(1);
@@ -482,7 +487,8 @@ private slots:
         QTest::addColumn<QSize>("clip");
         QTest::addColumn<bool>("scrolls");
         QTest::newRow("small") << QSizeF(660, 300) << QSize(660, 300) << false;
-        QTest::newRow("645 high is clipped, no scrolling") << QSizeF(720, 645) << QSize(720, 640) << false;
+        QTest::newRow("645 high is clipped, no scrolling")
+            << QSizeF(720, 645) << QSize(720, 640) << false;
         QTest::newRow("646 high scrolls") << QSizeF(720, 646) << QSize(720, 640) << true;
     }
     void viewRegionAndScrolling()
@@ -564,7 +570,8 @@ private slots:
         QCOMPARE(_panel->currentView(), components);
         QCOMPARE(details->activations, 0);
         QVERIFY(!details->parentItem());
-        QCOMPARE(_panel->contentLayer()->frostedRegion(), QRect(G::hostPosition(QSize(720, 400)), QSize(720, 400)));
+        QCOMPARE(_panel->contentLayer()->frostedRegion(),
+                 QRect(G::hostPosition(QSize(720, 400)), QSize(720, 400)));
     }
 
     void sectionAfterQuickHomeKeepsItsGlass()
@@ -673,7 +680,8 @@ private slots:
         tap(_panel->sectionButton("share"));
         QCOMPARE(SystemServices::instance()->opened().size(), 1);
         const QUrl url = SystemServices::instance()->opened().first();
-        const QString expected = CaseStudyShare::mailtoLink("Harbour & Hill Park", harbour().shareUrl, true);
+        const QString expected =
+            CaseStudyShare::mailtoLink("Harbour & Hill Park", harbour().shareUrl, true);
         QCOMPARE(QString::fromLatin1(url.toEncoded()), expected);
         QVERIFY(expected.contains("Harbour%20%26%20Hill%20Park"));
         QVERIFY(expected.contains("%3Fid%3D1001%26lang%3Den%23top"));

@@ -33,16 +33,19 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString start = "Get the story and view images of the Brantwells' playground at ";
         QTest::newRow("plain, no drawing")
-            << "Maple Park" << "http://s.example/1" << false
-            << start + "Maple Park here: \nhttp://s.example/1";
+            << "Maple Park"
+            << "http://s.example/1" << false << start + "Maple Park here: \nhttp://s.example/1";
         QTest::newRow("2d drawing adds the CAD line once")
-            << "Maple Park" << "A" << true
-            << start + "Maple Park here: \nA\n\nHere you also can download the Top View (2D) CAD file.";
+            << "Maple Park"
+            << "A" << true
+            << start +
+                   "Maple Park here: \nA\n\nHere you also can download the Top View (2D) CAD file.";
         QTest::newRow("line breaks of every kind become spaces")
-            << "Riverside\nCommunity\r\nPlay\rArea" << "A" << false
-            << start + "Riverside Community Play Area here: \nA";
+            << "Riverside\nCommunity\r\nPlay\rArea"
+            << "A" << false << start + "Riverside Community Play Area here: \nA";
         QTest::newRow("ampersand kept as a character")
-            << "Park & Pond" << "A" << false << start + "Park & Pond here: \nA";
+            << "Park & Pond"
+            << "A" << false << start + "Park & Pond here: \nA";
     }
     void bodyText()
     {
@@ -60,13 +63,17 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("shareUrl");
         QTest::addColumn<bool>("topView");
-        QTest::newRow("ampersand in title, drawing") << "Park & Pond" << "A" << true;
+        QTest::newRow("ampersand in title, drawing") << "Park & Pond"
+                                                     << "A" << true;
         QTest::newRow("query and fragment in address")
-            << "Maple Park" << "https://share.example/d?id=12&lang=en#photos" << false;
-        QTest::newRow("plus, percent and quotes")
-            << "50% \"Fun\" + Games" << "http://s.example/a+b%20c" << false;
-        QTest::newRow("multi-line title") << "North\nShore\nCommons" << "http://s.example/x" << true;
-        QTest::newRow("non-ASCII") << "Parc Émile-Légaré" << "http://s.example/é" << false;
+            << "Maple Park"
+            << "https://share.example/d?id=12&lang=en#photos" << false;
+        QTest::newRow("plus, percent and quotes") << "50% \"Fun\" + Games"
+                                                  << "http://s.example/a+b%20c" << false;
+        QTest::newRow("multi-line title") << "North\nShore\nCommons"
+                                          << "http://s.example/x" << true;
+        QTest::newRow("non-ASCII") << "Parc Émile-Légaré"
+                                   << "http://s.example/é" << false;
     }
     void linkRoundTrips()
     {

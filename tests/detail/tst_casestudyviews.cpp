@@ -21,10 +21,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGraphicsScene>
-#include <QPainter>
-#include <QPointer>
 #include <QGraphicsView>
 #include <QLocale>
+#include <QPainter>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -69,7 +69,8 @@ class TestCaseStudyViews : public QObject
         priced.palette = "Red~Dark Blue~Red";
         priced.minimumArea = "40 x 30 ft";
         priced.maxFallHeight = "8 ft";
-        priced.components = {{"Slides", "Spiral slide"}, {"Slides", "Wave slide"}, {"Climbers", "Rock wall"}};
+        priced.components = {
+            {"Slides", "Spiral slide"}, {"Slides", "Wave slide"}, {"Climbers", "Rock wall"}};
 
         StudyDesign featured;
         featured.id = "2002";
@@ -110,10 +111,12 @@ private slots:
     void init()
     {
         _fixture = std::make_unique<StudyFixture>();
-        _fixture->makeCatalogue(catalogue(), {{"Red", "CC2222"}, {"Dark Blue", "1B2A80"}, {"Teal Green", "zz"}});
+        _fixture->makeCatalogue(catalogue(),
+                                {{"Red", "CC2222"}, {"Dark Blue", "1B2A80"}, {"Teal Green", "zz"}});
         QImage logo(120, 48, QImage::Format_ARGB32);
         logo.fill(QColor(250, 180, 40));
-        QDir().mkpath(QFileInfo(_fixture->packagedFile("/app/2014/partners/logo.png")).absolutePath());
+        QDir().mkpath(
+            QFileInfo(_fixture->packagedFile("/app/2014/partners/logo.png")).absolutePath());
         QVERIFY(logo.save(_fixture->packagedFile("/app/2014/partners/logo.png")));
         QVERIFY(_fixture->openDatabase());
         DataStore::set("is_pricing_turned_on", false);
@@ -128,20 +131,23 @@ private slots:
         QVERIFY(StudyFixture::load("2001"));
         std::unique_ptr<CaseStudyDetailsPanel> view(showDetails());
         view->activate();
-        QCOMPARE(plain(view->storyField()->content_txt()), QString("A long \u201Cstory\u201D about a park."));
+        QCOMPARE(plain(view->storyField()->content_txt()),
+                 QString("A long \u201Cstory\u201D about a park."));
         QCOMPARE(plain(view->systemField()->heading_txt()), QString("Playsystem Type"));
         QCOMPARE(plain(view->systemField()->content_txt()), QString("Rope & Net\nTower"));
         QCOMPARE(plain(view->ageField()->content_txt()), QString("2-5 Years\n5-12 Years"));
         QCOMPARE(plain(view->priceField()->heading_txt()), QString("Approx. Price"));
         QCOMPARE(plain(view->priceField()->content_txt()), QString("$125,000"));
-        QCOMPARE(childrenOf(view->leftColumn()),
-                 (QList<QGraphicsItem *>{view->systemField(), view->ageField(), view->priceField()}));
+        QCOMPARE(
+            childrenOf(view->leftColumn()),
+            (QList<QGraphicsItem *>{view->systemField(), view->ageField(), view->priceField()}));
         QCOMPARE(childrenOf(view->rightColumn()), QList<QGraphicsItem *>{view->ipemaLogo()});
         QCOMPARE(view->viewWidth(), 660.0);
         QCOMPARE(view->viewHeight(), view->contentBox()->height());
         // Content right below its heading, 4 higher than its text.
         CaseStudyNarrowField *age = view->ageField();
-        QCOMPARE(age->content_txt()->y(), age->heading_txt()->y() + age->heading_txt()->measuredHeight());
+        QCOMPARE(age->content_txt()->y(),
+                 age->heading_txt()->y() + age->heading_txt()->measuredHeight());
         QCOMPARE(age->contentHeight(), age->content_txt()->measuredHeight() + 4);
     }
 
@@ -190,10 +196,14 @@ private slots:
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("logo");
-        QTest::newRow("IPEMA") << "2001" << "IPEMALogo";
-        QTest::newRow("CSA") << "2002" << "CSALogo";
-        QTest::newRow("lower-case ipema") << "2003" << "";
-        QTest::newRow("IPEMA/CSA") << "2004" << "";
+        QTest::newRow("IPEMA") << "2001"
+                               << "IPEMALogo";
+        QTest::newRow("CSA") << "2002"
+                             << "CSALogo";
+        QTest::newRow("lower-case ipema") << "2003"
+                                          << "";
+        QTest::newRow("IPEMA/CSA") << "2004"
+                                   << "";
     }
     void certificationLogos()
     {
@@ -211,15 +221,18 @@ private slots:
             return;
         SystemServices::instance()->clearOpened();
         tap(logo == "IPEMALogo" ? view->ipemaLogo() : view->csaLogo());
-        QCOMPARE(SystemServices::instance()->opened(), QList<QUrl>{QUrl(Settings::current().certificationUrl)});
+        QCOMPARE(SystemServices::instance()->opened(),
+                 QList<QUrl>{QUrl(Settings::current().certificationUrl)});
     }
 
     void partnerLogo_data()
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("opens");
-        QTest::newRow("with address") << "2003" << "https://partner.example/park";
-        QTest::newRow("without address") << "2004" << "";
+        QTest::newRow("with address") << "2003"
+                                      << "https://partner.example/park";
+        QTest::newRow("without address") << "2004"
+                                         << "";
     }
     void partnerLogo()
     {
@@ -278,7 +291,8 @@ private slots:
         // Records come by component type descending: Slides, then Climbers.
         QCOMPARE(view.componentFields().size(), 2);
         QCOMPARE(plain(view.componentFields().at(0)->heading_txt()), QString("Slides"));
-        QCOMPARE(plain(view.componentFields().at(0)->content_txt()), QString("Spiral slide\nWave slide"));
+        QCOMPARE(plain(view.componentFields().at(0)->content_txt()),
+                 QString("Spiral slide\nWave slide"));
         QCOMPARE(plain(view.componentFields().at(1)->heading_txt()), QString("Climbers"));
         QCOMPARE(childrenOf(view.leftColumn()).first(), view.titleField());
         QCOMPARE(plain(view.titleField()->heading_txt()), CaseStudyComponentsPanel::TITLE);
@@ -290,7 +304,8 @@ private slots:
         QCOMPARE(view.swatches().at(0)->color(), QColor(0xCC, 0x22, 0x22));
         QCOMPARE(view.swatches().at(1)->color(), QColor(0x1B, 0x2A, 0x80));
         QCOMPARE(childrenOf(view.rightColumn()),
-                 (QList<QGraphicsItem *>{view.coloursHolder(), view.minimumAreaField(), view.fallHeightField()}));
+                 (QList<QGraphicsItem *>{view.coloursHolder(), view.minimumAreaField(),
+                                         view.fallHeightField()}));
         QCOMPARE(plain(view.fallHeightField()->heading_txt()), QString("Maximum Fall Height "));
         QCOMPARE(view.viewWidth(), 720.0);
     }
@@ -321,10 +336,11 @@ private slots:
 
     void namesNotInTheTableLeaveTheHeadingAlone()
     {
-        const auto colours = CaseStudyComponentsPanel::paletteColours("Plum~Sand", {{"Red", "CC2222"}});
+        const auto colours =
+            CaseStudyComponentsPanel::paletteColours("Plum~Sand", {{"Red", "CC2222"}});
         QVERIFY(colours.isEmpty());
-        const auto repeated = CaseStudyComponentsPanel::paletteColours("Dark Blue~Red~Dark\tBlue",
-                                                                       {{"Red", "CC2222"}, {"Dark_Blue", "1B2A80"}});
+        const auto repeated = CaseStudyComponentsPanel::paletteColours(
+            "Dark Blue~Red~Dark\tBlue", {{"Red", "CC2222"}, {"Dark_Blue", "1B2A80"}});
         QCOMPARE(repeated, QStringList({"1B2A80", "CC2222"}));
     }
 
@@ -355,14 +371,16 @@ private slots:
 
     void groupingKeepsFirstOccurrenceOrder()
     {
-        const QVariantList records = {QVariantMap{{"component_type", "Slides"}, {"component", "A"}},
-                                      QVariantMap{{"component_type", "Climbers"}, {"component", "B"}},
-                                      QVariantMap{{"component_type", "Slides"}, {"component", "C"}}};
+        const QVariantList records = {
+            QVariantMap{{"component_type", "Slides"}, {"component", "A"}},
+            QVariantMap{{"component_type", "Climbers"}, {"component", "B"}},
+            QVariantMap{{"component_type", "Slides"}, {"component", "C"}}};
         const auto groups = CaseStudyComponentsPanel::groupComponents(records);
         QCOMPARE(groups.size(), 2);
         QCOMPARE(groups.at(0).type, QString("Slides"));
         QCOMPARE(groups.at(0).components, QStringList({"A", "C"}));
-        QCOMPARE(CaseStudyComponentsPanel::htmlList({"A & <b>B</b>"}), QString("<ul><li>A & <b>B</b></li></ul>"));
+        QCOMPARE(CaseStudyComponentsPanel::htmlList({"A & <b>B</b>"}),
+                 QString("<ul><li>A & <b>B</b></li></ul>"));
     }
 
     void swatchColours_data()
