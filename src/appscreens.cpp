@@ -1,6 +1,7 @@
 #include "appscreens.h"
 
 #include "catalogue/explorepanel.h"
+#include "catalogue/frametimeprobe.h"
 #include "detail/casestudypanel.h"
 #include "detail/casestudyscript.h"
 #include "shell/screenfactory.h"
@@ -8,6 +9,7 @@
 void registerAppScreens()
 {
     ScreenFactory::registerCreator(ScreenFactory::Kind::Explore, [] { return new ExplorePanel; });
+    FrameTimeProbe::addScriptCommand();
     ScreenFactory::registerCreator(ScreenFactory::Kind::CaseStudy, [] {
         auto *panel = new CaseStudyPanel;
         CaseStudyScript::setPanel(panel);

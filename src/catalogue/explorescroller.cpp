@@ -9,6 +9,7 @@
 #include "catalogue/swipeslider.h"
 #include "catalogue/toucharea.h"
 #include "content/database.h"
+#include "platform/timings.h"
 #include "shell/constants.h"
 #include "shell/datastore.h"
 #include "toolkit/eventconstants.h"
@@ -120,8 +121,13 @@ void ExploreScroller::reload()
     Database::executeSQL(
         EXPLORE_QUERY,
         [this, build](const SQLResult &result) {
-            if (build == _build)
-                buildList(result.rows());
+            if (build != _build)
+                return;
+            if (!_completed)
+                Timings::mark(QStringLiteral("explore rows"));
+            buildList(result.rows());
+            if (!_completed)
+                Timings::mark(QStringLiteral("explore tiles built"));
         },
         [this](const SQLError &error) {
             qCWarning(lcCatalogue).noquote() << "explore query failed:" << error.toString();
@@ -171,11 +177,14 @@ void ExploreScroller::buildList(const QVariantList &rows)
             } else {
                 ++withoutPicture;
             }
-            pane->addChild(tile);
+            // Joined behind the pane's back and laid out once below: adding them one by
+            // one would lay every tile out again for each new one.
+            tile->setParentItem(pane);
             _sortedResults.append(row);
             ++_resultIndex;
             ++_resultsToLoad;
         }
+        pane->layout();
         section->setRuleWidth(2 * ExploreScrollerSection::TILE_GAP + 3 * PlaygroundResult::WIDTH * scale);
         _vBox->addChild(section);
         _vBox->layout();

@@ -26,14 +26,24 @@ constexpr qreal kGutter = 2;
 constexpr qreal kNamePx = 15;
 constexpr qreal kLocationPx = 12;
 
-QFont nameFont()
+// Fonts and their metrics are made once: a list builds hundreds of tiles at a time.
+struct TextStyle
 {
-    return Artwork::font(kNamePx, QFont::Bold);
+    QFont font;
+    QFontMetricsF metrics;
+    explicit TextStyle(const QFont &f) : font(f), metrics(f) {}
+};
+
+const TextStyle &nameStyle()
+{
+    static const TextStyle style(Artwork::font(kNamePx, QFont::Bold));
+    return style;
 }
 
-QFont locationFont()
+const TextStyle &locationStyle()
 {
-    return Artwork::font(kLocationPx, QFont::Medium);
+    static const TextStyle style(Artwork::font(kLocationPx, QFont::Medium));
+    return style;
 }
 
 qreal textWidth()
@@ -44,27 +54,25 @@ qreal textWidth()
 }
 
 // Decoded lines of a stored text, each elided to the width a tile has for it.
-QStringList shownLines(const QString &stored, const QFont &font)
+QStringList shownLines(const QString &stored, const TextStyle &style)
 {
-    const QFontMetricsF metrics(font);
-    const QStringList lines =
-        HtmlEntities::decode(stored).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    const QString decoded = stored.contains(QLatin1Char('&')) ? HtmlEntities::decode(stored) : stored;
     QStringList shown;
-    for (const QString &line : lines)
-        shown.append(metrics.elidedText(line, Qt::ElideRight, textWidth()));
+    for (const QString &line : decoded.split(breaks))
+        shown.append(style.metrics.elidedText(line, Qt::ElideRight, textWidth()));
     return shown;
 }
 
-qreal textHeight(const QFont &font, int lines)
+qreal textHeight(const TextStyle &style, int lines)
 {
-    const QFontMetricsF metrics(font);
-    return std::max(1, lines) * metrics.lineSpacing() + 2 * kGutter;
+    return std::max(1, lines) * style.metrics.lineSpacing() + 2 * kGutter;
 }
 
-void drawText(QPainter *painter, const QRectF &rect, const QString &text, const QFont &font)
+void drawText(QPainter *painter, const QRectF &rect, const QString &text, const TextStyle &style)
 {
-    painter->setFont(font);
-    const QFontMetricsF metrics(font);
+    painter->setFont(style.font);
+    const QFontMetricsF &metrics = style.metrics;
     const QStringList lines = text.split(QLatin1Char('\n'));
     qreal y = rect.top() + kGutter + metrics.ascent();
     for (const QString &line : lines) {
@@ -143,15 +151,15 @@ void PlaygroundResult::setData(const QVariantMap &data, uint index)
 
 void PlaygroundResult::layoutTexts()
 {
-    const QStringList nameLines = shownLines(_name, nameFont());
-    const QStringList locationLines = shownLines(locationText(), locationFont());
+    const QStringList nameLines = shownLines(_name, nameStyle());
+    const QStringList locationLines = shownLines(locationText(), locationStyle());
     _nameShown = nameLines.join(QLatin1Char('\n'));
     // The location is one line.
     _locationShown = locationLines.join(QStringLiteral(" "));
 
-    const qreal locationHeight = textHeight(locationFont(), 1);
+    const qreal locationHeight = textHeight(locationStyle(), 1);
     const qreal locationTop = HEIGHT - 5 - locationHeight;
-    const qreal nameHeight = textHeight(nameFont(), int(nameLines.size()));
+    const qreal nameHeight = textHeight(nameStyle(), int(nameLines.size()));
     const qreal nameTop = locationTop - nameHeight + 3;
     const qreal bandHeight = PICTURE_HEIGHT - nameTop + 20;
 
@@ -178,27 +186,42 @@ void PlaygroundResult::paint(QPainter *painter, const QStyleOptionGraphicsItem *
                         Artwork::pixmap(QStringLiteral("catalogue/tile_frame.svg"), QSize(WIDTH, HEIGHT)),
                         QRectF());
     const QRectF pictureRect(PICTURE_X, PICTURE_Y, PICTURE_WIDTH, PICTURE_HEIGHT);
-    if (!_bmd.isNull())
-        painter->drawImage(pictureRect.topLeft(), _bmd);
+    if (!_picture.isNull()) {
+        if (_picture.width() < PICTURE_WIDTH || _picture.height() < PICTURE_HEIGHT)
+            painter->fillRect(pictureRect, Qt::black);
+        painter->drawImage(pictureRect.topLeft(), _picture);
+    }
 
     painter->save();
     painter->setClipRect(pictureRect);
     const QSize band = _bandRect.size().toSize().expandedTo(QSize(1, 1));
     painter->drawPixmap(_bandRect, Artwork::pixmap(QStringLiteral("catalogue/tile_band.svg"), band),
                         QRectF());
-    drawText(painter, _locationRect, _locationShown, locationFont());
-    drawText(painter, _nameRect, _nameShown, nameFont());
+    drawText(painter, _locationRect, _locationShown, locationStyle());
+    drawText(painter, _nameRect, _nameShown, nameStyle());
     painter->restore();
+}
+
+QImage PlaygroundResult::bmd() const
+{
+    if (_picture.isNull())
+        return {};
+    QImage bitmap(PICTURE_WIDTH, PICTURE_HEIGHT, QImage::Format_RGB32);
+    bitmap.fill(Qt::black);
+    QPainter painter(&bitmap);
+    painter.drawImage(QPoint(0, 0), _picture);
+    return bitmap;
 }
 
 void PlaygroundResult::onPictureLoaded(const QImage &image)
 {
-    _bmd = QImage(PICTURE_WIDTH, PICTURE_HEIGHT, QImage::Format_RGB32);
-    _bmd.fill(Qt::black);
-    {
-        QPainter painter(&_bmd);
-        painter.drawImage(QPoint(0, 0), image);
-    }
+    // The packaged pictures fit and are kept as decoded; larger ones keep only the part
+    // that shows.
+    if (image.width() > PICTURE_WIDTH || image.height() > PICTURE_HEIGHT)
+        _picture = image.copy(0, 0, std::min(image.width(), int(PICTURE_WIDTH)),
+                              std::min(image.height(), int(PICTURE_HEIGHT)));
+    else
+        _picture = image;
     dropLoader();
     update();
     emit complete();

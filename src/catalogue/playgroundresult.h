@@ -14,8 +14,8 @@ class ImageLoader;
 //
 // setData() fills the tile from a case-study row and starts loading the row's
 // thumbnail_url (resolved to the best local or remote copy) off the UI thread. The
-// picture is drawn unscaled into the tile's own 294-by-164 black bitmap, from its
-// top-left corner, and the decoded image is released at once; complete() follows. A
+// picture shows unscaled in the tile's 294-by-164 black bitmap, from its top-left
+// corner; what lies beyond is cut off and let go at once, and complete() follows. A
 // picture that cannot be loaded raises ioError() and the frame stays empty. A row
 // without a thumbnail address starts no load and raises neither.
 //
@@ -65,9 +65,9 @@ public:
     QRectF textBandRect() const { return _bandRect; }
     AgeIcon *icon() const { return _icon; }
 
-    // The tile's bitmap, once a picture has been drawn into it (null before).
-    const QImage &bmd() const { return _bmd; }
-    bool isPictureShown() const { return !_bmd.isNull(); }
+    // The tile's bitmap as shown, once it has a picture (null before).
+    QImage bmd() const;
+    bool isPictureShown() const { return !_picture.isNull(); }
     bool isLoading() const { return _loader != nullptr; }
 
     // Opens the design, as a tap does.
@@ -107,7 +107,9 @@ private:
     QRectF _locationRect;
     QRectF _bandRect;
 
-    QImage _bmd;
+    // The decoded picture cut to the bitmap; the black the picture does not cover is
+    // painted around it rather than stored.
+    QImage _picture;
     AgeIcon *_icon = nullptr;
     ImageLoader *_loader = nullptr;
     bool _pressed = false;
