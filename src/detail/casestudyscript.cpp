@@ -39,15 +39,25 @@ QString currentListKey()
 void open(const QStringList &args, const DemoScript::Done &done)
 {
     if (args.size() != 1)
-        return done(QStringLiteral("open takes DESIGN_ID"));
-    const QString id = args.first();
+        return done(QStringLiteral("open takes DESIGN_ID or @POSITION"));
     const QString listKey = currentListKey();
     const QVariantList rows = DataStore::getList(listKey);
+    const auto idAt = [&rows](int i) {
+        return rows.at(i).toMap().value(QStringLiteral("design_id")).toString();
+    };
+    QString id = args.first();
     int index = -1;
-    for (int i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).toMap().value(QStringLiteral("design_id")).toString() == id) {
-            index = i;
-            break;
+    if (id.startsWith(QLatin1Char('@'))) {
+        bool ok = false;
+        index = id.mid(1).toInt(&ok);
+        if (!ok || index < 0 || index >= rows.size())
+            return done(
+                QStringLiteral("the current list (%1) has no position %2").arg(listKey, id.mid(1)));
+        id = idAt(index);
+    } else {
+        for (int i = 0; i < rows.size() && index < 0; ++i) {
+            if (idAt(i) == id)
+                index = i;
         }
     }
     if (index < 0)

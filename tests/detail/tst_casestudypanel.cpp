@@ -707,6 +707,11 @@ private slots:
         QCOMPARE(PlaygroundData::index(), 2u);
         QVERIFY(!PlaygroundData::useTransition());
         QCOMPARE(_panel->subState(), Constants::STUDY_DETAILS);
+        QCOMPARE(run({"open @1"}), 0);
+        QCOMPARE(PlaygroundData::design_id(), QString("1002"));
+        QCOMPARE(PlaygroundData::index(), 1u);
+        QCOMPARE(run({"open @3"}), 2);
+        QCOMPARE(run({"open 1003", "section details"}), 0);
         QCOMPARE(run({"section gallery"}), 2);
         QCOMPARE(run({"open 1004"}), 2);
         QCOMPARE(run({"section nowhere"}), 2);
