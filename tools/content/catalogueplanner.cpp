@@ -3,6 +3,8 @@
 #include "colourchart.h"
 #include "playgroundmodel.h"
 
+#include "content/htmlentities.h"
+
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -327,7 +329,8 @@ CataloguePlan CataloguePlanner::make(const Options &o)
     const QStringList surfaceNames = {QStringLiteral("Terra Cotta"), QStringLiteral("Sky Blue"),
                                       QStringLiteral("Kelly Green"), QStringLiteral("Charcoal"),
                                       QStringLiteral("Sandstone")};
-    const QSize photoSizes[] = {{1600, 1200}, {1280, 960}, {1024, 683}, {800, 600}, {2048, 1365}, {768, 1024}};
+    // Gallery photographs come in mixed sizes and shapes, some larger than the screen.
+    const QSize photoSizes[] = {{1280, 960}, {1024, 683}, {800, 600}, {640, 480}, {768, 1024}, {1200, 800}};
 
     int nextId = 30100;
     int featuredSeen = 0;
@@ -440,11 +443,11 @@ CataloguePlan CataloguePlanner::make(const Options &o)
                 look.surfacing = QColor(142, 104, 68);
             look.timeOfDay = int(rng.bounded(3));
 
-            const int photoCount = (i % 23 == 7) ? 0 : 2 + int(rng.bounded(4));
+            const int photoCount = (i % 23 == 7) ? 0 : 2 + int(rng.bounded(2));
             for (int p = 0; p < photoCount; ++p)
                 art.photoSizes.append(photoSizes[(i + p * 3 + int(rng.bounded(2))) % int(std::size(photoSizes))]);
             // Fixed shares, so that even a small catalogue has each kind of media.
-            art.videos = photoCount == 0 ? 0 : (i % 5 == 1 ? 1 : (i % 10 == 3 ? 2 : 0));
+            art.videos = photoCount == 0 ? 0 : (i % 6 == 1 ? 1 : (i % 12 == 3 ? 2 : 0));
             art.drawings = photoCount > 0 && (i % 5 == 0 || i % 5 == 3);
             art.brochure = i % 5 == 2;
             art.title = d.title;
@@ -571,8 +574,10 @@ CataloguePlan CataloguePlanner::make(const Options &o)
     const int designRefs = std::min(int(plan.art.size()), MAX_REFERENCES - 2 - pages);
     for (int a = 0; a < designRefs; ++a) {
         const DesignArt &art = plan.art[a];
+        QString title = HtmlEntities::decode(art.title);
+        title.replace(QLatin1Char('\n'), QLatin1Char(' '));
         plan.references.append({SampleReference::Design, QStringLiteral("design-%1.ref").arg(art.id), art.id, {a},
-                                art.title});
+                                QStringLiteral("Design No. %1  \u2013  %2").arg(art.id, title)});
     }
     if (pages > 0) {
         QList<int> four, two;

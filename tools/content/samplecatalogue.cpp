@@ -23,7 +23,12 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <QHash>
+
+#include <opencv2/core/utility.hpp>
+
 #include <atomic>
+#include <optional>
 #include <functional>
 #include <memory>
 
@@ -54,8 +59,6 @@ public:
         }
         QImageWriter writer(&file, format);
         writer.setQuality(quality);
-        if (format == "jpeg")
-            writer.setOptimizedWrite(true);
         if (!writer.write(img) || !file.commit()) {
             *error = QStringLiteral("cannot write %1: %2").arg(path, writer.errorString());
             return false;
@@ -89,6 +92,20 @@ private:
     std::atomic<int> _files{0};
     std::atomic<qint64> _bytes{0};
 };
+
+// The printable picture goes to OUT/prints/, its features to the recognition folder.
+bool writeReference(Writer &files, const QString &out, const SampleReference &ref, const QImage &picture, QString *e)
+{
+    const QString base = QFileInfo(ref.file).completeBaseName();
+    if (!files.image(picture, QStringLiteral("/prints/") + base + QStringLiteral(".jpg"), 90, e))
+        return false;
+    const QByteArray bytes = RecognitionReference::fromPicture(picture);
+    if (bytes.isEmpty()) {
+        *e = QStringLiteral("the picture for %1 has too little detail to recognise").arg(ref.file);
+        return false;
+    }
+    return files.bytes(bytes, out + ContentSchema::RECOGNITION_ROOT + ref.file, e);
+}
 
 QString oneLine(const QString &encoded)
 {
@@ -188,6 +205,17 @@ bool SampleCatalogue::write(const Options &options, Report *report, QString *err
     auto add = [&jobs](SampleCatalogue::Report::Kind kind, int cost, std::function<bool(QString *)> run) {
         jobs.append({cost, std::move(run), kind});
     };
+    QHash<int, SampleReference> prints;
+    for (const SampleReference &ref : plan.references) {
+        if (ref.kind == SampleReference::Design)
+            prints.insert(ref.arts.first(), ref);
+    }
+    auto printOf = [&prints](int art) -> std::optional<SampleReference> {
+        const auto it = prints.constFind(art);
+        if (it == prints.constEnd())
+            return std::nullopt;
+        return *it;
+    };
     for (int a = 0; a < plan.art.size(); ++a) {
         const DesignArt &art = plan.art[a];
         const auto model = models[a];
@@ -196,9 +224,17 @@ bool SampleCatalogue::write(const Options &options, Report *report, QString *err
                          const QImage tile = SceneRenderer::render(*model, SceneRenderer::viewpoint(*model, 1, seed), {294, 163});
                          return files.image(tile, art.tilePath(), 90, e);
                      });
-        add(SampleCatalogue::Report::Pictures, 10, [&files, model, art, seed](QString *e) {
+        // The design's print for the scan screen is its background photograph, as the
+        // catalogue prints it: drawn once for both.
+        const std::optional<SampleReference> print = printOf(a);
+        add(SampleCatalogue::Report::Pictures, 10, [&files, out, model, art, seed, print](QString *e) {
                          const QImage bg = SceneRenderer::render(*model, SceneRenderer::viewpoint(*model, 0, seed), {969, 768});
-                         return files.image(bg, art.backgroundPath(), 85, e);
+                         if (!files.image(bg, art.backgroundPath(), 85, e))
+                             return false;
+                         if (!print)
+                             return true;
+                         const QImage picture = CardArt::print(bg.scaledToWidth(640, Qt::SmoothTransformation), print->caption);
+                         return writeReference(files, out, *print, picture, e);
                      });
         for (int p = 0; p < art.photoSizes.size(); ++p) {
             const QSize size = art.photoSizes[p];
@@ -271,6 +307,8 @@ bool SampleCatalogue::write(const Options &options, Report *report, QString *err
                      });
     }
     for (const SampleReference &ref : plan.references) {
+        if (ref.kind == SampleReference::Design)
+            continue; // drawn with the design's background
         QList<std::shared_ptr<const PlaygroundModel>> refModels;
         QStringList captions;
         QList<quint32> seeds;
@@ -282,12 +320,8 @@ bool SampleCatalogue::write(const Options &options, Report *report, QString *err
         add(SampleCatalogue::Report::References, 6, [&files, out, ref, refModels, captions, seeds](QString *e) {
                          QImage picture;
                          switch (ref.kind) {
-                         case SampleReference::Design: {
-                             const PlaygroundModel &m = *refModels.first();
-                             picture = CardArt::print(SceneRenderer::render(m, SceneRenderer::viewpoint(m, 0, seeds.first()), {640, 480}),
-                                                      captions.first());
+                         case SampleReference::Design:
                              break;
-                         }
                          case SampleReference::Page: {
                              QList<QImage> pictures;
                              for (int i = 0; i < refModels.size(); ++i)
@@ -300,15 +334,7 @@ bool SampleCatalogue::write(const Options &options, Report *report, QString *err
                              picture = CardArt::pricingCard(ref.kind == SampleReference::PricingOn);
                              break;
                          }
-                         const QString base = QFileInfo(ref.file).completeBaseName();
-                         if (!files.image(picture, QStringLiteral("/prints/") + base + QStringLiteral(".jpg"), 90, e))
-                             return false;
-                         const QByteArray bytes = RecognitionReference::fromPicture(picture);
-                         if (bytes.isEmpty()) {
-                             *e = QStringLiteral("the picture for %1 has too little detail to recognise").arg(ref.file);
-                             return false;
-                         }
-                         return files.bytes(bytes, out + ContentSchema::RECOGNITION_ROOT + ref.file, e);
+                         return writeReference(files, out, ref, picture, e);
                      });
     }
     for (const SamplePartner &partner : plan.partners) {
@@ -328,6 +354,10 @@ bool SampleCatalogue::write(const Options &options, Report *report, QString *err
 
     QThreadPool pool;
     pool.setMaxThreadCount(options.threads > 0 ? options.threads : QThread::idealThreadCount());
+    // The jobs are the parallel work; OpenCV's own threads inside each would only
+    // compete with them.
+    const int openCvThreads = cv::getNumThreads();
+    cv::setNumThreads(0);
     QMutex lock;
     QStringList failures;
     QElapsedTimer drawing;
@@ -344,6 +374,7 @@ bool SampleCatalogue::write(const Options &options, Report *report, QString *err
             failures.append(e);
         }
     });
+    cv::setNumThreads(openCvThreads);
     report->drawMs = drawing.elapsed();
     for (int k = 0; k < SampleCatalogue::Report::KindCount; ++k)
         report->busyMs[k] = cpu[k] / 1000;

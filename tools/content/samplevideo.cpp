@@ -10,6 +10,11 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include <algorithm>
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#endif
+
 bool SampleVideo::write(const QString &file, const PlaygroundModel &model, const SceneView &view, Result *result,
                         QString *error)
 {
@@ -25,13 +30,31 @@ bool SampleVideo::write(const QString &file, const PlaygroundModel &model, const
                       size_t(panorama.bytesPerLine()));
     cv::Mat bgr;
     cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
+    // A touch of softness, as a moving camera gives; it also halves the encoder's work.
+    cv::GaussianBlur(bgr, bgr, cv::Size(0, 0), 0.8);
 
     // The writer picks its container from the name; write beside the target and move
     // it into place so that a failed run leaves no half-written video behind.
     const QString partial = file + QStringLiteral(".part.mp4");
     QFile::remove(partial);
+#ifdef Q_OS_LINUX
+    // The encoder sizes its own thread pool from the processors the opening thread may
+    // run on. The sample already runs one job per core, so each encoder gets one thread
+    // (and the same output on every machine): open while bound to the current processor.
+    cpu_set_t allowed, one;
+    const bool bound = sched_getaffinity(0, sizeof allowed, &allowed) == 0;
+    if (bound) {
+        CPU_ZERO(&one);
+        CPU_SET(std::max(0, sched_getcpu()), &one);
+        sched_setaffinity(0, sizeof one, &one);
+    }
+#endif
     cv::VideoWriter writer(QFile::encodeName(partial).toStdString(), cv::VideoWriter::fourcc('a', 'v', 'c', '1'),
                            FPS, cv::Size(WIDTH, HEIGHT));
+#ifdef Q_OS_LINUX
+    if (bound)
+        sched_setaffinity(0, sizeof allowed, &allowed);
+#endif
     if (!writer.isOpened()) {
         *error = QStringLiteral("cannot open an H.264 video writer for %1").arg(file);
         return false;

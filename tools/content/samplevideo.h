@@ -15,7 +15,7 @@ class SampleVideo
 public:
     static constexpr int WIDTH = 480;
     static constexpr int HEIGHT = 270;
-    static constexpr int FPS = 12;
+    static constexpr int FPS = 10;
     static constexpr int SECONDS = 3;
 
     struct Result
