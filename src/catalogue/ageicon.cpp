@@ -4,7 +4,6 @@
 #include "content/contentschema.h"
 
 #include <QPainter>
-#include <QSvgRenderer>
 
 AgeIcon::AgeIcon(QGraphicsItem *parent) : DisplayObject(parent)
 {
@@ -67,8 +66,11 @@ void AgeIcon::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget
     const QString artwork = artworkFor(_state);
     if (artwork.isEmpty())
         return;
-    if (QSvgRenderer *renderer = Artwork::renderer(artwork)) {
-        painter->setRenderHint(QPainter::Antialiasing);
-        renderer->render(painter, boundingRect());
-    }
+    // Drawn from a picture rendered once per state and device size: lists show hundreds
+    // of icons, and rendering the vector artwork each time is slow.
+    const QRectF device = painter->deviceTransform().mapRect(boundingRect());
+    const QSize pixels = device.size().toSize().expandedTo(QSize(1, 1));
+    const QPixmap picture = Artwork::pixmap(artwork, pixels, 1.0);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawPixmap(boundingRect(), picture, QRectF(picture.rect()));
 }
