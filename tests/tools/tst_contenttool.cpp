@@ -97,6 +97,7 @@ private slots:
     void videosAreShortH264Files();
     void documentsArePdfDrawings();
     void printsAreRecognisedAsTheirReference();
+    void recognizeCommandNamesTheReference();
     void sampleIsDeterministicForASeed();
     void sampleRefusesAFolderItDidNotWrite();
     void commandLineErrors_data();
@@ -355,6 +356,18 @@ void TestContentTool::printsAreRecognisedAsTheirReference()
         QVERIFY2(reports == 1 && !detected.isEmpty(), qPrintable(ref.file + QStringLiteral(" was not recognised")));
         QCOMPARE(files.value(detected.last().id), ref.file);
     }
+}
+
+void TestContentTool::recognizeCommandNamesTheReference()
+{
+    const QString refs = content(ContentSchema::RECOGNITION_ROOT);
+    const DesignArt &art = _plan.art.first();
+    const Run run = runTool({QStringLiteral("recognize"), QStringLiteral("--refs"), refs,
+                             _app + QStringLiteral("/prints/pricing-off.jpg"), content(art.backgroundPath())});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains(QStringLiteral("pricing-off.jpg: pricing-off.ref")), qPrintable(run.out));
+    // The case-study photograph is the picture the catalogue prints for its design.
+    QVERIFY2(run.out.contains(QStringLiteral("-background.jpg: design-%1.ref").arg(art.id)), qPrintable(run.out));
 }
 
 void TestContentTool::sampleIsDeterministicForASeed()

@@ -4,6 +4,8 @@
 #include "contentimport.h"
 #include "samplecatalogue.h"
 
+#include "recognition/recognizecommand.h"
+
 #include <QCommandLineParser>
 #include <QLocale>
 
@@ -100,7 +102,9 @@ QString usage()
         "  import APPDIR\n"
         "      build APPDIR/app/2014/_database/orv-db.db from APPDIR/config/*.csv\n"
         "  validate APPDIR\n"
-        "      report rows that point at missing files and other content errors\n");
+        "      report rows that point at missing files and other content errors\n"
+        "  recognize --refs DIR FRAME...\n"
+        "      learn the references in DIR and report which of them each picture shows\n");
 }
 
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
@@ -118,6 +122,8 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         code = validate(rest, out, err);
     else if (command == QLatin1String("import"))
         code = import(rest, out, err);
+    else if (command == QLatin1String("recognize"))
+        code = runRecognizeCommand(rest, out, err);
     else if (command == QLatin1String("help") || command == QLatin1String("--help") || command == QLatin1String("-h")) {
         out << usage();
         code = 0;

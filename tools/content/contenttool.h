@@ -7,7 +7,7 @@
 //   sample [--designs N] [--seed S] [--threads T] OUT
 //   import APPDIR
 //   validate APPDIR
-//   recognize ...
+//   recognize --refs DIR FRAME...
 // Returns the exit code: 0 on success, 1 when the command found errors or failed,
 // 2 for a wrong command line.
 namespace ContentTool {
