@@ -164,6 +164,10 @@ void ExploreScroller::buildList(const QVariantList &rows)
         auto *section = new ExploreScrollerSection;
         section->setTitle(group.title);
         section->setPaneWidth(PANE_WIDTH * scale);
+        // The gaps grow with the tiles, so a row holds three tiles on any screen, as
+        // it does on the designed one.
+        const qreal gap = ExploreScrollerSection::TILE_GAP * scale;
+        section->setTileGap(gap);
         TileLayout *pane = section->tilePane();
         for (const QVariant &row : group.rows) {
             auto *tile = new PlaygroundResult;
@@ -185,7 +189,7 @@ void ExploreScroller::buildList(const QVariantList &rows)
             ++_resultsToLoad;
         }
         pane->layout();
-        section->setRuleWidth(2 * ExploreScrollerSection::TILE_GAP + 3 * PlaygroundResult::WIDTH * scale);
+        section->setRuleWidth(2 * gap + 3 * PlaygroundResult::WIDTH * scale);
         _vBox->addChild(section);
         _vBox->layout();
     }

@@ -50,6 +50,12 @@ void ExploreScrollerSection::setPaneWidth(qreal width)
     _tilePane->setRowWidth(width);
 }
 
+void ExploreScrollerSection::setTileGap(qreal gap)
+{
+    _tilePane->setHorizontalGap(gap);
+    _tilePane->setVerticalGap(gap);
+}
+
 void ExploreScrollerSection::setRuleWidth(qreal width)
 {
     _ruleWidth = width;

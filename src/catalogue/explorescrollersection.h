@@ -9,8 +9,9 @@ class QGraphicsSimpleTextItem;
 class TileLayout;
 
 // One section of a catalogue list: its title, a rule under the title and a tile pane
-// that holds the section's tiles in rows (gaps of 16 across and down). The pane's row
-// width and the rule's width are set by the list, which knows the tile size.
+// that holds the section's tiles in rows (gaps of 16 across and down on the designed
+// screen). The pane's row width, its gaps and the rule's width are set by the list,
+// which knows the tile size.
 class ExploreScrollerSection : public DisplayObject
 {
     Q_OBJECT
@@ -24,6 +25,7 @@ public:
 
     TileLayout *tilePane() const { return _tilePane; }
     void setPaneWidth(qreal width);
+    void setTileGap(qreal gap);
 
     void setRuleWidth(qreal width);
     qreal ruleWidth() const { return _ruleWidth; }

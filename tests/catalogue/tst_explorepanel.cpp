@@ -161,17 +161,36 @@ private slots:
         QCOMPARE(first->y(), 20.0);
     }
 
-    void tilesRowsOfThree()
+    void tilesStandInRowsOfThree_data()
     {
+        QTest::addColumn<QSize>("screenSize");
+        QTest::newRow("designed screen") << QSize(1024, 768);
+        QTest::newRow("wide screen") << QSize(1366, 768);
+        QTest::newRow("twice the designed screen") << QSize(2048, 1536);
+    }
+    void tilesStandInRowsOfThree()
+    {
+        QFETCH(QSize, screenSize);
         Screen screen;
+        Constants::setScreenSize(screenSize.width(), screenSize.height());
+        const qreal s = Constants::SCREEN_SCALE;
         screen.write(manyDesigns(7));
         QVERIFY(screen.show());
         QVERIFY(screen.waitReady());
         const QList<PlaygroundResult *> tiles = screen.list()->tiles();
         QCOMPARE(tiles.size(), 7);
-        QCOMPARE(tiles[1]->pos(), QPointF(316, 0));
-        QCOMPARE(tiles[2]->pos(), QPointF(632, 0));
-        QCOMPARE(tiles[3]->pos(), QPointF(0, 186));
+        QCOMPARE(tiles[0]->scale(), s);
+        QCOMPARE(tiles[1]->pos(), QPointF(316 * s, 0));
+        QCOMPARE(tiles[2]->pos(), QPointF(632 * s, 0));
+        QCOMPARE(tiles[3]->pos(), QPointF(0, 186 * s));
+        ExploreScrollerSection *section = screen.list()->sections().first();
+        QCOMPARE(section->ruleWidth(), 932 * s);
+        // The row of three is inside the content area beside the sidebar.
+        const QRectF row = tiles[0]->mapRectToScene(tiles[0]->boundingRect()) |
+                           tiles[2]->mapRectToScene(tiles[2]->boundingRect());
+        QVERIFY(row.left() >= Constants::SIDEBAR_WIDTH);
+        QVERIFY(row.right() <= Constants::SCREEN_WIDTH_FULL);
+        Constants::resetScreenSize();
     }
 
     void readiness_data()
