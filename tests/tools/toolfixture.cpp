@@ -94,9 +94,11 @@ bool copyTree(const QString &from, const QString &to)
     QDir source(from);
     if (!QDir().mkpath(to))
         return false;
-    for (const QFileInfo &info : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    for (const QFileInfo &info :
+         source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
         const QString target = QDir(to).filePath(info.fileName());
-        if (info.isDir() ? !copyTree(info.filePath(), target) : !QFile::copy(info.filePath(), target))
+        if (info.isDir() ? !copyTree(info.filePath(), target)
+                         : !QFile::copy(info.filePath(), target))
             return false;
     }
     return true;
@@ -111,8 +113,9 @@ QStringList digests(const QString &root)
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             continue;
-        out.append(QDir(root).relativeFilePath(path) + QLatin1Char(' ')
-                   + QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex()));
+        out.append(QDir(root).relativeFilePath(path) + QLatin1Char(' ') +
+                   QString::fromLatin1(
+                       QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex()));
     }
     out.sort();
     return out;

@@ -27,12 +27,15 @@ private slots:
     void commandReportsSheetAndLineAndFails();
 
 private:
-    QString sheet(const QString &table) const { return _work + QStringLiteral("/config/") + table + QStringLiteral(".csv"); }
+    QString sheet(const QString &table) const
+    {
+        return _work + QStringLiteral("/config/") + table + QStringLiteral(".csv");
+    }
     // Replaces links to the sample's folder by a real copy, so files can be changed.
     void detach(const QString &folder);
     // Sets one cell of the first row whose key column holds key; returns the row's line.
-    int setCell(const QString &table, const QString &keyColumn, const QString &key, const QString &column,
-                const QString &value);
+    int setCell(const QString &table, const QString &keyColumn, const QString &key,
+                const QString &column, const QString &value);
     QString cell(const QString &table, int line, const QString &column) const;
     int lineWhere(const QString &table, const QString &column, const QString &value) const;
 
@@ -46,8 +49,9 @@ void TestCatalogueValidator::initTestCase()
 {
     QVERIFY(_dir.isValid());
     _sample = _dir.filePath(QStringLiteral("sample"));
-    const Run run = runTool({QStringLiteral("sample"), QStringLiteral("--designs"), QStringLiteral("8"),
-                             QStringLiteral("--seed"), QStringLiteral("3"), _sample});
+    const Run run =
+        runTool({QStringLiteral("sample"), QStringLiteral("--designs"), QStringLiteral("8"),
+                 QStringLiteral("--seed"), QStringLiteral("3"), _sample});
     QVERIFY2(run.code == 0, qPrintable(run.err));
 }
 
@@ -68,7 +72,8 @@ void TestCatalogueValidator::detach(const QString &folder)
     QVERIFY(copyTree(_sample + QStringLiteral("/app/2014/") + folder, link));
 }
 
-int TestCatalogueValidator::lineWhere(const QString &table, const QString &column, const QString &value) const
+int TestCatalogueValidator::lineWhere(const QString &table, const QString &column,
+                                      const QString &value) const
 {
     const QStringList lines = readLines(sheet(table));
     return findRow(lines, columnOf(lines, column), value);
@@ -80,8 +85,8 @@ QString TestCatalogueValidator::cell(const QString &table, int line, const QStri
     return splitCells(lines.value(line - 1)).value(columnOf(lines, column));
 }
 
-int TestCatalogueValidator::setCell(const QString &table, const QString &keyColumn, const QString &key,
-                                    const QString &column, const QString &value)
+int TestCatalogueValidator::setCell(const QString &table, const QString &keyColumn,
+                                    const QString &key, const QString &column, const QString &value)
 {
     QStringList lines = readLines(sheet(table));
     const int line = findRow(lines, columnOf(lines, keyColumn), key);
@@ -105,11 +110,12 @@ void TestCatalogueValidator::cleanCatalogueHasNoErrors()
 void TestCatalogueValidator::findsEachKindOfError_data()
 {
     QTest::addColumn<QString>("kind");
-    for (const char *kind : {"missing photo", "missing tile picture", "no Default media row", "unknown age code",
-                             "malformed list", "colour missing from the chart", "duplicate design id",
-                             "refused header", "integer cell not a number", "link of another kind",
-                             "path outside the content", "missing reference", "unreadable reference",
-                             "missing sheet", "missing column", "missing default thumbnail"})
+    for (const char *kind :
+         {"missing photo", "missing tile picture", "no Default media row", "unknown age code",
+          "malformed list", "colour missing from the chart", "duplicate design id",
+          "refused header", "integer cell not a number", "link of another kind",
+          "path outside the content", "missing reference", "unreadable reference", "missing sheet",
+          "missing column", "missing default thumbnail"})
         QTest::newRow(kind) << QString::fromLatin1(kind);
 }
 
@@ -131,11 +137,13 @@ void TestCatalogueValidator::findsEachKindOfError()
         const QStringList media = readLines(sheet(QStringLiteral("media")));
         int row = 0;
         for (int i = 3; i <= media.size() && row == 0; ++i) {
-            if (cell(QStringLiteral("media"), i, QStringLiteral("media_type")).toLower() == (photo ? "photo" : "default"))
+            if (cell(QStringLiteral("media"), i, QStringLiteral("media_type")).toLower() ==
+                (photo ? "photo" : "default"))
                 row = i;
         }
         QVERIFY(row > 0);
-        const QString path = cell(QStringLiteral("media"), row, photo ? QStringLiteral("url") : QStringLiteral("thumbnail_url"));
+        const QString path = cell(QStringLiteral("media"), row,
+                                  photo ? QStringLiteral("url") : QStringLiteral("thumbnail_url"));
         detach(path.section(QLatin1Char('/'), 3, 3));
         QVERIFY(QFile::remove(_work + path));
         sheetName = QStringLiteral("media.csv");
@@ -157,14 +165,19 @@ void TestCatalogueValidator::findsEachKindOfError()
         sheetName = QStringLiteral("case_studies.csv");
         line = lineWhere(QStringLiteral("case_studies"), QStringLiteral("design_id"), second);
         words = QStringLiteral("design %1 has no Default media row").arg(second);
-    } else if (kind == QLatin1String("unknown age code") || kind == QLatin1String("malformed list")) {
+    } else if (kind == QLatin1String("unknown age code") ||
+               kind == QLatin1String("malformed list")) {
         const bool unknown = kind == QLatin1String("unknown age code");
-        line = setCell(QStringLiteral("case_studies"), QStringLiteral("design_id"), first, QStringLiteral("age_range"),
+        line = setCell(QStringLiteral("case_studies"), QStringLiteral("design_id"), first,
+                       QStringLiteral("age_range"),
                        unknown ? QStringLiteral("2-5yr~3-5yr") : QStringLiteral("2-5yr~~5-12yr"));
         sheetName = QStringLiteral("case_studies.csv");
-        words = unknown ? QStringLiteral("unknown age code \"3-5yr\"") : QStringLiteral("malformed list");
+        words = unknown ? QStringLiteral("unknown age code \"3-5yr\"")
+                        : QStringLiteral("malformed list");
     } else if (kind == QLatin1String("colour missing from the chart")) {
-        const QString colour = cell(QStringLiteral("case_studies"), 3, QStringLiteral("color_palette")).section(QLatin1Char('~'), 0, 0);
+        const QString colour =
+            cell(QStringLiteral("case_studies"), 3, QStringLiteral("color_palette"))
+                .section(QLatin1Char('~'), 0, 0);
         QVERIFY(!colour.isEmpty());
         QStringList colours = readLines(sheet(QStringLiteral("colors")));
         const int row = lineWhere(QStringLiteral("colors"), QStringLiteral("color_name"), colour);
@@ -175,7 +188,8 @@ void TestCatalogueValidator::findsEachKindOfError()
         line = 3;
         words = QStringLiteral("colour \"%1\" is not in the colour chart").arg(colour);
     } else if (kind == QLatin1String("duplicate design id")) {
-        line = setCell(QStringLiteral("case_studies"), QStringLiteral("design_id"), second, QStringLiteral("design_id"), first);
+        line = setCell(QStringLiteral("case_studies"), QStringLiteral("design_id"), second,
+                       QStringLiteral("design_id"), first);
         sheetName = QStringLiteral("case_studies.csv");
         words = QStringLiteral("duplicate design id %1 (first on line 3)").arg(first);
     } else if (kind == QLatin1String("refused header")) {
@@ -186,22 +200,25 @@ void TestCatalogueValidator::findsEachKindOfError()
         line = 1;
         words = QStringLiteral("the importer refuses the sheet");
     } else if (kind == QLatin1String("integer cell not a number")) {
-        line = setCell(QStringLiteral("case_studies"), QStringLiteral("design_id"), second, QStringLiteral("price_approx"),
-                       QStringLiteral("about 5000"));
+        line = setCell(QStringLiteral("case_studies"), QStringLiteral("design_id"), second,
+                       QStringLiteral("price_approx"), QStringLiteral("about 5000"));
         sheetName = QStringLiteral("case_studies.csv");
         words = QStringLiteral("the import skips this row");
     } else if (kind == QLatin1String("link of another kind")) {
-        line = setCell(QStringLiteral("contact"), QStringLiteral("sort_order"), QStringLiteral("1"), QStringLiteral("url"),
-                       QStringLiteral("javascript:alert(1)"));
+        line = setCell(QStringLiteral("contact"), QStringLiteral("sort_order"), QStringLiteral("1"),
+                       QStringLiteral("url"), QStringLiteral("javascript:alert(1)"));
         sheetName = QStringLiteral("contact.csv");
         words = QStringLiteral("is not a link the application opens");
     } else if (kind == QLatin1String("path outside the content")) {
-        line = setCell(QStringLiteral("features"), QStringLiteral("sort_order"), QStringLiteral("10"), QStringLiteral("image_url"),
-                       QStringLiteral("/app/2014/../../etc/passwd"));
+        line =
+            setCell(QStringLiteral("features"), QStringLiteral("sort_order"), QStringLiteral("10"),
+                    QStringLiteral("image_url"), QStringLiteral("/app/2014/../../etc/passwd"));
         sheetName = QStringLiteral("features.csv");
         words = QStringLiteral("is not a content path");
-    } else if (kind == QLatin1String("missing reference") || kind == QLatin1String("unreadable reference")) {
-        const QString file = cell(QStringLiteral("image_recognition"), 3, QStringLiteral("data_file"));
+    } else if (kind == QLatin1String("missing reference") ||
+               kind == QLatin1String("unreadable reference")) {
+        const QString file =
+            cell(QStringLiteral("image_recognition"), 3, QStringLiteral("data_file"));
         detach(QStringLiteral("_image_recognition"));
         const QString path = _work + QStringLiteral("/app/2014/_image_recognition/") + file;
         if (kind == QLatin1String("missing reference")) {
@@ -240,10 +257,13 @@ void TestCatalogueValidator::findsEachKindOfError()
     bool found = false;
     for (const Problem &p : problems) {
         text.append(p.toString());
-        found |= p.severity == Problem::Error && p.sheet == sheetName && p.line == line && p.message.contains(words);
+        found |= p.severity == Problem::Error && p.sheet == sheetName && p.line == line &&
+                 p.message.contains(words);
     }
-    QVERIFY2(found, qPrintable(QStringLiteral("expected %1:%2 \"%3\" in\n").arg(sheetName).arg(line).arg(words)
-                               + text.join(QLatin1Char('\n'))));
+    QVERIFY2(found,
+             qPrintable(
+                 QStringLiteral("expected %1:%2 \"%3\" in\n").arg(sheetName).arg(line).arg(words) +
+                 text.join(QLatin1Char('\n'))));
 }
 
 void TestCatalogueValidator::warningsDoNotFail()
@@ -251,8 +271,8 @@ void TestCatalogueValidator::warningsDoNotFail()
     // A related item of a design that is not in the catalogue shows, but never in a
     // case study: reported, without failing the catalogue.
     const int line = setCell(QStringLiteral("yml"), QStringLiteral("linked_design_id"),
-                             cell(QStringLiteral("yml"), 3, QStringLiteral("linked_design_id")), QStringLiteral("linked_design_id"),
-                             QStringLiteral("99999"));
+                             cell(QStringLiteral("yml"), 3, QStringLiteral("linked_design_id")),
+                             QStringLiteral("linked_design_id"), QStringLiteral("99999"));
     QVERIFY(line > 0);
     const QList<Problem> problems = CatalogueValidator::validate(_work);
     QCOMPARE(CatalogueValidator::errorCount(problems), 0);
@@ -264,13 +284,15 @@ void TestCatalogueValidator::warningsDoNotFail()
 
 void TestCatalogueValidator::commandReportsSheetAndLineAndFails()
 {
-    const int line = setCell(QStringLiteral("case_studies"), QStringLiteral("design_id"),
-                             splitCells(readLines(sheet(QStringLiteral("case_studies"))).value(4)).value(0),
-                             QStringLiteral("age_range"), QStringLiteral("toddlers"));
+    const int line =
+        setCell(QStringLiteral("case_studies"), QStringLiteral("design_id"),
+                splitCells(readLines(sheet(QStringLiteral("case_studies"))).value(4)).value(0),
+                QStringLiteral("age_range"), QStringLiteral("toddlers"));
     QVERIFY(line > 0);
     const Run run = runTool({QStringLiteral("validate"), _work});
     QCOMPARE(run.code, 1);
-    QVERIFY2(run.out.contains(QStringLiteral("case_studies.csv:%1: error: ").arg(line)), qPrintable(run.out));
+    QVERIFY2(run.out.contains(QStringLiteral("case_studies.csv:%1: error: ").arg(line)),
+             qPrintable(run.out));
     QVERIFY(run.out.contains(QStringLiteral("validate: 1 error")));
 }
 

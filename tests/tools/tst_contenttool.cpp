@@ -35,7 +35,8 @@ class Db
 public:
     explicit Db(const QString &file)
     {
-        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &_db, SQLITE_OPEN_READONLY,
+                            nullptr) != SQLITE_OK) {
             sqlite3_close(_db);
             _db = nullptr;
         }
@@ -58,11 +59,12 @@ public:
             for (int c = 0; c < sqlite3_column_count(st); ++c) {
                 const int type = sqlite3_column_type(st, c);
                 const QString name = type == SQLITE_INTEGER ? QStringLiteral("integer")
-                                   : type == SQLITE_TEXT    ? QStringLiteral("text")
-                                   : type == SQLITE_NULL    ? QStringLiteral("null")
+                                     : type == SQLITE_TEXT  ? QStringLiteral("text")
+                                     : type == SQLITE_NULL  ? QStringLiteral("null")
                                                             : QStringLiteral("other");
-                row.append(name + QLatin1Char(':')
-                           + QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c))));
+                row.append(
+                    name + QLatin1Char(':') +
+                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c))));
             }
             out.append(row);
         }
@@ -117,8 +119,9 @@ void TestContentTool::initTestCase()
 {
     QVERIFY(_dir.isValid());
     _app = _dir.filePath(QStringLiteral("app"));
-    const Run sample = runTool({QStringLiteral("sample"), QStringLiteral("--designs"), QString::number(Designs),
-                                QStringLiteral("--seed"), QString::number(Seed), _app});
+    const Run sample =
+        runTool({QStringLiteral("sample"), QStringLiteral("--designs"), QString::number(Designs),
+                 QStringLiteral("--seed"), QString::number(Seed), _app});
     QVERIFY2(sample.code == 0, qPrintable(sample.err));
     const Run import = runTool({QStringLiteral("import"), _app});
     QVERIFY2(import.code == 0, qPrintable(import.err));
@@ -145,7 +148,8 @@ void TestContentTool::databaseHoldsEverySheetRow()
     const Db db(ContentImport::databasePath(_app));
     QVERIFY(db.isOpen());
     for (const QString &table : ContentSchema::allTables()) {
-        QStringList lines = readLines(_app + QStringLiteral("/config/") + table + QStringLiteral(".csv"));
+        QStringList lines =
+            readLines(_app + QStringLiteral("/config/") + table + QStringLiteral(".csv"));
         QVERIFY2(lines.size() > 2, qPrintable(table));
         const QList<QStringList> count = db.rows(QStringLiteral("SELECT count(*) FROM ") + table);
         QVERIFY2(!count.isEmpty(), qPrintable(table + QStringLiteral(" is missing")));
@@ -168,10 +172,11 @@ void TestContentTool::designRowsKeepTheirValues()
     const Db db(ContentImport::databasePath(_app));
     bool sawSeparators = false, sawCommaInStory = false, sawEntity = false;
     for (const SampleDesign &d : _plan.designs) {
-        const QList<QStringList> rows = db.rows(
-            QStringLiteral("SELECT design_title, story, price_approx, location_city, color_palette, minimum_area, "
-                           "share_url FROM case_studies WHERE design_id = ?"),
-            d.id);
+        const QList<QStringList> rows =
+            db.rows(QStringLiteral("SELECT design_title, story, price_approx, location_city, "
+                                   "color_palette, minimum_area, "
+                                   "share_url FROM case_studies WHERE design_id = ?"),
+                    d.id);
         QCOMPARE(rows.size(), 1);
         const QStringList &r = rows.first();
         QCOMPARE(r[0], QStringLiteral("text:") + d.title);
@@ -184,7 +189,8 @@ void TestContentTool::designRowsKeepTheirValues()
         sawSeparators |= d.price.contains(QLatin1Char(','));
         sawCommaInStory |= d.story.contains(QLatin1Char(','));
         sawEntity |= d.story.contains(QLatin1Char('&')) || d.title.contains(QLatin1Char('&'));
-        const QList<QStringList> media = db.rows(QStringLiteral("SELECT count(*) FROM media WHERE linked_design_id = ?"), d.id);
+        const QList<QStringList> media =
+            db.rows(QStringLiteral("SELECT count(*) FROM media WHERE linked_design_id = ?"), d.id);
         QCOMPARE(media.first().first(), QStringLiteral("integer:%1").arg(d.media.size()));
     }
     QVERIFY(sawSeparators);
@@ -222,8 +228,10 @@ void TestContentTool::picturesHaveTheSizesTheScreensUse()
     for (const SampleSlide &s : _plan.slides)
         QCOMPARE(sizeOf(s.image), QSize(969, 768));
     QVERIFY(_plan.slides.size() >= 6 && _plan.slides.size() <= 10);
-    for (const QString &d : {QStringLiteral("2d-thumb.png"), QStringLiteral("3d-thumb.png"), QStringLiteral("gallery-thumb.png")})
-        QVERIFY2(!QImage(content(QStringLiteral("/app/2014/defaults/") + d)).isNull(), qPrintable(d));
+    for (const QString &d : {QStringLiteral("2d-thumb.png"), QStringLiteral("3d-thumb.png"),
+                             QStringLiteral("gallery-thumb.png")})
+        QVERIFY2(!QImage(content(QStringLiteral("/app/2014/defaults/") + d)).isNull(),
+                 qPrintable(d));
     for (const SamplePartner &p : _plan.partners) {
         const QImage logo(content(p.logo));
         QVERIFY(!logo.isNull());
@@ -329,15 +337,17 @@ void TestContentTool::printsAreRecognisedAsTheirReference()
     }
     QList<DetectedReference> detected;
     int reports = 0;
-    connect(recognizer.get(), &ImageRecognizer::detected, this, [&](const QList<DetectedReference> &refs) {
-        detected = refs;
-        ++reports;
-    });
+    connect(recognizer.get(), &ImageRecognizer::detected, this,
+            [&](const QList<DetectedReference> &refs) {
+                detected = refs;
+                ++reports;
+            });
     for (int i = 0; i < _plan.references.size(); ++i) {
         const SampleReference &ref = _plan.references[i];
         if (ref.kind == SampleReference::Page)
             continue;
-        const QString print = _app + QStringLiteral("/prints/") + QFileInfo(ref.file).completeBaseName() + QStringLiteral(".jpg");
+        const QString print = _app + QStringLiteral("/prints/") +
+                              QFileInfo(ref.file).completeBaseName() + QStringLiteral(".jpg");
         const QImage picture(print);
         QVERIFY2(!picture.isNull(), qPrintable(print));
         // As the camera sees it: the print filling most of a 320 x 240 frame.
@@ -346,14 +356,16 @@ void TestContentTool::printsAreRecognisedAsTheirReference()
         {
             QPainter p(&frame);
             p.setRenderHint(QPainter::SmoothPixmapTransform);
-            const QImage scaled = picture.scaled(300, 224, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            const QImage scaled =
+                picture.scaled(300, 224, Qt::KeepAspectRatio, Qt::SmoothTransformation);
             p.drawImage((320 - scaled.width()) / 2, (240 - scaled.height()) / 2, scaled);
         }
         recognizer->resetDetection();
         reports = 0;
         detected.clear();
         recognizer->detect(frame);
-        QVERIFY2(reports == 1 && !detected.isEmpty(), qPrintable(ref.file + QStringLiteral(" was not recognised")));
+        QVERIFY2(reports == 1 && !detected.isEmpty(),
+                 qPrintable(ref.file + QStringLiteral(" was not recognised")));
         QCOMPARE(files.value(detected.last().id), ref.file);
     }
 }
@@ -362,27 +374,33 @@ void TestContentTool::recognizeCommandNamesTheReference()
 {
     const QString refs = content(ContentSchema::RECOGNITION_ROOT);
     const DesignArt &art = _plan.art.first();
-    const Run run = runTool({QStringLiteral("recognize"), QStringLiteral("--refs"), refs,
-                             _app + QStringLiteral("/prints/pricing-off.jpg"), content(art.backgroundPath())});
+    const Run run =
+        runTool({QStringLiteral("recognize"), QStringLiteral("--refs"), refs,
+                 _app + QStringLiteral("/prints/pricing-off.jpg"), content(art.backgroundPath())});
     QVERIFY2(run.code == 0, qPrintable(run.err));
-    QVERIFY2(run.out.contains(QStringLiteral("pricing-off.jpg: pricing-off.ref")), qPrintable(run.out));
+    QVERIFY2(run.out.contains(QStringLiteral("pricing-off.jpg: pricing-off.ref")),
+             qPrintable(run.out));
     // The case-study photograph is the picture the catalogue prints for its design.
-    QVERIFY2(run.out.contains(QStringLiteral("-background.jpg: design-%1.ref").arg(art.id)), qPrintable(run.out));
+    QVERIFY2(run.out.contains(QStringLiteral("-background.jpg: design-%1.ref").arg(art.id)),
+             qPrintable(run.out));
 }
 
 void TestContentTool::sampleIsDeterministicForASeed()
 {
-    const QString a = _dir.filePath(QStringLiteral("same-a")), b = _dir.filePath(QStringLiteral("same-b"));
+    const QString a = _dir.filePath(QStringLiteral("same-a")),
+                  b = _dir.filePath(QStringLiteral("same-b"));
     const QString c = _dir.filePath(QStringLiteral("other"));
     for (const auto &[dir, seed] : {std::pair{a, 11}, std::pair{b, 11}, std::pair{c, 12}}) {
-        const Run run = runTool({QStringLiteral("sample"), QStringLiteral("--designs"), QStringLiteral("3"),
-                                 QStringLiteral("--seed"), QString::number(seed), dir});
+        const Run run =
+            runTool({QStringLiteral("sample"), QStringLiteral("--designs"), QStringLiteral("3"),
+                     QStringLiteral("--seed"), QString::number(seed), dir});
         QVERIFY2(run.code == 0, qPrintable(run.err));
     }
     const QStringList first = digests(a);
     QVERIFY(first.size() > 40);
     QCOMPARE(digests(b), first);
-    QVERIFY(readLines(a + QStringLiteral("/config/case_studies.csv")) != readLines(c + QStringLiteral("/config/case_studies.csv")));
+    QVERIFY(readLines(a + QStringLiteral("/config/case_studies.csv")) !=
+            readLines(c + QStringLiteral("/config/case_studies.csv")));
 }
 
 void TestContentTool::sampleRefusesAFolderItDidNotWrite()
@@ -390,10 +408,12 @@ void TestContentTool::sampleRefusesAFolderItDidNotWrite()
     const QString dir = _dir.filePath(QStringLiteral("foreign"));
     QVERIFY(QDir().mkpath(dir + QStringLiteral("/config")));
     QVERIFY(writeLines(dir + QStringLiteral("/config/case_studies.csv"), {QStringLiteral("mine")}));
-    const Run run = runTool({QStringLiteral("sample"), QStringLiteral("--designs"), QStringLiteral("2"), dir});
+    const Run run =
+        runTool({QStringLiteral("sample"), QStringLiteral("--designs"), QStringLiteral("2"), dir});
     QCOMPARE(run.code, 1);
     QVERIFY(run.err.contains(QStringLiteral("did not write")));
-    QCOMPARE(readLines(dir + QStringLiteral("/config/case_studies.csv")), QStringList{QStringLiteral("mine")});
+    QCOMPARE(readLines(dir + QStringLiteral("/config/case_studies.csv")),
+             QStringList{QStringLiteral("mine")});
 }
 
 void TestContentTool::commandLineErrors_data()
@@ -403,14 +423,21 @@ void TestContentTool::commandLineErrors_data()
     QTest::newRow("no command") << QStringList() << 2;
     QTest::newRow("unknown command") << QStringList{QStringLiteral("draw")} << 2;
     QTest::newRow("sample without folder") << QStringList{QStringLiteral("sample")} << 2;
-    QTest::newRow("no designs") << QStringList{QStringLiteral("sample"), QStringLiteral("--designs"), QStringLiteral("0"),
-                                               QStringLiteral("x")} << 2;
-    QTest::newRow("designs not a number") << QStringList{QStringLiteral("sample"), QStringLiteral("--designs"),
-                                                         QStringLiteral("many"), QStringLiteral("x")} << 2;
+    QTest::newRow("no designs") << QStringList{QStringLiteral("sample"),
+                                               QStringLiteral("--designs"), QStringLiteral("0"),
+                                               QStringLiteral("x")}
+                                << 2;
+    QTest::newRow("designs not a number")
+        << QStringList{QStringLiteral("sample"), QStringLiteral("--designs"),
+                       QStringLiteral("many"), QStringLiteral("x")}
+        << 2;
     QTest::newRow("import without folder") << QStringList{QStringLiteral("import")} << 2;
-    QTest::newRow("validate two folders") << QStringList{QStringLiteral("validate"), QStringLiteral("a"), QStringLiteral("b")} << 2;
-    QTest::newRow("validate a missing folder") << QStringList{QStringLiteral("validate"), QStringLiteral("/nonexistent/corvella")} << 1;
-    QTest::newRow("import a folder without sheets") << QStringList{QStringLiteral("import"), QStringLiteral("/nonexistent/corvella")} << 1;
+    QTest::newRow("validate two folders")
+        << QStringList{QStringLiteral("validate"), QStringLiteral("a"), QStringLiteral("b")} << 2;
+    QTest::newRow("validate a missing folder")
+        << QStringList{QStringLiteral("validate"), QStringLiteral("/nonexistent/corvella")} << 1;
+    QTest::newRow("import a folder without sheets")
+        << QStringList{QStringLiteral("import"), QStringLiteral("/nonexistent/corvella")} << 1;
     QTest::newRow("help") << QStringList{QStringLiteral("help")} << 0;
 }
 
@@ -437,7 +464,8 @@ void TestContentTool::failedImportKeepsThePreviousDatabase()
     // A header that tries to smuggle a statement into the table's definition.
     const QString sheet = app + QStringLiteral("/config/yml.csv");
     QStringList lines = readLines(sheet);
-    lines[0].replace(QStringLiteral("title:text"), QStringLiteral("title:text); DROP TABLE media; --"));
+    lines[0].replace(QStringLiteral("title:text"),
+                     QStringLiteral("title:text); DROP TABLE media; --"));
     QVERIFY(writeLines(sheet, lines));
     const Run run = runTool({QStringLiteral("import"), app});
     QCOMPARE(run.code, 1);

@@ -63,7 +63,8 @@ void pattern(QPainter &p, const QRectF &area, quint32 seed, const QList<QColor> 
     for (int i = 0; i < 140; ++i) {
         const QColor c = colours[rng.bounded(int(colours.size()))];
         p.setBrush(c);
-        const qreal x = area.left() + rng.bounded(area.width()), y = area.top() + rng.bounded(area.height());
+        const qreal x = area.left() + rng.bounded(area.width()),
+                    y = area.top() + rng.bounded(area.height());
         const qreal s = 10 + rng.bounded(46.0);
         switch (rng.bounded(4)) {
         case 0:
@@ -73,7 +74,8 @@ void pattern(QPainter &p, const QRectF &area, quint32 seed, const QList<QColor> 
             p.drawEllipse(QPointF(x, y), s / 2, s / 2);
             break;
         case 2: {
-            QPolygonF tri({QPointF(x, y), QPointF(x + s, y + s * 0.2), QPointF(x + s * 0.3, y + s)});
+            QPolygonF tri(
+                {QPointF(x, y), QPointF(x + s, y + s * 0.2), QPointF(x + s * 0.3, y + s)});
             p.drawPolygon(tri);
             break;
         }
@@ -163,7 +165,8 @@ QImage defaultThumbnail(DefaultKind kind)
         badge(p, QRectF(14, 186, 64, 34), QStringLiteral("2D"), QColor(255, 160, 30));
         p.setPen(Qt::white);
         p.setFont(Artwork::font(15, QFont::Bold));
-        p.drawText(QRectF(90, 186, 250, 34), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Top view drawing"));
+        p.drawText(QRectF(90, 186, 250, 34), Qt::AlignVCenter | Qt::AlignLeft,
+                   QStringLiteral("Top view drawing"));
         break;
     }
     case DefaultKind::View3D: {
@@ -171,11 +174,13 @@ QImage defaultThumbnail(DefaultKind kind)
         bg.setColorAt(0, QColor(244, 246, 248));
         bg.setColorAt(1, QColor(214, 222, 230));
         p.fillRect(r, bg);
-        DrawingWriter::drawView(p, genericModel(PlayAge::School), QRectF(24, 8, 300, 176), 0.8f, true);
+        DrawingWriter::drawView(p, genericModel(PlayAge::School), QRectF(24, 8, 300, 176), 0.8f,
+                                true);
         badge(p, QRectF(14, 186, 64, 34), QStringLiteral("3D"), QColor(0, 120, 170));
         p.setPen(QColor(40, 48, 56));
         p.setFont(Artwork::font(15, QFont::Bold));
-        p.drawText(QRectF(90, 186, 250, 34), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("3D view drawing"));
+        p.drawText(QRectF(90, 186, 250, 34), Qt::AlignVCenter | Qt::AlignLeft,
+                   QStringLiteral("3D view drawing"));
         break;
     }
     case DefaultKind::Gallery: {
@@ -241,10 +246,12 @@ QImage certification()
     p.drawPolyline(QPolygonF({c + QPointF(-28, 2), c + QPointF(-8, 24), c + QPointF(30, -22)}));
     p.setPen(QColor(0, 80, 120));
     p.setFont(Artwork::font(11, QFont::ExtraBold));
-    p.drawText(QRectF(c.x() - 60, c.y() + 30, 120, 18), Qt::AlignCenter, QStringLiteral("CERTIFIED"));
+    p.drawText(QRectF(c.x() - 60, c.y() + 30, 120, 18), Qt::AlignCenter,
+               QStringLiteral("CERTIFIED"));
     p.setPen(QColor(40, 46, 52));
     p.setFont(Artwork::font(20, QFont::ExtraBold));
-    p.drawText(QRectF(212, 60, 140, 60), Qt::AlignLeft | Qt::TextWordWrap, QStringLiteral("Play Safety"));
+    p.drawText(QRectF(212, 60, 140, 60), Qt::AlignLeft | Qt::TextWordWrap,
+               QStringLiteral("Play Safety"));
     p.setFont(Artwork::font(12, QFont::Medium));
     p.drawText(QRectF(212, 120, 140, 80), Qt::AlignLeft | Qt::TextWordWrap,
                QStringLiteral("Independently tested to public playground standards"));
@@ -278,7 +285,8 @@ QImage pricingCard(bool on)
     }
     p.setPen(deep);
     p.setFont(Artwork::font(70, QFont::ExtraBold));
-    p.drawText(QRectF(290, 170, 440, 110), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("PRICING"));
+    p.drawText(QRectF(290, 170, 440, 110), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("PRICING"));
     p.setPen(main);
     p.setFont(Artwork::font(96, QFont::ExtraBold));
     p.drawText(QRectF(290, 270, 440, 150), Qt::AlignLeft | Qt::AlignVCenter,
@@ -286,7 +294,8 @@ QImage pricingCard(bool on)
     p.setPen(QColor(60, 60, 60));
     p.setFont(Artwork::font(18, QFont::Medium));
     p.drawText(QRectF(60, 470, 680, 40), Qt::AlignCenter,
-               on ? QStringLiteral("Scan to show approximate prices") : QStringLiteral("Scan to hide all prices"));
+               on ? QStringLiteral("Scan to show approximate prices")
+                  : QStringLiteral("Scan to hide all prices"));
     return img;
 }
 
@@ -299,11 +308,13 @@ QImage print(const QImage &photo, const QString &caption)
     p.drawImage(20, 20, photo);
     p.setPen(QColor(40, 40, 40));
     p.setFont(Artwork::font(20, QFont::Bold));
-    p.drawText(QRectF(20, photo.height() + 28, photo.width(), 44), Qt::AlignLeft | Qt::AlignVCenter, caption);
+    p.drawText(QRectF(20, photo.height() + 28, photo.width(), 44), Qt::AlignLeft | Qt::AlignVCenter,
+               caption);
     return img;
 }
 
-QImage cataloguePage(const QList<QImage> &pictures, const QStringList &captions, const QString &heading)
+QImage cataloguePage(const QList<QImage> &pictures, const QStringList &captions,
+                     const QString &heading)
 {
     QImage img(1000, 760, QImage::Format_RGB32);
     img.fill(QColor(250, 250, 248));
@@ -320,8 +331,8 @@ QImage cataloguePage(const QList<QImage> &pictures, const QStringList &captions,
         p.drawImage(cell, pictures[i]);
         p.setPen(QColor(40, 40, 40));
         p.setFont(Artwork::font(18, QFont::Bold));
-        p.drawText(QRect(cell.left(), cell.bottom() + 6, cell.width(), 40), Qt::AlignLeft | Qt::AlignVCenter,
-                   captions.value(i));
+        p.drawText(QRect(cell.left(), cell.bottom() + 6, cell.width(), 40),
+                   Qt::AlignLeft | Qt::AlignVCenter, captions.value(i));
     }
     return img;
 }

@@ -25,7 +25,8 @@ QImage pricingCard(bool on);
 // A photograph as printed in the catalogue: white margin and a caption line.
 QImage print(const QImage &photo, const QString &caption);
 // A catalogue page with up to four designs, each with its caption.
-QImage cataloguePage(const QList<QImage> &pictures, const QStringList &captions, const QString &heading);
+QImage cataloguePage(const QList<QImage> &pictures, const QStringList &captions,
+                     const QString &heading);
 
 // Writes the design's name and place over the lower part of a slide, above where the
 // explore list rests.

@@ -12,7 +12,15 @@
 
 namespace {
 
-enum class Group { Featured, Signature, School, SchoolPreSchool, PreSchool, InfantPreSchool, Infant };
+enum class Group {
+    Featured,
+    Signature,
+    School,
+    SchoolPreSchool,
+    PreSchool,
+    InfantPreSchool,
+    Infant
+};
 
 // How 48 designs fall into the groups; larger catalogues repeat the proportions.
 QList<Group> groupSlots()
@@ -71,25 +79,74 @@ const Place Places[] = {
 };
 
 const char *const NameParts[] = {
-    "Riverside", "Maple Grove", "Lakeview", "Cedar Hollow", "Sunnyside", "Willow Creek",
-    "Fox &amp; Hound", "Pinecrest", "Meadowbrook", "Silver Lake", "Oak Ridge", "Bayshore",
-    "Heritage", "Prairie Wind", "Stonebridge", "Kingsway", "Juniper", "Bluebell",
-    "Quarry", "Lighthouse", "Orchard", "Beacon Hill", "Thornbury", "Red Fern",
-    "Miller&rsquo;s Pond", "Aspen", "Greenfield", "Clearwater", "Wildflower", "Rosewood",
-    "Birchwood", "Summit", "Copperleaf", "Hawthorn", "Fairview", "Timberline",
-    "Mill Race", "Westgate", "Brookside", "Glenwood", "Ashford", "Crescent",
-    "Northshore", "Lantern", "Sandpiper", "Harbourfront", "Bramble &amp; Briar", "Caf&eacute; Square",
+    "Riverside",
+    "Maple Grove",
+    "Lakeview",
+    "Cedar Hollow",
+    "Sunnyside",
+    "Willow Creek",
+    "Fox &amp; Hound",
+    "Pinecrest",
+    "Meadowbrook",
+    "Silver Lake",
+    "Oak Ridge",
+    "Bayshore",
+    "Heritage",
+    "Prairie Wind",
+    "Stonebridge",
+    "Kingsway",
+    "Juniper",
+    "Bluebell",
+    "Quarry",
+    "Lighthouse",
+    "Orchard",
+    "Beacon Hill",
+    "Thornbury",
+    "Red Fern",
+    "Miller&rsquo;s Pond",
+    "Aspen",
+    "Greenfield",
+    "Clearwater",
+    "Wildflower",
+    "Rosewood",
+    "Birchwood",
+    "Summit",
+    "Copperleaf",
+    "Hawthorn",
+    "Fairview",
+    "Timberline",
+    "Mill Race",
+    "Westgate",
+    "Brookside",
+    "Glenwood",
+    "Ashford",
+    "Crescent",
+    "Northshore",
+    "Lantern",
+    "Sandpiper",
+    "Harbourfront",
+    "Bramble &amp; Briar",
+    "Caf&eacute; Square",
 };
 
-const char *const SchoolSuffixes[] = {"Park", "Commons", "Community Park", "Elementary School",
-                                      "Adventure Playground", "Recreation Centre", "Green", "Discovery Park"};
-const char *const YoungSuffixes[] = {"Early Learning Centre", "Preschool", "Child Care Centre", "Tot Lot",
-                                     "Family Park", "Montessori School"};
+const char *const SchoolSuffixes[] = {"Park",
+                                      "Commons",
+                                      "Community Park",
+                                      "Elementary School",
+                                      "Adventure Playground",
+                                      "Recreation Centre",
+                                      "Green",
+                                      "Discovery Park"};
+const char *const YoungSuffixes[] = {"Early Learning Centre", "Preschool",
+                                     "Child Care Centre",     "Tot Lot",
+                                     "Family Park",           "Montessori School"};
 const char *const Quarters[] = {"", " West", " East", " North", " South", " Upper", " Lower"};
 
-const char *const SystemTypes[] = {"Modular Play", "Post &amp; Platform", "Net &amp; Rope", "Nature Play",
-                                   "Themed Play", "Inclusive Play", "Freestanding"};
-const char *const SolutionTypes[] = {"Parks and Recreation", "Schools", "Early Childhood", "Faith-Based",
+const char *const SystemTypes[] = {"Modular Play", "Post &amp; Platform", "Net &amp; Rope",
+                                   "Nature Play",  "Themed Play",         "Inclusive Play",
+                                   "Freestanding"};
+const char *const SolutionTypes[] = {"Parks and Recreation", "Schools",
+                                     "Early Childhood",      "Faith-Based",
                                      "Multi-Family Housing", "Commercial"};
 
 const char *const Disclaimers[] = {
@@ -99,8 +156,9 @@ const char *const Disclaimers[] = {
     "Images show a custom installation &ndash; some components are no longer offered.",
 };
 
-const char *const Notes[] = {"photographed spring 2015", "site visit, rep north-east", "replaces 2012 listing",
-                             "", "check photo releases", ""};
+const char *const Notes[] = {"photographed spring 2015", "site visit, rep north-east",
+                             "replaces 2012 listing",    "",
+                             "check photo releases",     ""};
 
 QString fallHeight(float metres, bool metric)
 {
@@ -131,7 +189,8 @@ QString lowerFirst(const QString &s)
     return s.isEmpty() ? s : s.left(1).toLower() + s.mid(1);
 }
 
-QString componentNamed(const QList<PlayComponent> &components, const QString &type, const QString &fallback)
+QString componentNamed(const QList<PlayComponent> &components, const QString &type,
+                       const QString &fallback)
 {
     for (const PlayComponent &c : components) {
         if (c.type == type)
@@ -143,35 +202,52 @@ QString componentNamed(const QList<PlayComponent> &components, const QString &ty
 QString story(QRandomGenerator &rng, const SampleDesign &d, const QList<PlayComponent> &components,
               const QStringList &colourNames)
 {
-    const QString where = d.city.isEmpty() ? (d.state.isEmpty() ? QStringLiteral("the town") : d.state) : d.city;
-    const QString slide = componentNamed(components, QStringLiteral("Slides"), QStringLiteral("slide"));
-    const QString climber = componentNamed(components, QStringLiteral("Climbers"), QStringLiteral("climbing wall"));
-    const QString panel = componentNamed(components, QStringLiteral("Activity Panels"), QStringLiteral("play panels"));
+    const QString where =
+        d.city.isEmpty() ? (d.state.isEmpty() ? QStringLiteral("the town") : d.state) : d.city;
+    const QString slide =
+        componentNamed(components, QStringLiteral("Slides"), QStringLiteral("slide"));
+    const QString climber =
+        componentNamed(components, QStringLiteral("Climbers"), QStringLiteral("climbing wall"));
+    const QString panel = componentNamed(components, QStringLiteral("Activity Panels"),
+                                         QStringLiteral("play panels"));
     const QString colours = colourNames.mid(0, 3).join(QStringLiteral(", ")).toLower();
     const QString openings[] = {
-        QStringLiteral("When families in %1 asked for a place where children of every ability could play together, "
-                       "the parks team worked with Brantwells on a new structure.").arg(where),
-        QStringLiteral("The old timber fort at this site had served %1 for thirty years; its replacement keeps the "
-                       "shade of the mature trees and the views across the lawn.").arg(where),
-        QStringLiteral("Teachers, parents &amp; children in %1 sketched their dream playground together, "
-                       "and the designers turned the drawings into this layout.").arg(where),
-        QStringLiteral("Built on a former parking lot in the heart of %1, the playground is now the busiest "
-                       "corner of the neighbourhood.").arg(where),
+        QStringLiteral("When families in %1 asked for a place where children of every ability "
+                       "could play together, "
+                       "the parks team worked with Brantwells on a new structure.")
+            .arg(where),
+        QStringLiteral("The old timber fort at this site had served %1 for thirty years; its "
+                       "replacement keeps the "
+                       "shade of the mature trees and the views across the lawn.")
+            .arg(where),
+        QStringLiteral(
+            "Teachers, parents &amp; children in %1 sketched their dream playground together, "
+            "and the designers turned the drawings into this layout.")
+            .arg(where),
+        QStringLiteral(
+            "Built on a former parking lot in the heart of %1, the playground is now the busiest "
+            "corner of the neighbourhood.")
+            .arg(where),
     };
     const QString middles[] = {
-        QStringLiteral("Children climb the %1, cross between the decks and race down the %2.").arg(climber, slide),
-        QStringLiteral("The %1 is the favourite, while younger visitors stay busy at the %2.").arg(slide, panel),
-        QStringLiteral("A %1 leads up to the decks; from there the %2 brings everyone back down in seconds.")
+        QStringLiteral("Children climb the %1, cross between the decks and race down the %2.")
+            .arg(climber, slide),
+        QStringLiteral("The %1 is the favourite, while younger visitors stay busy at the %2.")
+            .arg(slide, panel),
+        QStringLiteral(
+            "A %1 leads up to the decks; from there the %2 brings everyone back down in seconds.")
             .arg(climber, slide),
     };
     const QString closings[] = {
         QStringLiteral("Colours (%1) were picked from the park&rsquo;s own signage.").arg(colours),
-        QStringLiteral("&quot;It is full from the first warm morning,&quot; says the recreation supervisor."),
-        QStringLiteral("The installation took eleven days &ndash; including the poured-in-place surfacing."),
+        QStringLiteral(
+            "&quot;It is full from the first warm morning,&quot; says the recreation supervisor."),
+        QStringLiteral(
+            "The installation took eleven days &ndash; including the poured-in-place surfacing."),
         QStringLiteral("Benches around the edge let parents watch every part of the structure."),
     };
-    QString s = openings[rng.bounded(4)] + QLatin1Char(' ') + middles[rng.bounded(3)] + QLatin1Char(' ')
-        + closings[rng.bounded(4)];
+    QString s = openings[rng.bounded(4)] + QLatin1Char(' ') + middles[rng.bounded(3)] +
+                QLatin1Char(' ') + closings[rng.bounded(4)];
     return s;
 }
 
@@ -251,36 +327,47 @@ QList<SampleInfo> infoSections(const CataloguePlanner::Options &o)
              "families who use it.</p><p>Browse by age group, search by design number or keyword, "
              "and share any design with your committee by e-mail.</p>"))},
         {QStringLiteral("Safety &amp; Certification"),
-         htmlEncode(QStringLiteral(
-             "<p><img src=\"/app/2014/info/certification.jpg\" width=\"360\" height=\"240\"/></p>"
-             "<p>Designs marked IPEMA or CSA are certified by an independent body to the current "
-             "public playground standards.</p><ul><li>Fall heights are measured from the highest "
-             "designated play surface.</li><li>The minimum area includes the use zone around the "
-             "equipment.</li><li>Surfacing must be chosen for the fall height &ndash; ask us about "
-             "poured-in-place rubber &amp; engineered wood fibre.</li></ul>"
-             "<p>Read more at <a href=\"%1\">the certification body&rsquo;s site</a>.</p>")
-                        .arg(o.certificationUrl))},
+         htmlEncode(
+             QStringLiteral(
+                 "<p><img src=\"/app/2014/info/certification.jpg\" width=\"360\" "
+                 "height=\"240\"/></p>"
+                 "<p>Designs marked IPEMA or CSA are certified by an independent body to the "
+                 "current "
+                 "public playground standards.</p><ul><li>Fall heights are measured from the "
+                 "highest "
+                 "designated play surface.</li><li>The minimum area includes the use zone around "
+                 "the "
+                 "equipment.</li><li>Surfacing must be chosen for the fall height &ndash; ask us "
+                 "about "
+                 "poured-in-place rubber &amp; engineered wood fibre.</li></ul>"
+                 "<p>Read more at <a href=\"%1\">the certification body&rsquo;s site</a>.</p>")
+                 .arg(o.certificationUrl))},
         {QStringLiteral("Using This App"),
          htmlEncode(QStringLiteral(
              "<ul><li>Swipe the featured pictures, or push the list up to browse every design.</li>"
-             "<li>Tap a design to open its case study; use the arrows to page through the list.</li>"
+             "<li>Tap a design to open its case study; use the arrows to page through the "
+             "list.</li>"
              "<li>Scan a printed catalogue picture with the camera to find its design.</li>"
              "<li>Videos play full screen; drawings open as PDF documents.</li></ul>"))},
         {QStringLiteral("Pricing"),
          htmlEncode(QStringLiteral(
              "<p>Prices are approximate, in US dollars, for the equipment only &ndash; freight, "
-             "installation &amp; surfacing are quoted separately. &quot;Featured&quot; and signature "
+             "installation &amp; surfacing are quoted separately. &quot;Featured&quot; and "
+             "signature "
              "designs are custom projects and are priced on request.</p>"))},
         {QStringLiteral("Inclusive <i>Play</i>"),
-         htmlEncode(QStringLiteral(
-             "<p>Ramps, transfer stations and ground-level play let children of all abilities play side "
-             "by side. Look for the keyword <b>inclusive</b> in the search.</p>"))},
+         htmlEncode(
+             QStringLiteral("<p>Ramps, transfer stations and ground-level play let children of all "
+                            "abilities play side "
+                            "by side. Look for the keyword <b>inclusive</b> in the search.</p>"))},
         {QStringLiteral("Content Updates"),
-         htmlEncode(QStringLiteral(
-             "<p>New designs are added throughout the year. The app checks for new content when it "
-             "starts; in offline mode it asks before downloading anything.</p><p>Questions? "
-             "<a href=\"%1/support\">Visit our support pages</a>.</p>")
-                        .arg(o.makerUrl))},
+         htmlEncode(
+             QStringLiteral(
+                 "<p>New designs are added throughout the year. The app checks for new content "
+                 "when it "
+                 "starts; in offline mode it asks before downloading anything.</p><p>Questions? "
+                 "<a href=\"%1/support\">Visit our support pages</a>.</p>")
+                 .arg(o.makerUrl))},
     };
 }
 
@@ -288,11 +375,15 @@ QList<SampleContact> contacts(const CataloguePlanner::Options &o)
 {
     // Written out of order: the contact page sorts by sort_order.
     return {
-        {QStringLiteral("<b>Customer Service</b><br/>1-800-555-0142"), QStringLiteral("tel:+18005550142"), 2},
-        {QStringLiteral("<b>Find a Representative</b>"), o.makerUrl + QStringLiteral("/find-a-rep"), 1},
-        {QStringLiteral("E-mail <b>Sales</b>"), QStringLiteral("mailto:sales@brantwells.example"), 3},
+        {QStringLiteral("<b>Customer Service</b><br/>1-800-555-0142"),
+         QStringLiteral("tel:+18005550142"), 2},
+        {QStringLiteral("<b>Find a Representative</b>"), o.makerUrl + QStringLiteral("/find-a-rep"),
+         1},
+        {QStringLiteral("E-mail <b>Sales</b>"), QStringLiteral("mailto:sales@brantwells.example"),
+         3},
         {QStringLiteral("Catalogue Online"), o.catalogueUrl, 5},
-        {QStringLiteral("Design Studio, Ideas &amp; Inspiration"), o.makerUrl + QStringLiteral("/studio"), 4},
+        {QStringLiteral("Design Studio, Ideas &amp; Inspiration"),
+         o.makerUrl + QStringLiteral("/studio"), 4},
     };
 }
 
@@ -311,15 +402,19 @@ CataloguePlan CataloguePlanner::make(const Options &o)
         std::swap(table[i], table[qsizetype(rng.bounded(quint32(i + 1)))]);
 
     plan.partners = {
-        {QStringLiteral("Greenway Parks Trust"), QStringLiteral("/app/2014/partners/greenway-parks-trust.png"),
+        {QStringLiteral("Greenway Parks Trust"),
+         QStringLiteral("/app/2014/partners/greenway-parks-trust.png"),
          QStringLiteral("https://greenwayparks.example.org"), QColor(46, 125, 80)},
-        {QStringLiteral("Kids at Play Alliance"), QStringLiteral("/app/2014/partners/kids-at-play-alliance.png"),
+        {QStringLiteral("Kids at Play Alliance"),
+         QStringLiteral("/app/2014/partners/kids-at-play-alliance.png"),
          QStringLiteral("https://kidsatplay.example.org"), QColor(230, 120, 30)},
-        {QStringLiteral("Lakeshore Rotary Club"), QStringLiteral("/app/2014/partners/lakeshore-rotary-club.png"),
+        {QStringLiteral("Lakeshore Rotary Club"),
+         QStringLiteral("/app/2014/partners/lakeshore-rotary-club.png"),
          QStringLiteral("https://lakeshore-rotary.example.org"), QColor(30, 80, 160)},
         // A partner without a web address: its logo shows but opens nothing.
-        {QStringLiteral("Hometown Builders Fund"), QStringLiteral("/app/2014/partners/hometown-builders-fund.png"),
-         QString(), QColor(150, 40, 60)},
+        {QStringLiteral("Hometown Builders Fund"),
+         QStringLiteral("/app/2014/partners/hometown-builders-fund.png"), QString(),
+         QColor(150, 40, 60)},
     };
 
     const bool shared = count > o.maxArtSets;
@@ -330,7 +425,8 @@ CataloguePlan CataloguePlanner::make(const Options &o)
                                       QStringLiteral("Kelly Green"), QStringLiteral("Charcoal"),
                                       QStringLiteral("Sandstone")};
     // Gallery photographs come in mixed sizes and shapes, some larger than the screen.
-    const QSize photoSizes[] = {{1280, 960}, {1024, 683}, {800, 600}, {640, 480}, {768, 1024}, {1200, 800}};
+    const QSize photoSizes[] = {{1280, 960}, {1024, 683}, {800, 600},
+                                {640, 480},  {768, 1024}, {1200, 800}};
 
     int nextId = 30100;
     int featuredSeen = 0;
@@ -345,14 +441,17 @@ CataloguePlan CataloguePlanner::make(const Options &o)
         d.art = shared ? i % artSets : i;
 
         // Title: a name and a kind of place; large catalogues add a quarter of town.
-        const bool young = group == Group::Infant || group == Group::InfantPreSchool || group == Group::PreSchool;
+        const bool young =
+            group == Group::Infant || group == Group::InfantPreSchool || group == Group::PreSchool;
         const int nameCount = int(std::size(NameParts));
         QString title;
         for (int attempt = 0; attempt < 64; ++attempt) {
             const QString name = QString::fromUtf8(NameParts[rng.bounded(nameCount)]);
-            const QString suffix = QString::fromUtf8(young ? YoungSuffixes[rng.bounded(int(std::size(YoungSuffixes)))]
-                                                           : SchoolSuffixes[rng.bounded(int(std::size(SchoolSuffixes)))]);
-            const QString quarter = QString::fromUtf8(Quarters[attempt / 8 % int(std::size(Quarters))]);
+            const QString suffix = QString::fromUtf8(
+                young ? YoungSuffixes[rng.bounded(int(std::size(YoungSuffixes)))]
+                      : SchoolSuffixes[rng.bounded(int(std::size(SchoolSuffixes)))]);
+            const QString quarter =
+                QString::fromUtf8(Quarters[attempt / 8 % int(std::size(Quarters))]);
             title = name + QLatin1Char(' ') + suffix + quarter;
             if (!usedTitles.contains(title))
                 break;
@@ -377,8 +476,10 @@ CataloguePlan CataloguePlanner::make(const Options &o)
             d.state.clear();
             d.country.clear();
         }
-        d.ipemaCsa = d.country == QLatin1String("USA") ? (rng.bounded(5) ? QStringLiteral("IPEMA") : QString())
-                                                       : (d.country == QLatin1String("Canada") ? QStringLiteral("CSA") : QString());
+        d.ipemaCsa =
+            d.country == QLatin1String("USA")
+                ? (rng.bounded(5) ? QStringLiteral("IPEMA") : QString())
+                : (d.country == QLatin1String("Canada") ? QStringLiteral("CSA") : QString());
 
         switch (group) {
         case Group::Featured:
@@ -386,7 +487,8 @@ CataloguePlan CataloguePlanner::make(const Options &o)
             ++featuredSeen;
             break;
         case Group::Signature:
-            d.type = rng.bounded(2) ? QStringLiteral("Signature Series") : QStringLiteral("signature custom");
+            d.type = rng.bounded(2) ? QStringLiteral("Signature Series")
+                                    : QStringLiteral("signature custom");
             break;
         default: {
             const char *types[] = {"Standard", "Modular", "Custom"};
@@ -399,17 +501,22 @@ CataloguePlan CataloguePlanner::make(const Options &o)
         QStringList systems;
         const int systemCount = 1 + int(rng.bounded(2));
         while (systems.size() < systemCount) {
-            const QString s = QString::fromUtf8(SystemTypes[rng.bounded(int(std::size(SystemTypes)))]);
+            const QString s =
+                QString::fromUtf8(SystemTypes[rng.bounded(int(std::size(SystemTypes)))]);
             if (!systems.contains(s))
                 systems.append(s);
         }
         // One featured design has no play-system type: it then reads as "Featured".
-        d.systemType = (group == Group::Featured && featuredSeen == 2) ? QString() : systems.join(QLatin1Char('~'));
+        d.systemType = (group == Group::Featured && featuredSeen == 2)
+                           ? QString()
+                           : systems.join(QLatin1Char('~'));
         QStringList solutions;
-        solutions.append(QString::fromUtf8(young ? (rng.bounded(2) ? "Early Childhood" : "Faith-Based")
-                                                 : SolutionTypes[rng.bounded(int(std::size(SolutionTypes)))]));
+        solutions.append(
+            QString::fromUtf8(young ? (rng.bounded(2) ? "Early Childhood" : "Faith-Based")
+                                    : SolutionTypes[rng.bounded(int(std::size(SolutionTypes)))]));
         if (rng.bounded(3) == 0) {
-            const QString extra = QString::fromUtf8(SolutionTypes[rng.bounded(int(std::size(SolutionTypes)))]);
+            const QString extra =
+                QString::fromUtf8(SolutionTypes[rng.bounded(int(std::size(SolutionTypes)))]);
             if (!solutions.contains(extra))
                 solutions.append(extra);
         }
@@ -427,8 +534,9 @@ CataloguePlan CataloguePlanner::make(const Options &o)
             while (picks.size() < 4) {
                 const int c = int(rng.bounded(chartSize));
                 // Posts avoid white and black; all four roles differ.
-                if (!picks.contains(c) && !(picks.isEmpty() && (chart[c].name == QLatin1String("White")
-                                                                || chart[c].name == QLatin1String("Black"))))
+                if (!picks.contains(c) &&
+                    !(picks.isEmpty() && (chart[c].name == QLatin1String("White") ||
+                                          chart[c].name == QLatin1String("Black"))))
                     picks.append(c);
             }
             look.posts = QColor(QLatin1Char('#') + chart[picks[0]].hex);
@@ -437,7 +545,8 @@ CataloguePlan CataloguePlanner::make(const Options &o)
             look.panels = QColor(QLatin1Char('#') + chart[picks[3]].hex);
             const int surface = int(rng.bounded(int(surfaceNames.size())));
             look.surfacing = ColourChart::colour(surfaceNames[surface]).darker(112);
-            look.surfacingAccent = ColourChart::colour(surfaceNames[(surface + 1 + int(rng.bounded(3))) % surfaceNames.size()]);
+            look.surfacingAccent = ColourChart::colour(
+                surfaceNames[(surface + 1 + int(rng.bounded(3))) % surfaceNames.size()]);
             look.woodChips = rng.bounded(10) < 3;
             if (look.woodChips)
                 look.surfacing = QColor(142, 104, 68);
@@ -445,7 +554,8 @@ CataloguePlan CataloguePlanner::make(const Options &o)
 
             const int photoCount = (i % 23 == 7) ? 0 : 2 + int(rng.bounded(2));
             for (int p = 0; p < photoCount; ++p)
-                art.photoSizes.append(photoSizes[(i + p * 3 + int(rng.bounded(2))) % int(std::size(photoSizes))]);
+                art.photoSizes.append(
+                    photoSizes[(i + p * 3 + int(rng.bounded(2))) % int(std::size(photoSizes))]);
             // Fixed shares, so that even a small catalogue has each kind of media.
             art.videos = photoCount == 0 ? 0 : (i % 6 == 1 ? 1 : (i % 12 == 3 ? 2 : 0));
             art.drawings = photoCount > 0 && (i % 5 == 0 || i % 5 == 3);
@@ -475,7 +585,9 @@ CataloguePlan CataloguePlanner::make(const Options &o)
         if (custom || rng.bounded(12) == 0) {
             d.price = rng.bounded(2) ? QStringLiteral("0") : QString();
         } else {
-            const int base = art.look.age == PlayAge::School ? 42000 : (art.look.age == PlayAge::PreSchool ? 24000 : 9000);
+            const int base = art.look.age == PlayAge::School
+                                 ? 42000
+                                 : (art.look.age == PlayAge::PreSchool ? 24000 : 9000);
             const int spread = art.look.age == PlayAge::School ? 140000 : 60000;
             const int price = (base + int(rng.bounded(spread))) / 500 * 500;
             // Most prices carry thousands separators (the cell is then quoted); a few
@@ -497,14 +609,15 @@ CataloguePlan CataloguePlanner::make(const Options &o)
         if (rng.bounded(100) < 88)
             d.shareUrl = o.makerUrl + QStringLiteral("/designs/") + d.id;
         if (art.drawings)
-            d.share2dUrl = o.makerUrl + QStringLiteral("/cad/") + d.id + QStringLiteral("-top-view.dwg");
+            d.share2dUrl =
+                o.makerUrl + QStringLiteral("/cad/") + d.id + QStringLiteral("-top-view.dwg");
         d.keywords = keywordsOf(model.components(), group);
         d.notes = QString::fromUtf8(Notes[rng.bounded(int(std::size(Notes)))]);
 
         d.media.append({QStringLiteral("Default"), art.backgroundPath(), art.tilePath()});
         for (int p = 0; p < art.photoSizes.size(); ++p)
-            d.media.append({p == 1 ? QStringLiteral("Photo") : QStringLiteral("photo"), art.photoPath(p),
-                            art.photoThumbnailPath(p)});
+            d.media.append({p == 1 ? QStringLiteral("Photo") : QStringLiteral("photo"),
+                            art.photoPath(p), art.photoThumbnailPath(p)});
         for (int v = 0; v < art.videos; ++v)
             d.media.append({QStringLiteral("video"), art.videoPath(v), art.videoThumbnailPath(v)});
         if (art.drawings) {
@@ -557,8 +670,9 @@ CataloguePlan CataloguePlanner::make(const Options &o)
     }
     for (int k = 0; k < slideDesigns.size(); ++k) {
         const SampleDesign &d = plan.designs[slideDesigns[k]];
-        plan.slides.append({QStringLiteral("/app/2014/features/slide-%1.jpg").arg(plan.art[d.art].id), d.id,
-                            (k + 1) * 10, d.art});
+        plan.slides.append(
+            {QStringLiteral("/app/2014/features/slide-%1.jpg").arg(plan.art[d.art].id), d.id,
+             (k + 1) * 10, d.art});
     }
     // Stored out of order: the slider reads them by sort_order.
     std::reverse(plan.slides.begin(), plan.slides.end());
@@ -576,13 +690,17 @@ CataloguePlan CataloguePlanner::make(const Options &o)
         const DesignArt &art = plan.art[a];
         QString title = HtmlEntities::decode(art.title);
         title.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        plan.references.append({SampleReference::Design, QStringLiteral("design-%1.ref").arg(art.id), art.id, {a},
+        plan.references.append({SampleReference::Design,
+                                QStringLiteral("design-%1.ref").arg(art.id),
+                                art.id,
+                                {a},
                                 QStringLiteral("Design No. %1  \u2013  %2").arg(art.id, title)});
     }
     if (pages > 0) {
         QList<int> four, two;
         for (int i = 0; i < count && four.size() < 4; ++i) {
-            if (groups[i] != Group::Featured && groups[i] != Group::Signature && plan.designs[i].art == i)
+            if (groups[i] != Group::Featured && groups[i] != Group::Signature &&
+                plan.designs[i].art == i)
                 four.append(i);
         }
         for (int i = count - 1; i >= 0 && two.size() < 2; --i) {
@@ -605,9 +723,15 @@ CataloguePlan CataloguePlanner::make(const Options &o)
         page(four, 1);
         page(two, 2);
     }
-    plan.references.append({SampleReference::PricingOn, QStringLiteral("pricing-on.ref"),
-                            QStringLiteral("SHOWON_TARIFFS"), {}, QStringLiteral("Pricing on")});
-    plan.references.append({SampleReference::PricingOff, QStringLiteral("pricing-off.ref"),
-                            QStringLiteral("HIDEOFF_TARIFFS"), {}, QStringLiteral("Pricing off")});
+    plan.references.append({SampleReference::PricingOn,
+                            QStringLiteral("pricing-on.ref"),
+                            QStringLiteral("SHOWON_TARIFFS"),
+                            {},
+                            QStringLiteral("Pricing on")});
+    plan.references.append({SampleReference::PricingOff,
+                            QStringLiteral("pricing-off.ref"),
+                            QStringLiteral("HIDEOFF_TARIFFS"),
+                            {},
+                            QStringLiteral("Pricing off")});
     return plan;
 }

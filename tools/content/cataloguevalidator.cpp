@@ -47,7 +47,8 @@ QStringList requiredColumns(const QString &table)
     if (table == MEDIA)
         return {Col::LINKED_DESIGN_ID, Col::MEDIA_TYPE, Col::URL, Col::THUMBNAIL_URL};
     if (table == YML)
-        return {Col::LINKED_DESIGN_ID, Col::TITLE, Col::DESIGN_URL, Col::PRICE_APPROX, Col::THUMBNAIL_URL};
+        return {Col::LINKED_DESIGN_ID, Col::TITLE, Col::DESIGN_URL, Col::PRICE_APPROX,
+                Col::THUMBNAIL_URL};
     if (table == INFO)
         return {Col::TOPIC, Col::COPY};
     if (table == IMAGE_RECOGNITION)
@@ -63,8 +64,14 @@ public:
     QList<Problem> run();
 
 private:
-    void error(const Sheet &s, int row, const QString &message) { add(Problem::Error, s.name, lineOf(s, row), message); }
-    void warn(const Sheet &s, int row, const QString &message) { add(Problem::Warning, s.name, lineOf(s, row), message); }
+    void error(const Sheet &s, int row, const QString &message)
+    {
+        add(Problem::Error, s.name, lineOf(s, row), message);
+    }
+    void warn(const Sheet &s, int row, const QString &message)
+    {
+        add(Problem::Warning, s.name, lineOf(s, row), message);
+    }
     void add(Problem::Severity severity, const QString &sheet, int line, const QString &message)
     {
         _problems.append({severity, sheet, line, message});
@@ -74,14 +81,16 @@ private:
     Sheet load(const QString &table, bool required);
     bool exists(const QString &contentPath);
     // Checks a content path in a column; empty paths are left to the caller.
-    void checkPath(const Sheet &s, int row, const QString &column, const QString &value, bool warningOnly = false);
+    void checkPath(const Sheet &s, int row, const QString &column, const QString &value,
+                   bool warningOnly = false);
     void checkList(const Sheet &s, int row, const QString &column, const QString &value);
-    void checkLink(const Sheet &s, int row, const QString &column, const QString &value, bool phone);
+    void checkLink(const Sheet &s, int row, const QString &column, const QString &value,
+                   bool phone);
 
     void checkDesigns(const Sheet &designs, const Sheet &colours);
     void checkMedia(const Sheet &media);
-    void checkOthers(const Sheet &components, const Sheet &contact, const Sheet &features, const Sheet &related,
-                     const Sheet &info);
+    void checkOthers(const Sheet &components, const Sheet &contact, const Sheet &features,
+                     const Sheet &related, const Sheet &info);
     void checkRecognition(const Sheet &recognition);
 
     QString _appDir;
@@ -98,9 +107,11 @@ Sheet Checker::load(const QString &table, bool required)
     const QString file = QDir(_appDir).filePath(ContentSchema::CONFIG_FOLDER + sheet.name);
     if (!QFileInfo::exists(file)) {
         if (required)
-            add(Problem::Error, sheet.name, 0, QStringLiteral("the sheet is missing (%1)").arg(file));
+            add(Problem::Error, sheet.name, 0,
+                QStringLiteral("the sheet is missing (%1)").arg(file));
         else
-            add(Problem::Warning, sheet.name, 0, QStringLiteral("no sheet: the table will be empty"));
+            add(Problem::Warning, sheet.name, 0,
+                QStringLiteral("no sheet: the table will be empty"));
         return sheet;
     }
     CsvLines lines;
@@ -111,17 +122,20 @@ Sheet Checker::load(const QString &table, bool required)
     }
     const std::optional<SheetPlan> plan = SheetPlan::fromLines(table, lines, &why);
     if (!plan) {
-        add(Problem::Error, sheet.name, 1, QStringLiteral("the importer refuses the sheet: ") + why);
+        add(Problem::Error, sheet.name, 1,
+            QStringLiteral("the importer refuses the sheet: ") + why);
         return sheet;
     }
     for (const SheetPlan::Rejected &r : plan->rejected)
-        add(Problem::Error, sheet.name, r.line, QStringLiteral("the import skips this row: ") + r.message);
+        add(Problem::Error, sheet.name, r.line,
+            QStringLiteral("the import skips this row: ") + r.message);
     QStringList declared;
     for (const SheetPlan::Column &c : plan->columns)
         declared.append(c.name);
     for (const QString &column : requiredColumns(table)) {
         if (!declared.contains(column))
-            add(Problem::Error, sheet.name, 1, QStringLiteral("the header declares no column %1").arg(column));
+            add(Problem::Error, sheet.name, 1,
+                QStringLiteral("the header declares no column %1").arg(column));
     }
     for (int r = 0; r < plan->rowCount(); ++r) {
         QHash<QString, QString> row;
@@ -144,14 +158,18 @@ bool Checker::exists(const QString &contentPath)
     return found;
 }
 
-void Checker::checkPath(const Sheet &s, int row, const QString &column, const QString &value, bool warningOnly)
+void Checker::checkPath(const Sheet &s, int row, const QString &column, const QString &value,
+                        bool warningOnly)
 {
     if (value.isEmpty())
         return;
-    const bool shaped = value.startsWith(ContentSchema::CONTENT_ROOT) && !value.contains(QLatin1Char('\\'))
-        && !value.split(QLatin1Char('/')).contains(QStringLiteral(".."));
+    const bool shaped = value.startsWith(ContentSchema::CONTENT_ROOT) &&
+                        !value.contains(QLatin1Char('\\')) &&
+                        !value.split(QLatin1Char('/')).contains(QStringLiteral(".."));
     if (!shaped) {
-        error(s, row, QStringLiteral("%1 \"%2\" is not a content path below %3").arg(column, value, ContentSchema::CONTENT_ROOT));
+        error(s, row,
+              QStringLiteral("%1 \"%2\" is not a content path below %3")
+                  .arg(column, value, ContentSchema::CONTENT_ROOT));
         return;
     }
     if (exists(value))
@@ -170,27 +188,35 @@ void Checker::checkList(const Sheet &s, int row, const QString &column, const QS
     const QStringList parts = value.split(ContentSchema::LIST_SEPARATOR);
     for (const QString &part : parts) {
         if (part.isEmpty()) {
-            error(s, row, QStringLiteral("%1 \"%2\" is a malformed list: an empty item").arg(column, value));
+            error(
+                s, row,
+                QStringLiteral("%1 \"%2\" is a malformed list: an empty item").arg(column, value));
             return;
         }
         if (part.trimmed() != part) {
-            error(s, row, QStringLiteral("%1 \"%2\" is a malformed list: white space around \"%3\"").arg(column, value, part));
+            error(s, row,
+                  QStringLiteral("%1 \"%2\" is a malformed list: white space around \"%3\"")
+                      .arg(column, value, part));
             return;
         }
     }
 }
 
-void Checker::checkLink(const Sheet &s, int row, const QString &column, const QString &value, bool phone)
+void Checker::checkLink(const Sheet &s, int row, const QString &column, const QString &value,
+                        bool phone)
 {
     if (value.isEmpty())
         return;
     const QUrl url(value, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    const bool allowed = scheme == QLatin1String("http") || scheme == QLatin1String("https")
-        || scheme == QLatin1String("mailto") || (phone && scheme == QLatin1String("tel"));
+    const bool allowed = scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+                         scheme == QLatin1String("mailto") ||
+                         (phone && scheme == QLatin1String("tel"));
     if (!url.isValid() || !allowed)
-        error(s, row, QStringLiteral("%1 \"%2\" is not a link the application opens (http, https, mailto%3)")
-                          .arg(column, value, phone ? QStringLiteral(", tel") : QString()));
+        error(
+            s, row,
+            QStringLiteral("%1 \"%2\" is not a link the application opens (http, https, mailto%3)")
+                .arg(column, value, phone ? QStringLiteral(", tel") : QString()));
 }
 
 void Checker::checkDesigns(const Sheet &designs, const Sheet &colours)
@@ -202,10 +228,15 @@ void Checker::checkDesigns(const Sheet &designs, const Sheet &colours)
         const QString hex = colours.rows[r].value(Col::HEX);
         static const QRegularExpression hexDigits(QStringLiteral("^[0-9A-Fa-f]{6}$"));
         if (!hexDigits.match(hex).hasMatch())
-            error(colours, r, QStringLiteral("hex \"%1\" of colour \"%2\" is not six hexadecimal digits").arg(hex, name));
+            error(colours, r,
+                  QStringLiteral("hex \"%1\" of colour \"%2\" is not six hexadecimal digits")
+                      .arg(hex, name));
         const QString key = ContentSchema::colorKey(name);
         if (chartLines.contains(key))
-            warn(colours, r, QStringLiteral("colour \"%1\" is already in the chart on line %2").arg(name).arg(chartLines.value(key)));
+            warn(colours, r,
+                 QStringLiteral("colour \"%1\" is already in the chart on line %2")
+                     .arg(name)
+                     .arg(chartLines.value(key)));
         else
             chartLines.insert(key, lineOf(colours, r));
         chart.insert(key);
@@ -218,7 +249,10 @@ void Checker::checkDesigns(const Sheet &designs, const Sheet &colours)
         if (id.isEmpty()) {
             error(designs, r, QStringLiteral("the design has no design_id"));
         } else if (firstLine.contains(id)) {
-            error(designs, r, QStringLiteral("duplicate design id %1 (first on line %2)").arg(id).arg(firstLine.value(id)));
+            error(designs, r,
+                  QStringLiteral("duplicate design id %1 (first on line %2)")
+                      .arg(id)
+                      .arg(firstLine.value(id)));
         } else {
             firstLine.insert(id, lineOf(designs, r));
             _designIds.insert(id);
@@ -232,11 +266,13 @@ void Checker::checkDesigns(const Sheet &designs, const Sheet &colours)
         const QStringList codes = ContentSchema::splitList(ages);
         for (const QString &code : codes) {
             if (!ContentSchema::isKnownAgeCode(code))
-                error(designs, r, label + QStringLiteral("unknown age code \"%1\" (known: %2)")
-                                          .arg(code, ContentSchema::ageCodes().join(QStringLiteral(", "))));
+                error(designs, r,
+                      label + QStringLiteral("unknown age code \"%1\" (known: %2)")
+                                  .arg(code, ContentSchema::ageCodes().join(QStringLiteral(", "))));
         }
         if (!featured && codes.isEmpty())
-            error(designs, r, label + QStringLiteral("no age code: the design is listed under no age group"));
+            error(designs, r,
+                  label + QStringLiteral("no age code: the design is listed under no age group"));
 
         checkList(designs, r, Col::SYSTEM_TYPE, row.value(Col::SYSTEM_TYPE));
         checkList(designs, r, Col::SOLUTION_TYPE, row.value(Col::SOLUTION_TYPE));
@@ -245,12 +281,17 @@ void Checker::checkDesigns(const Sheet &designs, const Sheet &colours)
         if (colours.loaded) {
             for (const QString &name : ContentSchema::splitList(palette)) {
                 if (!chart.contains(ContentSchema::colorKey(name)))
-                    error(designs, r, label + QStringLiteral("colour \"%1\" is not in the colour chart").arg(name));
+                    error(designs, r,
+                          label +
+                              QStringLiteral("colour \"%1\" is not in the colour chart").arg(name));
             }
         }
         const QString cert = row.value(Col::IPEMA_CSA);
         if (!cert.isEmpty() && cert != QLatin1String("IPEMA") && cert != QLatin1String("CSA"))
-            warn(designs, r, label + QStringLiteral("ipema_csa \"%1\" shows no certification logo (IPEMA or CSA)").arg(cert));
+            warn(designs, r,
+                 label +
+                     QStringLiteral("ipema_csa \"%1\" shows no certification logo (IPEMA or CSA)")
+                         .arg(cert));
         checkPath(designs, r, Col::PARTNER_LOGO, row.value(Col::PARTNER_LOGO));
         checkLink(designs, r, Col::PARTNER_URL, row.value(Col::PARTNER_URL), false);
         checkLink(designs, r, Col::SHARE_URL, row.value(Col::SHARE_URL), false);
@@ -279,22 +320,29 @@ void Checker::checkMedia(const Sheet &media)
         checkPath(media, r, Col::THUMBNAIL_URL, thumbnail);
         if (kind == ContentSchema::MediaKind::Default) {
             if (thumbnail.isEmpty())
-                error(media, r, QStringLiteral("the Default item of design %1 has no thumbnail_url (the tile picture)").arg(id));
+                error(media, r,
+                      QStringLiteral(
+                          "the Default item of design %1 has no thumbnail_url (the tile picture)")
+                          .arg(id));
             defaults[id] += 1;
             if (defaults[id] == 2)
-                warn(media, r, QStringLiteral("design %1 has a second Default item: it is listed twice").arg(id));
+                warn(media, r,
+                     QStringLiteral("design %1 has a second Default item: it is listed twice")
+                         .arg(id));
             _withDefault.insert(id);
         }
         if (kind == ContentSchema::MediaKind::Video && !thumbnail.isEmpty()) {
             const QString wide = ContentSchema::wideThumbnail(thumbnail);
             if (!wide.isEmpty() && exists(thumbnail) && !exists(wide))
-                warn(media, r, QStringLiteral("no wide thumbnail %1: the design's tile picture stands in").arg(wide));
+                warn(media, r,
+                     QStringLiteral("no wide thumbnail %1: the design's tile picture stands in")
+                         .arg(wide));
         }
     }
 }
 
-void Checker::checkOthers(const Sheet &components, const Sheet &contact, const Sheet &features, const Sheet &related,
-                          const Sheet &info)
+void Checker::checkOthers(const Sheet &components, const Sheet &contact, const Sheet &features,
+                          const Sheet &related, const Sheet &info)
 {
     for (int r = 0; r < components.rows.size(); ++r) {
         const QString id = components.rows[r].value(Col::LINKED_DESIGN_ID);
@@ -310,18 +358,24 @@ void Checker::checkOthers(const Sheet &components, const Sheet &contact, const S
             error(features, r, QStringLiteral("the slide has no image_url"));
         checkPath(features, r, Col::IMAGE_URL, image);
         if (!_withDefault.contains(id))
-            warn(features, r, QStringLiteral("the slide's design %1 is not in the explore list: a tap opens nothing").arg(id));
+            warn(features, r,
+                 QStringLiteral(
+                     "the slide's design %1 is not in the explore list: a tap opens nothing")
+                     .arg(id));
     }
     for (int r = 0; r < related.rows.size(); ++r) {
         const QHash<QString, QString> &row = related.rows[r];
         if (!_designIds.contains(row.value(Col::LINKED_DESIGN_ID)))
-            warn(related, r, QStringLiteral("related item of an unknown design %1").arg(row.value(Col::LINKED_DESIGN_ID)));
+            warn(related, r,
+                 QStringLiteral("related item of an unknown design %1")
+                     .arg(row.value(Col::LINKED_DESIGN_ID)));
         checkList(related, r, Col::TITLE, row.value(Col::TITLE));
         checkPath(related, r, Col::DESIGN_URL, row.value(Col::DESIGN_URL));
         checkPath(related, r, Col::THUMBNAIL_URL, row.value(Col::THUMBNAIL_URL));
     }
-    static const QRegularExpression image(QStringLiteral("<img[^>]*\\ssrc\\s*=\\s*[\"']([^\"']*)[\"']"),
-                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression image(
+        QStringLiteral("<img[^>]*\\ssrc\\s*=\\s*[\"']([^\"']*)[\"']"),
+        QRegularExpression::CaseInsensitiveOption);
     for (int r = 0; r < info.rows.size(); ++r) {
         const QString copy = HtmlEntities::decode(info.rows[r].value(Col::COPY));
         for (auto it = image.globalMatch(copy); it.hasNext();) {
@@ -336,12 +390,13 @@ void Checker::checkRecognition(const Sheet &recognition)
 {
     if (recognition.rows.size() > 150)
         add(Problem::Warning, recognition.name, 0,
-            QStringLiteral("%1 references: the scan screen learns only the first 150").arg(recognition.rows.size()));
+            QStringLiteral("%1 references: the scan screen learns only the first 150")
+                .arg(recognition.rows.size()));
     for (int r = 0; r < recognition.rows.size(); ++r) {
         const QString file = recognition.rows[r].value(Col::DATA_FILE);
         const QString ids = recognition.rows[r].value(Col::LINKED_DESIGN_IDS);
-        if (file.isEmpty() || file.contains(QLatin1Char('/')) || file.contains(QLatin1Char('\\')) || file == QLatin1String("..")
-            || file == QLatin1String(".")) {
+        if (file.isEmpty() || file.contains(QLatin1Char('/')) || file.contains(QLatin1Char('\\')) ||
+            file == QLatin1String("..") || file == QLatin1String(".")) {
             error(recognition, r, QStringLiteral("data_file \"%1\" is not a file name").arg(file));
             continue;
         }
@@ -354,12 +409,16 @@ void Checker::checkRecognition(const Sheet &recognition)
             if (!f.open(QIODevice::ReadOnly) || !RecognitionReference::fromData(f.readAll(), &why))
                 error(recognition, r, QStringLiteral("%1 cannot be learned: %2").arg(path, why));
         }
-        if (ids.contains(ContentSchema::TAG_PRICING_ON) || ids.contains(ContentSchema::TAG_PRICING_OFF))
+        if (ids.contains(ContentSchema::TAG_PRICING_ON) ||
+            ids.contains(ContentSchema::TAG_PRICING_OFF))
             continue;
         checkList(recognition, r, Col::LINKED_DESIGN_IDS, ids);
         for (const QString &id : ContentSchema::splitList(ids)) {
             if (!_withDefault.contains(id))
-                warn(recognition, r, QStringLiteral("design %1 is not in the explore list: no tile is offered for it").arg(id));
+                warn(recognition, r,
+                     QStringLiteral(
+                         "design %1 is not in the explore list: no tile is offered for it")
+                         .arg(id));
         }
     }
 }
@@ -387,7 +446,10 @@ QList<Problem> Checker::run()
         for (int r = 0; r < designs.rows.size(); ++r) {
             const QString id = designs.rows[r].value(Col::DESIGN_ID);
             if (!id.isEmpty() && !_withDefault.contains(id))
-                error(designs, r, QStringLiteral("design %1 has no Default media row: it is missing from every list").arg(id));
+                error(designs, r,
+                      QStringLiteral(
+                          "design %1 has no Default media row: it is missing from every list")
+                          .arg(id));
         }
     }
     checkOthers(components, contact, features, related, info);
@@ -396,7 +458,8 @@ QList<Problem> Checker::run()
                                 QStringLiteral("gallery-thumb.png")}) {
         const QString path = CONTENT_ROOT + QStringLiteral("defaults/") + file;
         if (!exists(path))
-            add(Problem::Error, QString(), 0, QStringLiteral("the default thumbnail %1 is missing").arg(path));
+            add(Problem::Error, QString(), 0,
+                QStringLiteral("the default thumbnail %1 is missing").arg(path));
     }
     return _problems;
 }
@@ -408,8 +471,9 @@ QString CatalogueValidator::Problem::toString() const
     QString where = sheet.isEmpty() ? QStringLiteral("content") : sheet;
     if (line > 0)
         where += QStringLiteral(":%1").arg(line);
-    return QStringLiteral("%1: %2: %3").arg(where, severity == Error ? QStringLiteral("error") : QStringLiteral("warning"),
-                                            message);
+    return QStringLiteral("%1: %2: %3")
+        .arg(where, severity == Error ? QStringLiteral("error") : QStringLiteral("warning"),
+             message);
 }
 
 QList<CatalogueValidator::Problem> CatalogueValidator::validate(const QString &appDir)

@@ -11,4 +11,4 @@
 namespace ColourChart {
 const QList<SampleColour> &colours();
 QColor colour(const QString &name); // invalid when the chart has no such name
-}
+} // namespace ColourChart

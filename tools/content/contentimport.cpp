@@ -16,7 +16,8 @@ QList<std::pair<QString, qint64>> countRows(const QString &file)
 {
     QList<std::pair<QString, qint64>> counts;
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close(db);
         return counts;
     }
@@ -24,8 +25,8 @@ QList<std::pair<QString, qint64>> countRows(const QString &file)
         sqlite3_stmt *statement = nullptr;
         // Table names come from the fixed list above, never from a sheet.
         const QByteArray sql = "SELECT count(*) FROM \"" + table.toUtf8() + "\"";
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK
-            && sqlite3_step(statement) == SQLITE_ROW)
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
             counts.append({table, sqlite3_column_int64(statement, 0)});
         sqlite3_finalize(statement);
     }
@@ -55,9 +56,9 @@ int ContentImport::run(const QString &appDir, QTextStream &out, QTextStream &err
             return;
         const int width = 30;
         const int done = count > 0 ? index * width / count : width;
-        err << "\r  [" << QString(done, QLatin1Char('#')) << QString(width - done, QLatin1Char('.')) << "] "
-            << index << "/" << count << " " << (sheet.isEmpty() ? QStringLiteral("done") : sheet).leftJustified(20)
-            << Qt::flush;
+        err << "\r  [" << QString(done, QLatin1Char('#')) << QString(width - done, QLatin1Char('.'))
+            << "] " << index << "/" << count << " "
+            << (sheet.isEmpty() ? QStringLiteral("done") : sheet).leftJustified(20) << Qt::flush;
         if (index == count)
             err << "\n";
     };
@@ -69,12 +70,14 @@ int ContentImport::run(const QString &appDir, QTextStream &out, QTextStream &err
     for (const QString &w : warnings)
         err << "import: warning: " << w << "\n";
     if (!ok) {
-        err << "import: " << error << "\n" << "import: " << target << " was left as it was\n";
+        err << "import: " << error << "\n"
+            << "import: " << target << " was left as it was\n";
         return 1;
     }
     QStringList parts;
     for (const auto &[table, rows] : countRows(target))
         parts.append(QStringLiteral("%1 %2").arg(table).arg(rows));
-    out << "import: " << target << " (" << timer.elapsed() << " ms): " << parts.join(QStringLiteral(", ")) << "\n";
+    out << "import: " << target << " (" << timer.elapsed()
+        << " ms): " << parts.join(QStringLiteral(", ")) << "\n";
     return 0;
 }

@@ -18,17 +18,23 @@ namespace {
 int sample(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     QCommandLineParser parser;
-    const QCommandLineOption designs(QStringLiteral("designs"), QStringLiteral("Number of designs."), QStringLiteral("N"),
+    const QCommandLineOption designs(QStringLiteral("designs"),
+                                     QStringLiteral("Number of designs."), QStringLiteral("N"),
                                      QStringLiteral("48"));
-    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the catalogue."), QStringLiteral("S"),
-                                  QStringLiteral("2016"));
-    const QCommandLineOption threads(QStringLiteral("threads"), QStringLiteral("Drawing threads (0: one per core)."),
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the catalogue."),
+                                  QStringLiteral("S"), QStringLiteral("2016"));
+    const QCommandLineOption threads(QStringLiteral("threads"),
+                                     QStringLiteral("Drawing threads (0: one per core)."),
                                      QStringLiteral("T"), QStringLiteral("0"));
     parser.addOptions({designs, seed, threads});
-    parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("Application directory to write."));
-    if (!parser.parse(QStringList{QStringLiteral("sample")} + args) || parser.positionalArguments().size() != 1) {
-        err << (parser.errorText().isEmpty() ? QStringLiteral("sample needs one OUT folder") : parser.errorText())
-            << "\n" << usage();
+    parser.addPositionalArgument(QStringLiteral("OUT"),
+                                 QStringLiteral("Application directory to write."));
+    if (!parser.parse(QStringList{QStringLiteral("sample")} + args) ||
+        parser.positionalArguments().size() != 1) {
+        err << (parser.errorText().isEmpty() ? QStringLiteral("sample needs one OUT folder")
+                                             : parser.errorText())
+            << "\n"
+            << usage();
         return 2;
     }
     bool okDesigns = false, okSeed = false, okThreads = false;
@@ -37,8 +43,10 @@ int sample(const QStringList &args, QTextStream &out, QTextStream &err)
     options.designs = parser.value(designs).toInt(&okDesigns);
     options.seed = parser.value(seed).toUInt(&okSeed);
     options.threads = parser.value(threads).toInt(&okThreads);
-    if (!okDesigns || options.designs < 1 || options.designs > 100000 || !okSeed || !okThreads || options.threads < 0) {
-        err << "sample: --designs takes 1 to 100000, --seed a whole number, --threads 0 or more\n" << usage();
+    if (!okDesigns || options.designs < 1 || options.designs > 100000 || !okSeed || !okThreads ||
+        options.threads < 0) {
+        err << "sample: --designs takes 1 to 100000, --seed a whole number, --threads 0 or more\n"
+            << usage();
         return 2;
     }
     SampleCatalogue::Report report;
@@ -48,7 +56,8 @@ int sample(const QStringList &args, QTextStream &out, QTextStream &err)
         err << "sample: " << error << "\n";
         return 1;
     }
-    out << QStringLiteral("sample: %1 designs, %2 files (%3 MB) in %4 ms (planning %5 ms, drawing %6 ms on %7 threads)\n")
+    out << QStringLiteral("sample: %1 designs, %2 files (%3 MB) in %4 ms (planning %5 ms, drawing "
+                          "%6 ms on %7 threads)\n")
                .arg(report.designs)
                .arg(report.files)
                .arg(double(report.bytes) / (1024 * 1024), 0, 'f', 1)
@@ -56,7 +65,8 @@ int sample(const QStringList &args, QTextStream &out, QTextStream &err)
                .arg(report.planMs)
                .arg(report.drawMs)
                .arg(report.threads);
-    out << QStringLiteral("sample: busy time: pictures %1 ms, videos %2 ms, documents %3 ms, references %4 ms\n")
+    out << QStringLiteral("sample: busy time: pictures %1 ms, videos %2 ms, documents %3 ms, "
+                          "references %4 ms\n")
                .arg(report.busyMs[SampleCatalogue::Report::Pictures])
                .arg(report.busyMs[SampleCatalogue::Report::Videos])
                .arg(report.busyMs[SampleCatalogue::Report::Documents])
@@ -124,7 +134,8 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         code = import(rest, out, err);
     else if (command == QLatin1String("recognize"))
         code = runRecognizeCommand(rest, out, err);
-    else if (command == QLatin1String("help") || command == QLatin1String("--help") || command == QLatin1String("-h")) {
+    else if (command == QLatin1String("help") || command == QLatin1String("--help") ||
+             command == QLatin1String("-h")) {
         out << usage();
         code = 0;
     } else

@@ -13,4 +13,4 @@
 namespace ContentTool {
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err);
 QString usage();
-}
+} // namespace ContentTool

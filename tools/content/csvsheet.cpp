@@ -5,8 +5,7 @@
 
 CsvSheet::CsvSheet(const QString &table, const QStringList &header, const QString &notes)
     : _table(table), _header(header), _notes(notes)
-{
-}
+{}
 
 QString CsvSheet::problem(const QString &value)
 {
@@ -30,13 +29,18 @@ void CsvSheet::addRow(const QStringList &cells)
 {
     if (cells.size() != _header.size() && _error.isEmpty())
         _error = QStringLiteral("%1.csv row %2: %3 cells for %4 columns")
-                     .arg(_table).arg(_rows.size() + 1).arg(cells.size()).arg(_header.size());
+                     .arg(_table)
+                     .arg(_rows.size() + 1)
+                     .arg(cells.size())
+                     .arg(_header.size());
     QStringList line;
     for (int i = 0; i < cells.size(); ++i) {
         const QString why = problem(cells[i]);
         if (!why.isEmpty() && _error.isEmpty())
             _error = QStringLiteral("%1.csv row %2, column %3: the value %4")
-                         .arg(_table).arg(_rows.size() + 1).arg(_header.value(i), why);
+                         .arg(_table)
+                         .arg(_rows.size() + 1)
+                         .arg(_header.value(i), why);
         line.append(cell(cells[i]));
     }
     _rows.append(line.join(QLatin1Char(',')));

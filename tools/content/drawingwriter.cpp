@@ -40,20 +40,21 @@ struct Document
         writer->setTitle(title);
         QString escaped = title.toHtmlEscaped();
         writer->setDocumentXmpMetadata(
-            QStringLiteral("<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
-                           "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
-                           "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
-                           "xmlns:xmp='http://ns.adobe.com/xap/1.0/'><dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1"
-                           "</rdf:li></rdf:Alt></dc:title><xmp:CreateDate>2016-03-11T00:00:00Z</xmp:CreateDate>"
-                           "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>")
+            QStringLiteral(
+                "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
+                "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+                "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+                "xmlns:xmp='http://ns.adobe.com/xap/1.0/'><dc:title><rdf:Alt><rdf:li "
+                "xml:lang='x-default'>%1"
+                "</rdf:li></rdf:Alt></dc:title><xmp:CreateDate>2016-03-11T00:00:00Z</"
+                "xmp:CreateDate>"
+                "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>")
                 .arg(escaped)
                 .toUtf8());
     }
 
-    QSizeF page() const
-    {
-        return writer->pageLayout().fullRectPoints().size();
-    }
+    QSizeF page() const { return writer->pageLayout().fullRectPoints().size(); }
 
     bool finish(QString *error)
     {
@@ -73,7 +74,8 @@ struct Document
             bytes.replace(m.capturedStart(1), 14, FixedDate);
         // Font subsets are tagged from a counter shared by every document the process
         // writes; number them by their order in this file instead.
-        static const QRegularExpression subset(QStringLiteral("/(?:FontName|BaseFont) /([A-Z]{6})\\+"));
+        static const QRegularExpression subset(
+            QStringLiteral("/(?:FontName|BaseFont) /([A-Z]{6})\\+"));
         QStringList tags;
         for (auto it = subset.globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch t = it.next();
@@ -82,7 +84,8 @@ struct Document
                 n = tags.size();
                 tags.append(t.captured(1));
             }
-            const QByteArray tag = QByteArray("CRV") + char('A' + n / 676 % 26) + char('A' + n / 26 % 26) + char('A' + n % 26);
+            const QByteArray tag = QByteArray("CRV") + char('A' + n / 676 % 26) +
+                                   char('A' + n / 26 % 26) + char('A' + n % 26);
             bytes.replace(t.capturedStart(1), 6, tag);
         }
         f.seek(0);
@@ -93,12 +96,13 @@ struct Document
 
 QColor light(const QColor &c, int percent)
 {
-    return QColor(c.red() + (255 - c.red()) * percent / 100, c.green() + (255 - c.green()) * percent / 100,
+    return QColor(c.red() + (255 - c.red()) * percent / 100,
+                  c.green() + (255 - c.green()) * percent / 100,
                   c.blue() + (255 - c.blue()) * percent / 100);
 }
 
-void titleBlock(QPainter &p, const QRectF &r, const QString &heading, const DrawingWriter::Subject &s,
-                const QString &scale, int sheet, int sheets)
+void titleBlock(QPainter &p, const QRectF &r, const QString &heading,
+                const DrawingWriter::Subject &s, const QString &scale, int sheet, int sheets)
 {
     p.save();
     p.setPen(QPen(Ink, 1));
@@ -109,24 +113,29 @@ void titleBlock(QPainter &p, const QRectF &r, const QString &heading, const Draw
         p.drawLine(QPointF(r.left(), r.top() + row * i), QPointF(r.right(), r.top() + row * i));
     const qreal mid = r.left() + r.width() * 0.5;
     p.drawLine(QPointF(mid, r.top() + row * 3), QPointF(mid, r.bottom()));
-    auto text = [&](const QRectF &box, const QString &t, qreal px, int weight, const QColor &colour = Ink) {
+    auto text = [&](const QRectF &box, const QString &t, qreal px, int weight,
+                    const QColor &colour = Ink) {
         p.setFont(Artwork::font(px, weight));
         p.setPen(colour);
         p.drawText(box.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, t);
     };
-    text(QRectF(r.left(), r.top(), r.width(), row), QStringLiteral("BRANTWELLS PLAYGROUND EQUIPMENT"), 8.5,
-         QFont::Bold, Accent);
-    text(QRectF(r.left(), r.top() + row, r.width(), row), heading + QStringLiteral("  \u2013  Design No. ") + s.id,
-         10, QFont::Bold);
+    text(QRectF(r.left(), r.top(), r.width(), row),
+         QStringLiteral("BRANTWELLS PLAYGROUND EQUIPMENT"), 8.5, QFont::Bold, Accent);
+    text(QRectF(r.left(), r.top() + row, r.width(), row),
+         heading + QStringLiteral("  \u2013  Design No. ") + s.id, 10, QFont::Bold);
     QString title = s.title;
     title.replace(QLatin1Char('\n'), QLatin1Char(' '));
     text(QRectF(r.left(), r.top() + row * 2, r.width(), row),
-         s.location.isEmpty() ? title : title + QStringLiteral(", ") + s.location, 8, QFont::Normal);
-    text(QRectF(r.left(), r.top() + row * 3, r.width() / 2, row), QStringLiteral("Scale  ") + scale, 7.5, QFont::Normal);
-    text(QRectF(mid, r.top() + row * 3, r.width() / 2, row), QStringLiteral("Date  11MAR16"), 7.5, QFont::Normal);
+         s.location.isEmpty() ? title : title + QStringLiteral(", ") + s.location, 8,
+         QFont::Normal);
+    text(QRectF(r.left(), r.top() + row * 3, r.width() / 2, row), QStringLiteral("Scale  ") + scale,
+         7.5, QFont::Normal);
+    text(QRectF(mid, r.top() + row * 3, r.width() / 2, row), QStringLiteral("Date  11MAR16"), 7.5,
+         QFont::Normal);
     text(QRectF(r.left(), r.top() + row * 4, r.width() / 2, row),
          QStringLiteral("Sheet %1 of %2").arg(sheet).arg(sheets), 7.5, QFont::Normal);
-    text(QRectF(mid, r.top() + row * 4, r.width() / 2, row), QStringLiteral("Drawn  CAD/PD"), 7.5, QFont::Normal);
+    text(QRectF(mid, r.top() + row * 4, r.width() / 2, row), QStringLiteral("Drawn  CAD/PD"), 7.5,
+         QFont::Normal);
     p.restore();
 }
 
@@ -145,7 +154,8 @@ QString feetAndInches(double metres)
     return QStringLiteral("%1'-%2\"").arg(inches / 12).arg(inches % 12);
 }
 
-void dimension(QPainter &p, const QPointF &a, const QPointF &b, const QPointF &offset, const QString &label)
+void dimension(QPainter &p, const QPointF &a, const QPointF &b, const QPointF &offset,
+               const QString &label)
 {
     p.save();
     p.setPen(QPen(Line, 0.6));
@@ -183,11 +193,13 @@ int DrawingWriter::drawPlan(QPainter &p, const PlaygroundModel &model, const QRe
     int scale = 25;
     for (int s : {25, 50, 75, 100, 150, 200, 300, 500}) {
         scale = s;
-        if (bounds.width() * pointsPerMetre / s <= area.width() && bounds.height() * pointsPerMetre / s <= area.height())
+        if (bounds.width() * pointsPerMetre / s <= area.width() &&
+            bounds.height() * pointsPerMetre / s <= area.height())
             break;
     }
     const double k = pointsPerMetre / scale;
-    const QPointF origin = area.center() - QPointF(bounds.center().x() * k, bounds.center().y() * k);
+    const QPointF origin =
+        area.center() - QPointF(bounds.center().x() * k, bounds.center().y() * k);
     auto map = [&](const QPointF &m) { return origin + QPointF(m.x() * k, m.y() * k); };
     auto mapPoly = [&](const QPolygonF &poly) {
         QPolygonF out;
@@ -266,33 +278,40 @@ int DrawingWriter::drawPlan(QPainter &p, const PlaygroundModel &model, const QRe
             p.setFont(Artwork::font(5.5, QFont::Medium));
             p.setPen(Ink);
             const QRectF r = poly.boundingRect();
-            p.drawText(QRectF(r.center().x() - 60, r.bottom() + 1, 120, 8), Qt::AlignHCenter | Qt::AlignTop, item.label);
+            p.drawText(QRectF(r.center().x() - 60, r.bottom() + 1, 120, 8),
+                       Qt::AlignHCenter | Qt::AlignTop, item.label);
         }
     }
 
     const QRectF zoneBox = zone.boundingRect();
     const QRectF metres = model.surfacingOutline().boundingRect();
     dimension(p, zoneBox.bottomLeft(), zoneBox.bottomRight(), QPointF(0, 22),
-              QStringLiteral("%1  (%2 m)").arg(feetAndInches(metres.width())).arg(metres.width(), 0, 'f', 2));
+              QStringLiteral("%1  (%2 m)")
+                  .arg(feetAndInches(metres.width()))
+                  .arg(metres.width(), 0, 'f', 2));
     dimension(p, zoneBox.topRight(), zoneBox.bottomRight(), QPointF(22, 0),
-              QStringLiteral("%1  (%2 m)").arg(feetAndInches(metres.height())).arg(metres.height(), 0, 'f', 2));
+              QStringLiteral("%1  (%2 m)")
+                  .arg(feetAndInches(metres.height()))
+                  .arg(metres.height(), 0, 'f', 2));
     p.restore();
     return scale;
 }
 
-void DrawingWriter::drawView(QPainter &p, const PlaygroundModel &model, const QRectF &area, float azimuth,
-                             bool outlines)
+void DrawingWriter::drawView(QPainter &p, const PlaygroundModel &model, const QRectF &area,
+                             float azimuth, bool outlines)
 {
     // A far camera with a long lens: nearly an axonometric view.
     const QVector3D centre = model.centre() + QVector3D(0, model.tallest() * 0.4f, 0);
     const float distance = 150;
-    const QVector3D eye = centre + QVector3D(std::cos(azimuth) * distance, distance * 0.62f, std::sin(azimuth) * distance);
+    const QVector3D eye = centre + QVector3D(std::cos(azimuth) * distance, distance * 0.62f,
+                                             std::sin(azimuth) * distance);
     const SceneCamera cam(eye, centre, 1000, QSizeF(0, 0));
     QRectF bounds;
     bool first = true;
     auto grow = [&](const QVector3D &v) {
         const QPointF q = cam.project(v);
-        bounds = first ? QRectF(q, QSizeF(0.01, 0.01)) : bounds.united(QRectF(q, QSizeF(0.01, 0.01)));
+        bounds =
+            first ? QRectF(q, QSizeF(0.01, 0.01)) : bounds.united(QRectF(q, QSizeF(0.01, 0.01)));
         first = false;
     };
     for (const ScenePolygon &g : model.ground()) {
@@ -303,7 +322,8 @@ void DrawingWriter::drawView(QPainter &p, const PlaygroundModel &model, const QR
         for (const QVector3D &v : poly.points)
             grow(v);
     }
-    const double k = std::min(area.width() / bounds.width(), area.height() / bounds.height()) * 0.95;
+    const double k =
+        std::min(area.width() / bounds.width(), area.height() / bounds.height()) * 0.95;
     const QPointF shift = area.center() - bounds.center() * k;
     auto map = [&](const QVector3D &v) { return shift + cam.project(v) * k; };
 
@@ -334,17 +354,20 @@ void DrawingWriter::drawView(QPainter &p, const PlaygroundModel &model, const QR
     }
     for (int i = 0; i < model.lines().size(); ++i)
         order.append({cam.depth((model.lines()[i].a + model.lines()[i].b) / 2), i, true});
-    std::stable_sort(order.begin(), order.end(), [](const Item &a, const Item &b) { return a.depth > b.depth; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Item &a, const Item &b) { return a.depth > b.depth; });
     const double lineScale = k * 1000 / distance;
     for (const Item &item : order) {
         if (item.line) {
             const SceneLine &l = model.lines()[item.index];
-            p.setPen(QPen(l.colour, std::max(0.35, l.width * lineScale), Qt::SolidLine, Qt::RoundCap));
+            p.setPen(
+                QPen(l.colour, std::max(0.35, l.width * lineScale), Qt::SolidLine, Qt::RoundCap));
             p.drawLine(map(l.a), map(l.b));
             continue;
         }
         const ScenePolygon &poly = model.polygons()[item.index];
-        QVector3D n = QVector3D::crossProduct(poly.points[1] - poly.points[0], poly.points[2] - poly.points[0]);
+        QVector3D n = QVector3D::crossProduct(poly.points[1] - poly.points[0],
+                                              poly.points[2] - poly.points[0]);
         if (n.lengthSquared() < 1e-12f)
             continue;
         n.normalize();
@@ -367,7 +390,8 @@ void DrawingWriter::drawView(QPainter &p, const PlaygroundModel &model, const QR
     p.restore();
 }
 
-bool DrawingWriter::writePlan(const QString &file, const PlaygroundModel &model, const Subject &s, QString *error)
+bool DrawingWriter::writePlan(const QString &file, const PlaygroundModel &model, const Subject &s,
+                              QString *error)
 {
     Document doc(file, QStringLiteral("Top view (2D) - Design No. ") + s.id, true);
     QPainter p(doc.writer.get());
@@ -375,13 +399,15 @@ bool DrawingWriter::writePlan(const QString &file, const PlaygroundModel &model,
     frame(p, page);
     const QRectF block(page.width() - 22 - 270, page.height() - 22 - 95, 270, 95);
     const int scale = drawPlan(p, model, QRectF(50, 50, page.width() - 100, page.height() - 190));
-    titleBlock(p, block, QStringLiteral("TOP VIEW (2D)"), s, QStringLiteral("1:%1").arg(scale), 1, 1);
+    titleBlock(p, block, QStringLiteral("TOP VIEW (2D)"), s, QStringLiteral("1:%1").arg(scale), 1,
+               1);
     // North arrow.
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF n(60, page.height() - 70);
     p.setPen(QPen(Ink, 0.8));
     p.setBrush(Ink);
-    p.drawPolygon(QPolygonF({n + QPointF(0, -22), n + QPointF(7, 8), n + QPointF(0, 3), n + QPointF(-7, 8)}));
+    p.drawPolygon(
+        QPolygonF({n + QPointF(0, -22), n + QPointF(7, 8), n + QPointF(0, 3), n + QPointF(-7, 8)}));
     p.setFont(Artwork::font(9, QFont::Bold));
     p.drawText(QRectF(n.x() - 10, n.y() - 40, 20, 14), Qt::AlignCenter, QStringLiteral("N"));
     p.setFont(Artwork::font(7, QFont::Normal));
@@ -393,20 +419,22 @@ bool DrawingWriter::writePlan(const QString &file, const PlaygroundModel &model,
     return doc.finish(error);
 }
 
-bool DrawingWriter::writeView(const QString &file, const PlaygroundModel &model, const Subject &s, QString *error)
+bool DrawingWriter::writeView(const QString &file, const PlaygroundModel &model, const Subject &s,
+                              QString *error)
 {
     Document doc(file, QStringLiteral("3D view - Design No. ") + s.id, true);
     QPainter p(doc.writer.get());
     const QSizeF page = doc.page();
     frame(p, page);
     drawView(p, model, QRectF(40, 40, page.width() - 80, page.height() - 170), 0.7f, true);
-    titleBlock(p, QRectF(page.width() - 22 - 270, page.height() - 22 - 95, 270, 95), QStringLiteral("3D VIEW"), s,
-               QStringLiteral("NTS"), 1, 1);
+    titleBlock(p, QRectF(page.width() - 22 - 270, page.height() - 22 - 95, 270, 95),
+               QStringLiteral("3D VIEW"), s, QStringLiteral("NTS"), 1, 1);
     p.end();
     return doc.finish(error);
 }
 
-bool DrawingWriter::writeSheet(const QString &file, const PlaygroundModel &model, const Subject &s, QString *error)
+bool DrawingWriter::writeSheet(const QString &file, const PlaygroundModel &model, const Subject &s,
+                               QString *error)
 {
     Document doc(file, QStringLiteral("Design sheet - Design No. ") + s.id, false);
     QPainter p(doc.writer.get());
@@ -440,15 +468,18 @@ bool DrawingWriter::writeSheet(const QString &file, const PlaygroundModel &model
     }
     p.setFont(Artwork::font(8, QFont::Normal));
     p.setPen(Line);
-    p.drawText(QRectF(40, page.height() - 70, page.width() - 80, 40), Qt::AlignLeft | Qt::TextWordWrap,
-               QStringLiteral("Minimum area %1  \u00b7  Maximum fall height %2\nBrantwells Playground Equipment  "
-                              "\u00b7  Details subject to change.")
-                   .arg(s.minimumArea, s.maxFallHeight));
+    p.drawText(
+        QRectF(40, page.height() - 70, page.width() - 80, 40), Qt::AlignLeft | Qt::TextWordWrap,
+        QStringLiteral(
+            "Minimum area %1  \u00b7  Maximum fall height %2\nBrantwells Playground Equipment  "
+            "\u00b7  Details subject to change.")
+            .arg(s.minimumArea, s.maxFallHeight));
     p.end();
     return doc.finish(error);
 }
 
-bool DrawingWriter::writeBrochure(const QString &file, const PlaygroundModel &model, const Subject &s, QString *error)
+bool DrawingWriter::writeBrochure(const QString &file, const PlaygroundModel &model,
+                                  const Subject &s, QString *error)
 {
     Document doc(file, QStringLiteral("Brochure - Design No. ") + s.id, false);
     QPainter p(doc.writer.get());
@@ -487,7 +518,8 @@ bool DrawingWriter::writeBrochure(const QString &file, const PlaygroundModel &mo
     QStringList names;
     for (const PlayComponent &c : s.components)
         names.append(c.name);
-    p.drawText(QRectF(48, page.height() - 110, page.width() - 96, 70), Qt::AlignLeft | Qt::TextWordWrap,
+    p.drawText(QRectF(48, page.height() - 110, page.width() - 96, 70),
+               Qt::AlignLeft | Qt::TextWordWrap,
                QStringLiteral("Includes: %1.\nMinimum area %2; maximum fall height %3.")
                    .arg(names.join(QStringLiteral(", ")), s.minimumArea, s.maxFallHeight));
     p.end();

@@ -30,10 +30,10 @@ public:
                           QString *error);
     static bool writeView(const QString &file, const PlaygroundModel &model, const Subject &subject,
                           QString *error);
-    static bool writeSheet(const QString &file, const PlaygroundModel &model, const Subject &subject,
-                           QString *error);
-    static bool writeBrochure(const QString &file, const PlaygroundModel &model, const Subject &subject,
-                              QString *error);
+    static bool writeSheet(const QString &file, const PlaygroundModel &model,
+                           const Subject &subject, QString *error);
+    static bool writeBrochure(const QString &file, const PlaygroundModel &model,
+                              const Subject &subject, QString *error);
 
     // Draws the structure as a shaded technical illustration fitted into area.
     static void drawView(QPainter &painter, const PlaygroundModel &model, const QRectF &area,

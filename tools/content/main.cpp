@@ -21,7 +21,8 @@ int main(int argc, char **argv)
     // Build machines often run without a session; use the folder Qt would fall back to,
     // without its warning on every run.
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QByteArray dir = QFile::encodeName(QDir::tempPath()) + "/runtime-" + QByteArray::number(getuid());
+        const QByteArray dir =
+            QFile::encodeName(QDir::tempPath()) + "/runtime-" + QByteArray::number(getuid());
         ::mkdir(dir.constData(), 0700);
         qputenv("XDG_RUNTIME_DIR", dir);
     }

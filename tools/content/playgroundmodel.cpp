@@ -179,8 +179,8 @@ void PlaygroundModel::buildTowers(QRandomGenerator &rng)
     const int tallest = int(std::max_element(_towers.begin(), _towers.end(),
                                              [](const Tower &a, const Tower &b) {
                                                  return a.deckHeight < b.deckHeight;
-                                             })
-                            - _towers.begin());
+                                             }) -
+                            _towers.begin());
     for (int i = 0; i < _towers.size(); ++i) {
         const bool roof = i == tallest || chance(rng, 0.55);
         buildTower(_towers[i], rng, roof);
@@ -203,7 +203,8 @@ void PlaygroundModel::buildTowers(QRandomGenerator &rng)
 void PlaygroundModel::buildTower(const Tower &t, QRandomGenerator &rng, bool roof)
 {
     const float h = t.deckHeight;
-    const float clearance = _look.age == PlayAge::Infant ? 1.0f : (_look.age == PlayAge::PreSchool ? 1.5f : 1.9f);
+    const float clearance =
+        _look.age == PlayAge::Infant ? 1.0f : (_look.age == PlayAge::PreSchool ? 1.5f : 1.9f);
     const float top = roof ? h + clearance : h + 0.95f;
     const float post = 0.06f;
     for (int sx : {-1, 1}) {
@@ -215,8 +216,10 @@ void PlaygroundModel::buildTower(const Tower &t, QRandomGenerator &rng, bool roo
     const QVector3D lo = t.centre + QVector3D(-t.half, h - 0.07f, -t.half);
     const QVector3D hi = t.centre + QVector3D(t.half, h, t.half);
     addBox(lo, hi, DeckColour);
-    _casters.append({{{lo.x(), h, lo.z()}, {lo.x(), h, hi.z()}, {hi.x(), h, hi.z()}, {hi.x(), h, lo.z()}},
-                     DeckColour, true});
+    _casters.append(
+        {{{lo.x(), h, lo.z()}, {lo.x(), h, hi.z()}, {hi.x(), h, hi.z()}, {hi.x(), h, lo.z()}},
+         DeckColour,
+         true});
     addPlan(PlanItem::Deck,
             QPolygonF({flat(lo), QPointF(hi.x(), lo.z()), flat(hi), QPointF(lo.x(), hi.z())}),
             QStringLiteral("Deck %1\"").arg(qRound(h / 0.0254)));
@@ -241,13 +244,14 @@ void PlaygroundModel::buildTower(const Tower &t, QRandomGenerator &rng, bool roo
         for (int i = 0; i < sides; ++i) {
             const float a = (sides == 4 ? Pi / 4 : 0) + i * 2 * Pi / sides;
             const float k = sides == 4 ? std::sqrt(2.0f) : 1.0f;
-            ring.append({t.centre.x() + std::cos(a) * r * k, top, t.centre.z() + std::sin(a) * r * k});
+            ring.append(
+                {t.centre.x() + std::cos(a) * r * k, top, t.centre.z() + std::sin(a) * r * k});
         }
         for (int i = 0; i < sides; ++i)
             _polygons.append({{ring[i], apex, ring[(i + 1) % sides]}, _look.roofs, true});
         caster = ring;
-        addComponent(QStringLiteral("Roofs"),
-                     sides == 4 ? QStringLiteral("Pyramid Roof") : QStringLiteral("Octagonal Roof"));
+        addComponent(QStringLiteral("Roofs"), sides == 4 ? QStringLiteral("Pyramid Roof")
+                                                         : QStringLiteral("Octagonal Roof"));
     } else {
         const float zm = t.centre.z();
         const QVector3D r0(x0, top + rh, zm), r1(x1, top + rh, zm);
@@ -261,7 +265,8 @@ void PlaygroundModel::buildTower(const Tower &t, QRandomGenerator &rng, bool roo
     _casters.append({caster, _look.roofs, true});
     extend({x0, top + rh, z0});
     extend({x1, top + rh, z1});
-    addPlan(PlanItem::Roof, QPolygonF({QPointF(x0, z0), QPointF(x1, z0), QPointF(x1, z1), QPointF(x0, z1)}),
+    addPlan(PlanItem::Roof,
+            QPolygonF({QPointF(x0, z0), QPointF(x1, z0), QPointF(x1, z1), QPointF(x0, z1)}),
             QString());
 }
 
@@ -281,7 +286,8 @@ void PlaygroundModel::buildBridge(const Tower &a, int side, const Tower &b, QRan
         const QVector3D shift = style == 2 ? t * (0.12f * ((i % 2) ? 1 : -1)) : QVector3D();
         const QVector3D p0 = start + (end - start) * u0 + shift;
         const QVector3D p1 = start + (end - start) * u1 + shift;
-        addQuad(p0 - t * w, p1 - t * w, p1 + t * w, p0 + t * w, style == 1 ? _look.panels : QColor(120, 92, 64));
+        addQuad(p0 - t * w, p1 - t * w, p1 + t * w, p0 + t * w,
+                style == 1 ? _look.panels : QColor(120, 92, 64));
     }
     const QVector3D rail(0, 0.85f, 0);
     for (int s : {-1, 1}) {
@@ -304,9 +310,10 @@ void PlaygroundModel::buildBridge(const Tower &a, int side, const Tower &b, QRan
     }
     static const char *names[] = {"Chain Rail Bridge", "Net Bridge", "Wiggle Bridge"};
     addComponent(QStringLiteral("Bridges"), QString::fromLatin1(names[style]));
-    addPlan(PlanItem::Bridge,
-            QPolygonF({flat(start - t * w), flat(end - t * w), flat(end + t * w), flat(start + t * w)}),
-            QString::fromLatin1(names[style]));
+    addPlan(
+        PlanItem::Bridge,
+        QPolygonF({flat(start - t * w), flat(end - t * w), flat(end + t * w), flat(start + t * w)}),
+        QString::fromLatin1(names[style]));
 }
 
 void PlaygroundModel::buildAttachments(QRandomGenerator &rng)
@@ -332,7 +339,9 @@ void PlaygroundModel::buildAttachments(QRandomGenerator &rng)
         return _towers[a.tower].deckHeight > _towers[b.tower].deckHeight;
     });
 
-    const int wantSlides = _look.age == PlayAge::Infant ? 1 : 1 + int(rng.bounded(_look.age == PlayAge::School ? 3 : 2));
+    const int wantSlides = _look.age == PlayAge::Infant
+                               ? 1
+                               : 1 + int(rng.bounded(_look.age == PlayAge::School ? 3 : 2));
     int slides = 0, climbers = 0;
     QList<Side> rest;
     for (const Side &s : free) {
@@ -341,7 +350,8 @@ void PlaygroundModel::buildAttachments(QRandomGenerator &rng)
         const QVector3D edge = t.centre + d * t.half;
         if (slides < wantSlides) {
             const float reach = t.deckHeight * 1.9f + 0.8f;
-            const bool spiral = _look.age == PlayAge::School && t.deckHeight >= 1.8f && chance(rng, 0.35);
+            const bool spiral =
+                _look.age == PlayAge::School && t.deckHeight >= 1.8f && chance(rng, 0.35);
             const QVector3D far = edge + d * (spiral ? 2.2f : reach);
             if (pathClear(edge, far, &t)) {
                 if (spiral) {
@@ -402,8 +412,10 @@ void PlaygroundModel::buildStraightSlide(const Tower &t, int side, bool wave, bo
             const float r = 0.36f;
             for (int k = 0; k < 8; ++k) {
                 const float a0 = k * Pi / 4, a1 = (k + 1) * Pi / 4;
-                const QVector3D o0 = across * (std::cos(a0) * r) + QVector3D(0, std::sin(a0) * r + r - 0.05f, 0);
-                const QVector3D o1 = across * (std::cos(a1) * r) + QVector3D(0, std::sin(a1) * r + r - 0.05f, 0);
+                const QVector3D o0 =
+                    across * (std::cos(a0) * r) + QVector3D(0, std::sin(a0) * r + r - 0.05f, 0);
+                const QVector3D o1 =
+                    across * (std::cos(a1) * r) + QVector3D(0, std::sin(a1) * r + r - 0.05f, 0);
                 addQuad(a + o0, b + o0, b + o1, a + o1, _look.slides);
             }
         } else {
@@ -419,13 +431,15 @@ void PlaygroundModel::buildStraightSlide(const Tower &t, int side, bool wave, bo
     }
     // Support leg under the run-out.
     const QVector3D foot = centreAt(0.9f);
-    addBox(foot - QVector3D(0.04f, foot.y(), 0.04f), foot + QVector3D(0.04f, -0.02f, 0.04f), _look.posts);
+    addBox(foot - QVector3D(0.04f, foot.y(), 0.04f), foot + QVector3D(0.04f, -0.02f, 0.04f),
+           _look.posts);
     left.append(flat(centreAt(1) - across * (w + 0.05f)));
     right.prepend(flat(centreAt(1) + across * (w + 0.05f)));
-    const QString name = tube ? QStringLiteral("Tube Slide")
-                              : (wave ? QStringLiteral("Double Wave Slide")
-                                      : (_look.age == PlayAge::Infant ? QStringLiteral("Toddler Slide")
-                                                                       : QStringLiteral("Straight Slide")));
+    const QString name =
+        tube ? QStringLiteral("Tube Slide")
+             : (wave ? QStringLiteral("Double Wave Slide")
+                     : (_look.age == PlayAge::Infant ? QStringLiteral("Toddler Slide")
+                                                     : QStringLiteral("Straight Slide")));
     addComponent(QStringLiteral("Slides"), name);
     addPlan(PlanItem::Slide, left + right, name);
 }
@@ -447,13 +461,16 @@ void PlaygroundModel::buildSpiralSlide(const Tower &t, int side)
         const float u0 = float(i) / n, u1 = float(i + 1) / n;
         addQuad(at(u0, r - w), at(u1, r - w), at(u1, r + w), at(u0, r + w), _look.slides);
         const QVector3D up(0, 0.24f, 0);
-        addQuad(at(u0, r + w), at(u1, r + w), at(u1, r + w) + up, at(u0, r + w) + up, _look.slides.darker(110));
+        addQuad(at(u0, r + w), at(u1, r + w), at(u1, r + w) + up, at(u0, r + w) + up,
+                _look.slides.darker(110));
     }
-    addBox(centre - QVector3D(0.07f, 0, 0.07f), centre + QVector3D(0.07f, h + 0.3f, 0.07f), _look.posts);
+    addBox(centre - QVector3D(0.07f, 0, 0.07f), centre + QVector3D(0.07f, h + 0.3f, 0.07f),
+           _look.posts);
     QPolygonF ring;
     for (int i = 0; i < 24; ++i) {
         const float a = i * 2 * Pi / 24;
-        ring.append(QPointF(centre.x() + std::cos(a) * (r + w + 0.05f), centre.z() + std::sin(a) * (r + w + 0.05f)));
+        ring.append(QPointF(centre.x() + std::cos(a) * (r + w + 0.05f),
+                            centre.z() + std::sin(a) * (r + w + 0.05f)));
     }
     addComponent(QStringLiteral("Slides"), QStringLiteral("Spiral Slide"));
     addPlan(PlanItem::Slide, ring, QStringLiteral("Spiral Slide"));
@@ -482,10 +499,12 @@ void PlaygroundModel::buildClimbingWall(const Tower &t, int side, QRandomGenerat
         _polygons.append({hex, HoldColours[rng.bounded(6)], false});
     }
     for (int s : {-1, 1})
-        _lines.append({base + across * (s * (w + 0.03f)), top + across * (s * (w + 0.03f)), _look.posts, 0.06f});
+        _lines.append({base + across * (s * (w + 0.03f)), top + across * (s * (w + 0.03f)),
+                       _look.posts, 0.06f});
     addComponent(QStringLiteral("Climbers"), QStringLiteral("Rock Climbing Wall"));
     addPlan(PlanItem::Climber,
-            QPolygonF({flat(base - across * w), flat(top - across * w), flat(top + across * w), flat(base + across * w)}),
+            QPolygonF({flat(base - across * w), flat(top - across * w), flat(top + across * w),
+                       flat(base + across * w)}),
             QStringLiteral("Climbing Wall"));
 }
 
@@ -509,10 +528,12 @@ void PlaygroundModel::buildNetClimber(const Tower &t, int side)
         const QVector3D p = base + (top - base) * (float(j) / rows);
         _lines.append({p - across * w, p + across * w, RopeColour, 0.025f});
     }
-    _lines.append({top - across * w + QVector3D(0, 0.5f, 0), top + across * w + QVector3D(0, 0.5f, 0), _look.posts, 0.06f});
+    _lines.append({top - across * w + QVector3D(0, 0.5f, 0),
+                   top + across * w + QVector3D(0, 0.5f, 0), _look.posts, 0.06f});
     addComponent(QStringLiteral("Climbers"), QStringLiteral("Rope Net Climber"));
     addPlan(PlanItem::Climber,
-            QPolygonF({flat(base - across * w), flat(top - across * w), flat(top + across * w), flat(base + across * w)}),
+            QPolygonF({flat(base - across * w), flat(top - across * w), flat(top + across * w),
+                       flat(base + across * w)}),
             QStringLiteral("Net Climber"));
 }
 
@@ -524,16 +545,19 @@ void PlaygroundModel::buildLadder(const Tower &t, int side)
     const QVector3D base = t.centre + d * (t.half + t.deckHeight * 0.3f);
     const float w = 0.28f;
     for (int s : {-1, 1})
-        _lines.append({base + across * (s * w), top + across * (s * w) + QVector3D(0, 0.6f, 0), _look.posts, 0.055f});
+        _lines.append({base + across * (s * w), top + across * (s * w) + QVector3D(0, 0.6f, 0),
+                       _look.posts, 0.055f});
     const int rungs = std::max(2, int(t.deckHeight / 0.25f));
     for (int i = 1; i <= rungs; ++i) {
         const QVector3D p = base + (top - base) * (float(i) / (rungs + 1));
         _lines.append({p - across * w, p + across * w, _look.panels, 0.04f});
     }
-    const QString name = _look.age == PlayAge::Infant ? QStringLiteral("Step Ladder") : QStringLiteral("Vertical Ladder");
+    const QString name = _look.age == PlayAge::Infant ? QStringLiteral("Step Ladder")
+                                                      : QStringLiteral("Vertical Ladder");
     addComponent(QStringLiteral("Climbers"), name);
     addPlan(PlanItem::Climber,
-            QPolygonF({flat(base - across * w), flat(top - across * w), flat(top + across * w), flat(base + across * w)}),
+            QPolygonF({flat(base - across * w), flat(top - across * w), flat(top + across * w),
+                       flat(base + across * w)}),
             name);
 }
 
@@ -553,7 +577,8 @@ void PlaygroundModel::buildPanel(const Tower &t, int side, QRandomGenerator &rng
         }
         return;
     }
-    addQuad(mid - across * w + lo, mid + across * w + lo, mid + across * w + hi, mid - across * w + hi, _look.panels);
+    addQuad(mid - across * w + lo, mid + across * w + lo, mid + across * w + hi,
+            mid - across * w + hi, _look.panels);
     const QVector3D out = d * 0.015f;
     const QVector3D c = mid + QVector3D(0, 0.5f, 0) + out;
     const int kind = int(rng.bounded(3));
@@ -568,8 +593,10 @@ void PlaygroundModel::buildPanel(const Tower &t, int side, QRandomGenerator &rng
         _polygons.append({ring, accent, false});
         for (int k = 0; k < 3; ++k) {
             const float a = k * 2 * Pi / 3;
-            _lines.append({c + out, c + out + across * (std::cos(a) * 0.22f) + QVector3D(0, std::sin(a) * 0.22f, 0),
-                           QColor(40, 40, 40), 0.03f});
+            _lines.append(
+                {c + out,
+                 c + out + across * (std::cos(a) * 0.22f) + QVector3D(0, std::sin(a) * 0.22f, 0),
+                 QColor(40, 40, 40), 0.03f});
         }
         addComponent(QStringLiteral("Activity Panels"), QStringLiteral("Steering Wheel Panel"));
     } else if (kind == 1) {
@@ -579,7 +606,8 @@ void PlaygroundModel::buildPanel(const Tower &t, int side, QRandomGenerator &rng
                 const QVector3D a(0, 0.06f, 0);
                 const QVector3D b = across * 0.06f;
                 _polygons.append({{p - a - b, p - a + b, p + a + b, p + a - b},
-                                  ((i + j) & 1) ? accent : QColor(250, 250, 245), false});
+                                  ((i + j) & 1) ? accent : QColor(250, 250, 245),
+                                  false});
             }
         }
         addComponent(QStringLiteral("Activity Panels"), QStringLiteral("Tic-Tac-Toe Panel"));
@@ -592,7 +620,8 @@ void PlaygroundModel::buildPanel(const Tower &t, int side, QRandomGenerator &rng
         _polygons.append({window, QColor(170, 210, 235), false});
         addComponent(QStringLiteral("Activity Panels"), QStringLiteral("Bubble Window Panel"));
     }
-    addPlan(PlanItem::Panel, QPolygonF({flat(mid - across * w), flat(mid + across * w)}), QString());
+    addPlan(PlanItem::Panel, QPolygonF({flat(mid - across * w), flat(mid + across * w)}),
+            QString());
 }
 
 void PlaygroundModel::buildSwings(QRandomGenerator &rng)
@@ -625,9 +654,11 @@ void PlaygroundModel::buildSwings(QRandomGenerator &rng)
             for (float dx : {-0.2f, 0.2f})
                 _lines.append({{sx + dx, height, z}, {sx + dx, seat, z}, ChainColour, 0.015f});
             if (toddler)
-                addBox({sx - 0.2f, seat - 0.2f, z - 0.16f}, {sx + 0.2f, seat, z + 0.16f}, _look.slides);
+                addBox({sx - 0.2f, seat - 0.2f, z - 0.16f}, {sx + 0.2f, seat, z + 0.16f},
+                       _look.slides);
             else
-                addBox({sx - 0.24f, seat - 0.03f, z - 0.09f}, {sx + 0.24f, seat, z + 0.09f}, QColor(35, 35, 35));
+                addBox({sx - 0.24f, seat - 0.03f, z - 0.09f}, {sx + 0.24f, seat, z + 0.09f},
+                       QColor(35, 35, 35));
         }
     }
     extend({x0 - 0.2f, height, z - 1.0f});
@@ -636,7 +667,9 @@ void PlaygroundModel::buildSwings(QRandomGenerator &rng)
                                  : QStringLiteral("Belt Swing (%1 bay)").arg(bays);
     addComponent(QStringLiteral("Swings"), name);
     addPlan(PlanItem::Swing,
-            QPolygonF({QPointF(x0, z - 0.9), QPointF(x1, z - 0.9), QPointF(x1, z + 0.9), QPointF(x0, z + 0.9)}), name);
+            QPolygonF({QPointF(x0, z - 0.9), QPointF(x1, z - 0.9), QPointF(x1, z + 0.9),
+                       QPointF(x0, z + 0.9)}),
+            name);
 }
 
 void PlaygroundModel::buildFreestanding(QRandomGenerator &rng)
@@ -655,9 +688,11 @@ void PlaygroundModel::buildFreestanding(QRandomGenerator &rng)
                 _lines.append({{x - 0.08f, y0, z}, {x + 0.08f, y1, z}, ChainColour, 0.03f});
             }
             addBox({x - 0.35f, 0.42f, z - 0.14f}, {x + 0.35f, 0.62f, z + 0.14f}, _look.slides);
-            addBox({x + 0.22f, 0.62f, z - 0.1f}, {x + 0.42f, 0.85f, z + 0.1f}, _look.slides.lighter(115));
+            addBox({x + 0.22f, 0.62f, z - 0.1f}, {x + 0.42f, 0.85f, z + 0.1f},
+                   _look.slides.lighter(115));
             addComponent(QStringLiteral("Freestanding"), QStringLiteral("Spring Rider"));
-            addPlan(PlanItem::Freestanding, QPolygonF(QRectF(x - 0.4, z - 0.2, 0.8, 0.4)), QStringLiteral("Spring Rider"));
+            addPlan(PlanItem::Freestanding, QPolygonF(QRectF(x - 0.4, z - 0.2, 0.8, 0.4)),
+                    QStringLiteral("Spring Rider"));
         } else {
             QList<QVector3D> disc;
             for (int k = 0; k < 16; ++k) {
@@ -668,7 +703,8 @@ void PlaygroundModel::buildFreestanding(QRandomGenerator &rng)
             addBox({x - 0.04f, 0, z - 0.04f}, {x + 0.04f, 0.9f, z + 0.04f}, _look.posts);
             addBox({x - 0.2f, 0.9f, z - 0.03f}, {x + 0.2f, 0.95f, z + 0.03f}, _look.posts);
             addComponent(QStringLiteral("Freestanding"), QStringLiteral("Spinning Disc"));
-            addPlan(PlanItem::Freestanding, QPolygonF(QRectF(x - 0.45, z - 0.45, 0.9, 0.9)), QStringLiteral("Spinner"));
+            addPlan(PlanItem::Freestanding, QPolygonF(QRectF(x - 0.45, z - 0.45, 0.9, 0.9)),
+                    QStringLiteral("Spinner"));
         }
     }
 }
@@ -727,7 +763,8 @@ void PlaygroundModel::buildTrees(QRandomGenerator &rng)
         t.height = uniform(rng, 5.0f, 9.0f);
         t.radius = t.height * uniform(rng, 0.28f, 0.4f);
         const int g = int(rng.bounded(3));
-        t.foliage = g == 0 ? QColor(58, 110, 52) : (g == 1 ? QColor(82, 128, 60) : QColor(46, 92, 60));
+        t.foliage =
+            g == 0 ? QColor(58, 110, 52) : (g == 1 ? QColor(82, 128, 60) : QColor(46, 92, 60));
         _trees.append(t);
     }
 }

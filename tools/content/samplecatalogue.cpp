@@ -28,9 +28,9 @@
 #include <opencv2/core/utility.hpp>
 
 #include <atomic>
-#include <optional>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -94,7 +94,8 @@ private:
 };
 
 // The printable picture goes to OUT/prints/, its features to the recognition folder.
-bool writeReference(Writer &files, const QString &out, const SampleReference &ref, const QImage &picture, QString *e)
+bool writeReference(Writer &files, const QString &out, const SampleReference &ref,
+                    const QImage &picture, QString *e)
 {
     const QString base = QFileInfo(ref.file).completeBaseName();
     if (!files.image(picture, QStringLiteral("/prints/") + base + QStringLiteral(".jpg"), 90, e))
@@ -117,14 +118,16 @@ QString oneLine(const QString &encoded)
 bool prepareFolder(const QString &outDir, QString *error)
 {
     QDir out(outDir);
-    const bool hasContent = out.exists(QStringLiteral("app/2014")) || out.exists(QStringLiteral("config"));
+    const bool hasContent =
+        out.exists(QStringLiteral("app/2014")) || out.exists(QStringLiteral("config"));
     if (hasContent && !out.exists(SampleCatalogue::markerName())) {
         *error = QStringLiteral("%1 already holds a catalogue that this command did not write; "
                                 "choose an empty folder")
                      .arg(outDir);
         return false;
     }
-    for (const QString &sub : {QStringLiteral("app/2014"), QStringLiteral("config"), QStringLiteral("prints")}) {
+    for (const QString &sub :
+         {QStringLiteral("app/2014"), QStringLiteral("config"), QStringLiteral("prints")}) {
         QDir d(out.filePath(sub));
         if (d.exists() && !d.removeRecursively()) {
             *error = QStringLiteral("cannot clear %1").arg(d.path());
@@ -136,7 +139,8 @@ bool prepareFolder(const QString &outDir, QString *error)
         return false;
     }
     QSaveFile marker(out.filePath(SampleCatalogue::markerName()));
-    if (!marker.open(QIODevice::WriteOnly) || marker.write("corvella-content sample\n") < 0 || !marker.commit()) {
+    if (!marker.open(QIODevice::WriteOnly) || marker.write("corvella-content sample\n") < 0 ||
+        !marker.commit()) {
         *error = QStringLiteral("cannot write into %1").arg(outDir);
         return false;
     }
@@ -178,7 +182,8 @@ bool SampleCatalogue::write(const Options &options, Report *report, QString *err
             continue;
         s.id = plan.art[d.art].id;
         s.title = HtmlEntities::decode(plan.art[d.art].title);
-        s.location = ContentSchema::formatLocation(HtmlEntities::decode(d.city), HtmlEntities::decode(d.state),
+        s.location = ContentSchema::formatLocation(HtmlEntities::decode(d.city),
+                                                   HtmlEntities::decode(d.state),
                                                    HtmlEntities::decode(d.country));
         s.story = HtmlEntities::decode(d.story);
         s.minimumArea = HtmlEntities::decode(d.minimumArea);
@@ -187,10 +192,11 @@ bool SampleCatalogue::write(const Options &options, Report *report, QString *err
     }
     report->planMs = total.elapsed();
 
-    QStringList folders = {QStringLiteral("/app/2014/defaults"), QStringLiteral("/app/2014/partners"),
-                           QStringLiteral("/app/2014/info"), QStringLiteral("/app/2014/features"),
-                           QStringLiteral("/app/2014/related"), QStringLiteral("/app/2014/_image_recognition"),
-                           QStringLiteral("/app/2014/_database"), QStringLiteral("/prints")};
+    QStringList folders = {
+        QStringLiteral("/app/2014/defaults"),  QStringLiteral("/app/2014/partners"),
+        QStringLiteral("/app/2014/info"),      QStringLiteral("/app/2014/features"),
+        QStringLiteral("/app/2014/related"),   QStringLiteral("/app/2014/_image_recognition"),
+        QStringLiteral("/app/2014/_database"), QStringLiteral("/prints")};
     for (const DesignArt &art : plan.art)
         folders.append(art.folder);
     for (const QString &f : folders) {
@@ -202,7 +208,8 @@ bool SampleCatalogue::write(const Options &options, Report *report, QString *err
 
     Writer files(out);
     QList<Job> jobs;
-    auto add = [&jobs](SampleCatalogue::Report::Kind kind, int cost, std::function<bool(QString *)> run) {
+    auto add = [&jobs](SampleCatalogue::Report::Kind kind, int cost,
+                       std::function<bool(QString *)> run) {
         jobs.append({cost, std::move(run), kind});
     };
     QHash<int, SampleReference> prints;
@@ -221,67 +228,74 @@ bool SampleCatalogue::write(const Options &options, Report *report, QString *err
         const auto model = models[a];
         const quint32 seed = art.look.seed;
         add(SampleCatalogue::Report::Pictures, 2, [&files, model, art, seed](QString *e) {
-                         const QImage tile = SceneRenderer::render(*model, SceneRenderer::viewpoint(*model, 1, seed), {294, 163});
-                         return files.image(tile, art.tilePath(), 90, e);
-                     });
+            const QImage tile = SceneRenderer::render(
+                *model, SceneRenderer::viewpoint(*model, 1, seed), {294, 163});
+            return files.image(tile, art.tilePath(), 90, e);
+        });
         // The design's print for the scan screen is its background photograph, as the
         // catalogue prints it: drawn once for both.
         const std::optional<SampleReference> print = printOf(a);
-        add(SampleCatalogue::Report::Pictures, 10, [&files, out, model, art, seed, print](QString *e) {
-                         const QImage bg = SceneRenderer::render(*model, SceneRenderer::viewpoint(*model, 0, seed), {969, 768});
-                         if (!files.image(bg, art.backgroundPath(), 85, e))
-                             return false;
-                         if (!print)
-                             return true;
-                         const QImage picture = CardArt::print(bg.scaledToWidth(640, Qt::SmoothTransformation), print->caption);
-                         return writeReference(files, out, *print, picture, e);
-                     });
+        add(SampleCatalogue::Report::Pictures, 10,
+            [&files, out, model, art, seed, print](QString *e) {
+                const QImage bg = SceneRenderer::render(
+                    *model, SceneRenderer::viewpoint(*model, 0, seed), {969, 768});
+                if (!files.image(bg, art.backgroundPath(), 85, e))
+                    return false;
+                if (!print)
+                    return true;
+                const QImage picture =
+                    CardArt::print(bg.scaledToWidth(640, Qt::SmoothTransformation), print->caption);
+                return writeReference(files, out, *print, picture, e);
+            });
         for (int p = 0; p < art.photoSizes.size(); ++p) {
             const QSize size = art.photoSizes[p];
-            add(SampleCatalogue::Report::Pictures, size.width() * size.height() / 70000, [&files, model, art, seed, p, size](QString *e) {
-                             const QImage photo = SceneRenderer::render(*model, SceneRenderer::viewpoint(*model, 2 + p, seed), size);
-                             return files.image(photo, art.photoPath(p), 85, e)
-                                 && files.image(photo.scaledToWidth(348, Qt::SmoothTransformation),
-                                                art.photoThumbnailPath(p), 85, e);
-                         });
+            add(SampleCatalogue::Report::Pictures, size.width() * size.height() / 70000,
+                [&files, model, art, seed, p, size](QString *e) {
+                    const QImage photo = SceneRenderer::render(
+                        *model, SceneRenderer::viewpoint(*model, 2 + p, seed), size);
+                    return files.image(photo, art.photoPath(p), 85, e) &&
+                           files.image(photo.scaledToWidth(348, Qt::SmoothTransformation),
+                                       art.photoThumbnailPath(p), 85, e);
+                });
         }
         for (int v = 0; v < art.videos; ++v) {
             add(SampleCatalogue::Report::Videos, 30, [&files, model, art, seed, v](QString *e) {
-                             SampleVideo::Result thumbs;
-                             const QString path = files.local(art.videoPath(v));
-                             if (!SampleVideo::write(path, *model, SceneRenderer::viewpoint(*model, 10 + v, seed), &thumbs, e))
-                                 return false;
-                             files.count(path);
-                             const QString thumb = art.videoThumbnailPath(v);
-                             return files.image(thumbs.thumbnail, thumb, 88, e)
-                                 && files.image(thumbs.wide, ContentSchema::wideThumbnail(thumb), 88, e);
-                         });
+                SampleVideo::Result thumbs;
+                const QString path = files.local(art.videoPath(v));
+                if (!SampleVideo::write(path, *model,
+                                        SceneRenderer::viewpoint(*model, 10 + v, seed), &thumbs, e))
+                    return false;
+                files.count(path);
+                const QString thumb = art.videoThumbnailPath(v);
+                return files.image(thumbs.thumbnail, thumb, 88, e) &&
+                       files.image(thumbs.wide, ContentSchema::wideThumbnail(thumb), 88, e);
+            });
         }
         const DrawingWriter::Subject subject = subjects[a];
         if (art.drawings) {
             add(SampleCatalogue::Report::Documents, 6, [&files, model, art, subject](QString *e) {
-                             const QString path = files.local(art.planPath());
-                             if (!DrawingWriter::writePlan(path, *model, subject, e))
-                                 return false;
-                             files.count(path);
-                             return true;
-                         });
+                const QString path = files.local(art.planPath());
+                if (!DrawingWriter::writePlan(path, *model, subject, e))
+                    return false;
+                files.count(path);
+                return true;
+            });
             add(SampleCatalogue::Report::Documents, 6, [&files, model, art, subject](QString *e) {
-                             const QString path = files.local(art.viewPath());
-                             if (!DrawingWriter::writeView(path, *model, subject, e))
-                                 return false;
-                             files.count(path);
-                             return true;
-                         });
+                const QString path = files.local(art.viewPath());
+                if (!DrawingWriter::writeView(path, *model, subject, e))
+                    return false;
+                files.count(path);
+                return true;
+            });
         }
         if (art.brochure) {
             add(SampleCatalogue::Report::Documents, 8, [&files, model, art, subject](QString *e) {
-                             const QString path = files.local(art.brochurePath());
-                             if (!DrawingWriter::writeBrochure(path, *model, subject, e))
-                                 return false;
-                             files.count(path);
-                             return true;
-                         });
+                const QString path = files.local(art.brochurePath());
+                if (!DrawingWriter::writeBrochure(path, *model, subject, e))
+                    return false;
+                files.count(path);
+                return true;
+            });
         }
     }
     for (int a : plan.sheets) {
@@ -289,22 +303,24 @@ bool SampleCatalogue::write(const Options &options, Report *report, QString *err
         const DesignArt art = plan.art[a];
         const DrawingWriter::Subject subject = subjects[a];
         add(SampleCatalogue::Report::Documents, 6, [&files, model, art, subject](QString *e) {
-                         const QString path = files.local(art.sheetPath());
-                         if (!DrawingWriter::writeSheet(path, *model, subject, e))
-                             return false;
-                         files.count(path);
-                         return true;
-                     });
+            const QString path = files.local(art.sheetPath());
+            if (!DrawingWriter::writeSheet(path, *model, subject, e))
+                return false;
+            files.count(path);
+            return true;
+        });
     }
     for (const SampleSlide &slide : plan.slides) {
         const auto model = models[slide.art];
         const DrawingWriter::Subject subject = subjects[slide.art];
         const quint32 seed = plan.art[slide.art].look.seed;
-        add(SampleCatalogue::Report::Pictures, 10, [&files, model, slide, subject, seed](QString *e) {
-                         QImage img = SceneRenderer::render(*model, SceneRenderer::viewpoint(*model, 5, seed), {969, 768});
-                         CardArt::captionSlide(img, subject.title, subject.location);
-                         return files.image(img, slide.image, 85, e);
-                     });
+        add(SampleCatalogue::Report::Pictures, 10,
+            [&files, model, slide, subject, seed](QString *e) {
+                QImage img = SceneRenderer::render(
+                    *model, SceneRenderer::viewpoint(*model, 5, seed), {969, 768});
+                CardArt::captionSlide(img, subject.title, subject.location);
+                return files.image(img, slide.image, 85, e);
+            });
     }
     for (const SampleReference &ref : plan.references) {
         if (ref.kind == SampleReference::Design)
@@ -314,31 +330,37 @@ bool SampleCatalogue::write(const Options &options, Report *report, QString *err
         QList<quint32> seeds;
         for (int a : ref.arts) {
             refModels.append(models[a]);
-            captions.append(QStringLiteral("Design No. %1  \u2013  %2").arg(plan.art[a].id, oneLine(plan.art[a].title)));
+            captions.append(QStringLiteral("Design No. %1  \u2013  %2")
+                                .arg(plan.art[a].id, oneLine(plan.art[a].title)));
             seeds.append(plan.art[a].look.seed);
         }
-        add(SampleCatalogue::Report::References, 6, [&files, out, ref, refModels, captions, seeds](QString *e) {
-                         QImage picture;
-                         switch (ref.kind) {
-                         case SampleReference::Design:
-                             break;
-                         case SampleReference::Page: {
-                             QList<QImage> pictures;
-                             for (int i = 0; i < refModels.size(); ++i)
-                                 pictures.append(SceneRenderer::render(*refModels[i], SceneRenderer::viewpoint(*refModels[i], 1, seeds[i]), {460, 256}));
-                             picture = CardArt::cataloguePage(pictures, captions, ref.caption);
-                             break;
-                         }
-                         case SampleReference::PricingOn:
-                         case SampleReference::PricingOff:
-                             picture = CardArt::pricingCard(ref.kind == SampleReference::PricingOn);
-                             break;
-                         }
-                         return writeReference(files, out, ref, picture, e);
-                     });
+        add(SampleCatalogue::Report::References, 6,
+            [&files, out, ref, refModels, captions, seeds](QString *e) {
+                QImage picture;
+                switch (ref.kind) {
+                case SampleReference::Design:
+                    break;
+                case SampleReference::Page: {
+                    QList<QImage> pictures;
+                    for (int i = 0; i < refModels.size(); ++i)
+                        pictures.append(SceneRenderer::render(
+                            *refModels[i], SceneRenderer::viewpoint(*refModels[i], 1, seeds[i]),
+                            {460, 256}));
+                    picture = CardArt::cataloguePage(pictures, captions, ref.caption);
+                    break;
+                }
+                case SampleReference::PricingOn:
+                case SampleReference::PricingOff:
+                    picture = CardArt::pricingCard(ref.kind == SampleReference::PricingOn);
+                    break;
+                }
+                return writeReference(files, out, ref, picture, e);
+            });
     }
     for (const SamplePartner &partner : plan.partners) {
-        add(SampleCatalogue::Report::Pictures, 1, [&files, partner](QString *e) { return files.image(CardArt::partnerLogo(partner), partner.logo, 100, e); });
+        add(SampleCatalogue::Report::Pictures, 1, [&files, partner](QString *e) {
+            return files.image(CardArt::partnerLogo(partner), partner.logo, 100, e);
+        });
     }
     const std::pair<CardArt::DefaultKind, QString> defaults[] = {
         {CardArt::DefaultKind::Gallery, QStringLiteral("/app/2014/defaults/gallery-thumb.png")},
@@ -346,11 +368,17 @@ bool SampleCatalogue::write(const Options &options, Report *report, QString *err
         {CardArt::DefaultKind::View3D, QStringLiteral("/app/2014/defaults/3d-thumb.png")},
     };
     for (const auto &[kind, path] : defaults) {
-        add(SampleCatalogue::Report::Pictures, 2, [&files, kind, path](QString *e) { return files.image(CardArt::defaultThumbnail(kind), path, 100, e); });
+        add(SampleCatalogue::Report::Pictures, 2, [&files, kind, path](QString *e) {
+            return files.image(CardArt::defaultThumbnail(kind), path, 100, e);
+        });
     }
-    add(SampleCatalogue::Report::Pictures, 1, [&files](QString *e) { return files.image(CardArt::certification(), QStringLiteral("/app/2014/info/certification.jpg"), 90, e); });
+    add(SampleCatalogue::Report::Pictures, 1, [&files](QString *e) {
+        return files.image(CardArt::certification(),
+                           QStringLiteral("/app/2014/info/certification.jpg"), 90, e);
+    });
 
-    std::stable_sort(jobs.begin(), jobs.end(), [](const Job &a, const Job &b) { return a.cost > b.cost; });
+    std::stable_sort(jobs.begin(), jobs.end(),
+                     [](const Job &a, const Job &b) { return a.cost > b.cost; });
 
     QThreadPool pool;
     pool.setMaxThreadCount(options.threads > 0 ? options.threads : QThread::idealThreadCount());
@@ -370,6 +398,7 @@ bool SampleCatalogue::write(const Options &options, Report *report, QString *err
         const bool ok = job.run(&e);
         cpu[job.kind] += timer.nsecsElapsed() / 1000;
         if (!ok) {
+            qCWarning(lcContentTool) << "sample:" << e;
             QMutexLocker locker(&lock);
             failures.append(e);
         }

@@ -15,8 +15,8 @@
 #include <sched.h>
 #endif
 
-bool SampleVideo::write(const QString &file, const PlaygroundModel &model, const SceneView &view, Result *result,
-                        QString *error)
+bool SampleVideo::write(const QString &file, const PlaygroundModel &model, const SceneView &view,
+                        Result *result, QString *error)
 {
     // One wide panorama, through which a window travels: the camera pans, and a slow
     // push-in makes it feel hand-held rather than scanned.
@@ -26,8 +26,8 @@ bool SampleVideo::write(const QString &file, const PlaygroundModel &model, const
     wide.grain = false;
     const QImage panorama = SceneRenderer::render(model, wide, QSize(panoramaWidth, HEIGHT))
                                 .convertToFormat(QImage::Format_RGB888);
-    const cv::Mat rgb(panorama.height(), panorama.width(), CV_8UC3, const_cast<uchar *>(panorama.constBits()),
-                      size_t(panorama.bytesPerLine()));
+    const cv::Mat rgb(panorama.height(), panorama.width(), CV_8UC3,
+                      const_cast<uchar *>(panorama.constBits()), size_t(panorama.bytesPerLine()));
     cv::Mat bgr;
     cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
     // A touch of softness, as a moving camera gives; it also halves the encoder's work.
@@ -49,8 +49,9 @@ bool SampleVideo::write(const QString &file, const PlaygroundModel &model, const
         sched_setaffinity(0, sizeof one, &one);
     }
 #endif
-    cv::VideoWriter writer(QFile::encodeName(partial).toStdString(), cv::VideoWriter::fourcc('a', 'v', 'c', '1'),
-                           FPS, cv::Size(WIDTH, HEIGHT));
+    cv::VideoWriter writer(QFile::encodeName(partial).toStdString(),
+                           cv::VideoWriter::fourcc('a', 'v', 'c', '1'), FPS,
+                           cv::Size(WIDTH, HEIGHT));
 #ifdef Q_OS_LINUX
     if (bound)
         sched_setaffinity(0, sizeof allowed, &allowed);
@@ -79,7 +80,8 @@ bool SampleVideo::write(const QString &file, const PlaygroundModel &model, const
         return false;
     }
 
-    const QImage middle = panorama.copy((panoramaWidth - WIDTH) / 2, 0, WIDTH, HEIGHT).convertToFormat(QImage::Format_RGB32);
+    const QImage middle = panorama.copy((panoramaWidth - WIDTH) / 2, 0, WIDTH, HEIGHT)
+                              .convertToFormat(QImage::Format_RGB32);
     result->thumbnail = middle.copy((WIDTH - HEIGHT) / 2, 0, HEIGHT, HEIGHT);
     result->wide = middle.scaled(294, 164, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return true;

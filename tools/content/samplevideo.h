@@ -24,6 +24,6 @@ public:
         QImage wide;      // 294 by 164
     };
 
-    static bool write(const QString &file, const PlaygroundModel &model, const SceneView &view, Result *result,
-                      QString *error);
+    static bool write(const QString &file, const PlaygroundModel &model, const SceneView &view,
+                      Result *result, QString *error);
 };

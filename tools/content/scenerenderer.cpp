@@ -18,26 +18,38 @@ constexpr float Pi = 3.14159265f;
 
 struct DayLight
 {
-    QVector3D sun;     // direction towards the sun
+    QVector3D sun; // direction towards the sun
     QColor skyTop;
     QColor skyHorizon;
     QColor grassFar;
     QColor grassNear;
-    QColor tint;       // overall colour cast, drawn over the picture at low alpha
+    QColor tint; // overall colour cast, drawn over the picture at low alpha
 };
 
 DayLight dayLight(int timeOfDay)
 {
     switch (timeOfDay) {
     case 0:
-        return {QVector3D(0.7f, 0.45f, 0.35f).normalized(), QColor(96, 150, 214), QColor(232, 236, 240),
-                QColor(150, 178, 110), QColor(86, 136, 64), QColor(255, 236, 210, 18)};
+        return {QVector3D(0.7f, 0.45f, 0.35f).normalized(),
+                QColor(96, 150, 214),
+                QColor(232, 236, 240),
+                QColor(150, 178, 110),
+                QColor(86, 136, 64),
+                QColor(255, 236, 210, 18)};
     case 2:
-        return {QVector3D(-0.65f, 0.4f, -0.4f).normalized(), QColor(70, 104, 176), QColor(246, 214, 170),
-                QColor(158, 170, 96), QColor(96, 128, 56), QColor(255, 190, 120, 34)};
+        return {QVector3D(-0.65f, 0.4f, -0.4f).normalized(),
+                QColor(70, 104, 176),
+                QColor(246, 214, 170),
+                QColor(158, 170, 96),
+                QColor(96, 128, 56),
+                QColor(255, 190, 120, 34)};
     default:
-        return {QVector3D(0.3f, 0.9f, 0.25f).normalized(), QColor(52, 120, 206), QColor(206, 228, 246),
-                QColor(140, 184, 104), QColor(72, 140, 60), QColor(255, 255, 255, 0)};
+        return {QVector3D(0.3f, 0.9f, 0.25f).normalized(),
+                QColor(52, 120, 206),
+                QColor(206, 228, 246),
+                QColor(140, 184, 104),
+                QColor(72, 140, 60),
+                QColor(255, 255, 255, 0)};
     }
 }
 
@@ -70,19 +82,22 @@ QImage makeTexture(quint32 seed, const QColor &light, const QColor &dark, int st
 
 const QImage &grassTexture()
 {
-    static const QImage img = makeTexture(7, QColor(210, 240, 160, 60), QColor(20, 60, 10, 55), 900, false);
+    static const QImage img =
+        makeTexture(7, QColor(210, 240, 160, 60), QColor(20, 60, 10, 55), 900, false);
     return img;
 }
 
 const QImage &chipTexture()
 {
-    static const QImage img = makeTexture(11, QColor(200, 160, 110, 150), QColor(60, 40, 20, 130), 1400, true);
+    static const QImage img =
+        makeTexture(11, QColor(200, 160, 110, 150), QColor(60, 40, 20, 130), 1400, true);
     return img;
 }
 
 const QImage &rubberTexture()
 {
-    static const QImage img = makeTexture(13, QColor(255, 255, 255, 28), QColor(0, 0, 0, 30), 1600, true);
+    static const QImage img =
+        makeTexture(13, QColor(255, 255, 255, 28), QColor(0, 0, 0, 30), 1600, true);
     return img;
 }
 
@@ -90,7 +105,8 @@ QColor shade(const QColor &base, float light, const QColor &tint)
 {
     const float k = std::clamp(light, 0.0f, 1.3f);
     auto ch = [&](int c, int t) { return std::clamp(int(c * k * 0.92f + t * 0.08f), 0, 255); };
-    return QColor(ch(base.red(), tint.red()), ch(base.green(), tint.green()), ch(base.blue(), tint.blue()));
+    return QColor(ch(base.red(), tint.red()), ch(base.green(), tint.green()),
+                  ch(base.blue(), tint.blue()));
 }
 
 // Keeps the part of a polygon in front of the camera's near plane.
@@ -127,8 +143,8 @@ struct Drawable
     int index;
 };
 
-void drawSky(QPainter &p, const QSize &size, qreal horizon, const DayLight &day, const SceneView &view,
-             const SceneCamera &cam, quint32 seed)
+void drawSky(QPainter &p, const QSize &size, qreal horizon, const DayLight &day,
+             const SceneView &view, const SceneCamera &cam, quint32 seed)
 {
     const qreal w = size.width(), h = size.height();
     const qreal bottom = std::clamp(horizon + 2, 1.0, h);
@@ -179,8 +195,8 @@ void drawSky(QPainter &p, const QSize &size, qreal horizon, const DayLight &day,
     }
 }
 
-void drawDistance(QPainter &p, const QSize &size, qreal horizon, const DayLight &day, const SceneView &view,
-                  quint32 seed)
+void drawDistance(QPainter &p, const QSize &size, qreal horizon, const DayLight &day,
+                  const SceneView &view, quint32 seed)
 {
     const qreal w = size.width();
     if (horizon < 0 || horizon > size.height())
@@ -193,12 +209,14 @@ void drawDistance(QPainter &p, const QSize &size, qreal horizon, const DayLight 
     for (int i = 0; i <= 64; ++i) {
         const qreal x = i * unit;
         const qreal t = (x + shift) / w;
-        hills.lineTo(x, horizon - unit * (2.2 + 1.6 * std::sin(t * 5.1 + seed % 7) + 1.1 * std::sin(t * 11.3)));
+        hills.lineTo(x, horizon - unit * (2.2 + 1.6 * std::sin(t * 5.1 + seed % 7) +
+                                          1.1 * std::sin(t * 11.3)));
     }
     hills.lineTo(w, horizon + 2);
     hills.closeSubpath();
     QColor haze = day.grassFar;
-    haze = QColor((haze.red() + day.skyHorizon.red() * 2) / 3, (haze.green() + day.skyHorizon.green() * 2) / 3,
+    haze = QColor((haze.red() + day.skyHorizon.red() * 2) / 3,
+                  (haze.green() + day.skyHorizon.green() * 2) / 3,
                   (haze.blue() + day.skyHorizon.blue() * 2) / 3);
     p.setPen(Qt::NoPen);
     p.setBrush(haze);
@@ -247,7 +265,8 @@ void drawTree(QPainter &p, const SceneTree &t, const SceneCamera &cam, const Day
     const QPointF crown(base.x(), base.y() - t.height * 0.62 * s);
     const qreal r = t.radius * s;
     const qreal lightX = QVector3D::dotProduct(day.sun, cam.right()) * r * 0.4;
-    const QPointF offsets[] = {{0, 0}, {-0.5, 0.25}, {0.5, 0.2}, {-0.25, -0.4}, {0.3, -0.35}, {0, 0.45}};
+    const QPointF offsets[] = {{0, 0},        {-0.5, 0.25}, {0.5, 0.2},
+                               {-0.25, -0.4}, {0.3, -0.35}, {0, 0.45}};
     for (const QPointF &o : offsets) {
         const QPointF c = crown + o * r;
         QRadialGradient g(c + QPointF(lightX, -r * 0.3), r * 0.8);
@@ -281,9 +300,11 @@ void SceneRenderer::render(QPainter &p, const PlaygroundModel &model, const Scen
     const DayLight day = dayLight(look.timeOfDay);
 
     const QVector3D across(-std::sin(view.azimuth), 0, std::cos(view.azimuth));
-    const QVector3D target = model.centre() + QVector3D(0, view.targetHeight, 0) + across * view.lateral;
-    const QVector3D eye = model.centre() + across * view.lateral
-        + QVector3D(std::cos(view.azimuth) * view.distance, view.eyeHeight, std::sin(view.azimuth) * view.distance);
+    const QVector3D target =
+        model.centre() + QVector3D(0, view.targetHeight, 0) + across * view.lateral;
+    const QVector3D eye = model.centre() + across * view.lateral +
+                          QVector3D(std::cos(view.azimuth) * view.distance, view.eyeHeight,
+                                    std::sin(view.azimuth) * view.distance);
     const SceneCamera cam(eye, target, size.width() * view.zoom, QSizeF(size));
     const qreal horizon = cam.horizonY();
 
@@ -326,7 +347,8 @@ void SceneRenderer::render(QPainter &p, const PlaygroundModel &model, const Scen
         const QVector3D c = onGround(t.base + QVector3D(0, t.height * 0.62f, 0));
         for (int k = 0; k < 12; ++k) {
             const float a = k * 2 * Pi / 12;
-            disc.append(c + QVector3D(std::cos(a) * t.radius * 0.8f, 0, std::sin(a) * t.radius * 0.8f));
+            disc.append(c +
+                        QVector3D(std::cos(a) * t.radius * 0.8f, 0, std::sin(a) * t.radius * 0.8f));
         }
         const QList<QVector3D> clipped = clipNear(disc, cam);
         if (clipped.size() >= 3)
@@ -357,7 +379,8 @@ void SceneRenderer::render(QPainter &p, const PlaygroundModel &model, const Scen
         if (depth > centreDepth * 0.9f)
             order.append({depth + model.trees()[i].radius * 0.5f, 2, i});
     }
-    std::stable_sort(order.begin(), order.end(), [](const Drawable &a, const Drawable &b) { return a.depth > b.depth; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Drawable &a, const Drawable &b) { return a.depth > b.depth; });
 
     for (const Drawable &d : order) {
         if (d.kind == 2) {
@@ -370,7 +393,8 @@ void SceneRenderer::render(QPainter &p, const PlaygroundModel &model, const Scen
             if (da < SceneCamera::nearPlane() || db < SceneCamera::nearPlane())
                 continue;
             const qreal width = std::max(0.7, cam.scaleAt((da + db) / 2) * l.width);
-            p.setPen(QPen(shade(l.colour, 0.75f + 0.25f * sun.y(), day.skyHorizon), width, Qt::SolidLine, Qt::RoundCap));
+            p.setPen(QPen(shade(l.colour, 0.75f + 0.25f * sun.y(), day.skyHorizon), width,
+                          Qt::SolidLine, Qt::RoundCap));
             p.drawLine(cam.project(l.a), cam.project(l.b));
             continue;
         }
@@ -391,7 +415,8 @@ void SceneRenderer::render(QPainter &p, const PlaygroundModel &model, const Scen
         const QList<QVector3D> clipped = clipNear(poly.points, cam);
         if (clipped.size() < 3)
             continue;
-        const float light = 0.52f + 0.55f * std::max(0.0f, QVector3D::dotProduct(n, sun)) + 0.08f * n.y();
+        const float light =
+            0.52f + 0.55f * std::max(0.0f, QVector3D::dotProduct(n, sun)) + 0.08f * n.y();
         const QColor fill = shade(poly.colour, light, day.skyHorizon);
         // A hairline of the fill colour hides the seams between neighbouring faces.
         p.setPen(QPen(fill, 0.8));
@@ -403,7 +428,8 @@ void SceneRenderer::render(QPainter &p, const PlaygroundModel &model, const Scen
     p.setPen(Qt::NoPen);
     if (day.tint.alpha() > 0)
         p.fillRect(QRect(QPoint(0, 0), size), day.tint);
-    QRadialGradient vignette(QPointF(size.width() / 2.0, size.height() / 2.0), std::hypot(size.width(), size.height()) * 0.6);
+    QRadialGradient vignette(QPointF(size.width() / 2.0, size.height() / 2.0),
+                             std::hypot(size.width(), size.height()) * 0.6);
     vignette.setColorAt(0.6, QColor(0, 0, 0, 0));
     vignette.setColorAt(1, QColor(0, 0, 0, 70));
     p.fillRect(QRect(QPoint(0, 0), size), vignette);
