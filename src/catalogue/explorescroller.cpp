@@ -12,7 +12,6 @@
 #include "platform/timings.h"
 #include "shell/constants.h"
 #include "shell/datastore.h"
-#include "toolkit/eventconstants.h"
 #include "toolkit/filledrect.h"
 #include "toolkit/iphonescroll.h"
 #include "toolkit/tilelayout.h"
@@ -121,12 +120,15 @@ void ExploreScroller::reload()
     Database::executeSQL(
         EXPLORE_QUERY,
         [this, build](const SQLResult &result) {
+            // Only the answer to the latest request counts: an update that reloads twice
+            // in a row builds the list once from the newer rows.
             if (build != _build)
                 return;
-            if (!_completed)
+            const bool first = !_completed;
+            if (first)
                 Timings::mark(QStringLiteral("explore rows"));
             buildList(result.rows());
-            if (!_completed)
+            if (first)
                 Timings::mark(QStringLiteral("explore tiles built"));
         },
         [this](const SQLError &error) {

@@ -24,10 +24,11 @@ class VBox;
 // The list builds itself the first time it is shown: it runs the explore query and
 // makes one tile per row and section (ExploreGrouping), publishes the rows in tile
 // order as caseStudiesSwipeGroupAll, and raises complete() once every tile of the build
-// has its picture or has given up on it (at once when there is nothing to load). It is
-// rebuilt by reload(), which the content updater's "database_update" and
-// "update_complete" events trigger; each rebuild replaces every section and tile and
-// puts the list back at rest. While the list scrolls its tiles take no taps.
+// has its picture or has given up on it (at once when there is nothing to load, or when
+// the first query fails). It is rebuilt by reload(): handleUpdateEvents() does so for the
+// content updater's "database_update" and "update_complete"; each rebuild replaces every
+// section and tile and puts the list back at rest. While the list scrolls its tiles take
+// no taps.
 class ExploreScroller : public DisplayObject
 {
     Q_OBJECT
