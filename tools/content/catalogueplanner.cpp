@@ -184,17 +184,12 @@ QString thousands(int value)
     return digits;
 }
 
-QString lowerFirst(const QString &s)
-{
-    return s.isEmpty() ? s : s.left(1).toLower() + s.mid(1);
-}
-
 QString componentNamed(const QList<PlayComponent> &components, const QString &type,
                        const QString &fallback)
 {
     for (const PlayComponent &c : components) {
         if (c.type == type)
-            return lowerFirst(c.name);
+            return c.name.toLower();
     }
     return fallback;
 }

@@ -454,7 +454,7 @@ SceneView SceneRenderer::viewpoint(const PlaygroundModel &model, int index, quin
         v.azimuth = base;
         v.zoom = 1.0f;
         v.eyeHeight = 1.6f;
-        v.distance = fitDistance(model, v.zoom) * 0.85f;
+        v.distance = fitDistance(model, v.zoom) * 0.95f;
         break;
     case 1:
         v.azimuth = base + 0.7f;
