@@ -16,13 +16,11 @@
 #include "toolkit/iphonescroll.h"
 #include "toolkit/tilelayout.h"
 #include "toolkit/vbox.h"
+#include "update/updaterevent.h"
 
 #include <QGraphicsPixmapItem>
 
 namespace {
-// Updater event types that make the list reload.
-const QString kDatabaseUpdate = QStringLiteral("database_update");
-const QString kUpdateCompleted = QStringLiteral("update_complete");
 const QString kUpArtwork = QStringLiteral("catalogue/explore_up.svg");
 } // namespace
 
@@ -55,6 +53,8 @@ void ExploreScroller::onAddedToStage()
 
 void ExploreScroller::initialize()
 {
+    // A content update that changed the database or finished rebuilds the list.
+    connect(UpdaterEvent::target(), &UpdaterEvent::raised, this, &ExploreScroller::handleUpdateEvents);
     // The list is clipped to the screen.
     setFlag(ItemClipsChildrenToShape, true);
 
@@ -144,7 +144,7 @@ void ExploreScroller::reload()
 
 void ExploreScroller::handleUpdateEvents(const QString &type)
 {
-    if (type == kDatabaseUpdate || type == kUpdateCompleted)
+    if (type == UpdaterEvent::DATABASE_UPDATE || type == UpdaterEvent::UPDATE_COMPLETED)
         reload();
 }
 

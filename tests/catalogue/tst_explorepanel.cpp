@@ -1,6 +1,7 @@
 // The explore screen on real catalogue databases: sections and tiles, the paging list,
 // readiness, the list's position rules, the band's frosted edge, rebuilds and taps.
 
+#include "update/updaterevent.h"
 #include "cataloguefixture.h"
 #include "manualanimationdriver.h"
 
@@ -394,7 +395,8 @@ private slots:
         Database::executeSQL(QStringLiteral("UPDATE case_studies SET design_title = 'Aaa first' WHERE design_id = '104'"));
         QVERIFY(Database::waitForIdle());
 
-        screen.list()->handleUpdateEvents(event);
+        // Raised where the updater raises it, as the application hears it.
+        UpdaterEvent::raise(event);
         QVERIFY(Database::waitForIdle());
         if (!rebuilds) {
             QCOMPARE(pagingIds().size(), 5);
