@@ -106,8 +106,10 @@ double AppearanceCheck::similarity(const cv::Mat &frame, const cv::Matx33d &h, i
     const cv::Mat a = detrended(seen, visible);
     const cv::Mat b = detrended(ref, visible);
     // Block by block: the picture is cut into a grid and each block with detail of its
-    // own is correlated alone; the median block decides. A shared header or a finger
-    // over one corner then moves the result by one block, not by its share of the sum.
+    // own is correlated alone. The result is the block a third of the way up from the
+    // least alike: two thirds of the picture must look alike. A picture that shares
+    // only a header or a border with the reference fails, while a finger over one corner
+    // of the right picture costs one block.
     const double meanDetail = b.dot(b) / std::max(1, visibleCells);
     std::vector<double> scores;
     for (int by = 0; by < BLOCKS_Y; ++by) {
@@ -128,6 +130,7 @@ double AppearanceCheck::similarity(const cv::Mat &frame, const cv::Matx33d &h, i
     }
     if (int(scores.size()) < MIN_BLOCKS)
         return -1;
-    std::nth_element(scores.begin(), scores.begin() + std::ptrdiff_t(scores.size() / 2), scores.end());
-    return scores[scores.size() / 2];
+    const size_t third = scores.size() / 3;
+    std::nth_element(scores.begin(), scores.begin() + std::ptrdiff_t(third), scores.end());
+    return scores[third];
 }

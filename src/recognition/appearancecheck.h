@@ -3,9 +3,9 @@
 #include <opencv2/core.hpp>
 
 // Compares what a frame shows where a homography puts a reference picture with a small
-// grey copy of that picture (its thumbnail). Point matches can line up by chance on a
-// similar picture (the same kind of play structure, a shared card header); the picture's
-// overall light and dark layout does not. Both sides are compared after their slow
+// grey copy of that picture (its thumbnail). Point matches can line up on a similar
+// picture (the same kind of play structure by chance, or the header two cards share);
+// the layout of light and dark over the whole picture does not. Both sides are compared after their slow
 // changes of brightness are taken out, so an uneven light on the print does not count.
 class AppearanceCheck
 {
@@ -19,7 +19,8 @@ public:
 
     // Correlation, from -1 to 1, between the thumbnail and the frame (8-bit grey) seen
     // through refToFrame, which maps the analysed picture's pixels (refWidth x refHeight)
-    // to frame pixels: the median over a 4 x 3 grid of blocks of the picture. -1 when
+    // to frame pixels, judged over a 4 x 3 grid of blocks of the picture: two thirds of
+    // the blocks with detail correlate at least this well. -1 when
     // less than half of the picture lies in the frame or it has too few blocks with
     // detail to judge.
     static double similarity(const cv::Mat &frame, const cv::Matx33d &refToFrame, int refWidth, int refHeight,

@@ -177,6 +177,116 @@ bool HomographyRansac::refit(const std::vector<cv::Point2f> &src, const std::vec
     return true;
 }
 
+namespace {
+
+// The affine map through three correspondences; false when they are collinear.
+bool affineFromThree(const cv::Point2f s[3], const cv::Point2f d[3], cv::Matx33d &h)
+{
+    const double x0 = s[0].x, y0 = s[0].y;
+    const double ax = s[1].x - x0, ay = s[1].y - y0;
+    const double bx = s[2].x - x0, by = s[2].y - y0;
+    const double det = ax * by - ay * bx;
+    if (std::abs(det) < 1.0)
+        return false;
+    const double ux = d[1].x - d[0].x, uy = d[1].y - d[0].y;
+    const double vx = d[2].x - d[0].x, vy = d[2].y - d[0].y;
+    // [m00 m01; m10 m11] * [a b] = [u v]
+    const double m00 = (ux * by - vx * ay) / det;
+    const double m01 = (vx * ax - ux * bx) / det;
+    const double m10 = (uy * by - vy * ay) / det;
+    const double m11 = (vy * ax - uy * bx) / det;
+    h = cv::Matx33d(m00, m01, d[0].x - m00 * x0 - m01 * y0, m10, m11, d[0].y - m10 * x0 - m11 * y0, 0, 0, 1);
+    // Mirrored maps are no view of a picture.
+    return m00 * m11 - m01 * m10 > 0;
+}
+
+// Least-squares affine map through the masked points.
+bool affineRefit(const std::vector<cv::Point2f> &src, const std::vector<cv::Point2f> &dst,
+                 const std::vector<std::uint8_t> &mask, cv::Matx33d &h)
+{
+    cv::Matx33d ata = cv::Matx33d::zeros();
+    cv::Vec3d atu(0, 0, 0), atv(0, 0, 0);
+    int n = 0;
+    for (size_t i = 0; i < src.size(); ++i) {
+        if (!mask[i])
+            continue;
+        const cv::Vec3d a(src[i].x, src[i].y, 1);
+        ata += a * a.t();
+        atu += a * double(dst[i].x);
+        atv += a * double(dst[i].y);
+        ++n;
+    }
+    if (n < 3 || std::abs(cv::determinant(ata)) < 1e-6)
+        return false;
+    const cv::Matx33d inv = ata.inv();
+    const cv::Vec3d r0 = inv * atu;
+    const cv::Vec3d r1 = inv * atv;
+    h = cv::Matx33d(r0[0], r0[1], r0[2], r1[0], r1[1], r1[2], 0, 0, 1);
+    return true;
+}
+
+} // namespace
+
+HomographyRansac::Result HomographyRansac::fitAffine(const std::vector<cv::Point2f> &src,
+                                                     const std::vector<cv::Point2f> &dst, double threshold,
+                                                     int maxIterations, double confidence)
+{
+    Result result;
+    const int n = int(src.size());
+    if (n < 3 || dst.size() != src.size())
+        return result;
+    SampleGenerator rng{0xA5A5A5A55A5A5A5Aull ^ std::uint64_t(n)};
+    std::vector<std::uint8_t> mask;
+    int best = 0;
+    int needed = maxIterations;
+    for (int it = 0; it < needed && it < maxIterations; ++it) {
+        int pick[3];
+        for (int k = 0; k < 3; ++k) {
+            bool repeat;
+            do {
+                pick[k] = int(rng.below(std::uint32_t(n)));
+                repeat = false;
+                for (int j = 0; j < k; ++j)
+                    repeat |= pick[j] == pick[k];
+            } while (repeat);
+        }
+        const cv::Point2f s[3] = {src[size_t(pick[0])], src[size_t(pick[1])], src[size_t(pick[2])]};
+        const cv::Point2f d[3] = {dst[size_t(pick[0])], dst[size_t(pick[1])], dst[size_t(pick[2])]};
+        cv::Matx33d h;
+        if (!affineFromThree(s, d, h))
+            continue;
+        const int count = score(h, src, dst, threshold, mask);
+        if (count > best) {
+            best = count;
+            result.homography = h;
+            result.inlierMask = mask;
+            const double w = double(best) / n;
+            const double p = w * w * w;
+            needed = p >= 1.0 ? 0
+                              : int(std::min<double>(maxIterations, std::ceil(std::log(1.0 - confidence) / std::log(1.0 - p))));
+        }
+    }
+    if (best < 3)
+        return result;
+    result.found = true;
+    result.inliers = best;
+    for (int round = 0; round < 3; ++round) {
+        cv::Matx33d h;
+        if (!affineRefit(src, dst, result.inlierMask, h))
+            break;
+        const int count = score(h, src, dst, threshold, mask);
+        if (count < result.inliers)
+            break;
+        const bool grew = count > result.inliers;
+        result.homography = h;
+        result.inlierMask = mask;
+        result.inliers = count;
+        if (!grew)
+            break;
+    }
+    return result;
+}
+
 HomographyRansac::Result HomographyRansac::fit(const std::vector<cv::Point2f> &src,
                                                const std::vector<cv::Point2f> &dst, double threshold,
                                                int maxIterations, double confidence)

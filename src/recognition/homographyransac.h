@@ -26,6 +26,13 @@ public:
     static Result fit(const std::vector<cv::Point2f> &src, const std::vector<cv::Point2f> &dst,
                       double threshold, int maxIterations, double confidence = 0.995);
 
+    // The same for an affine map (three-point hypotheses), as a homography whose last
+    // row is 0 0 1. Where the inliers lie along a line or in one strip (a line of text),
+    // a homography through them is free to swing the rest of the picture about, while
+    // an affine map stays where a picture seen almost square-on is.
+    static Result fitAffine(const std::vector<cv::Point2f> &src, const std::vector<cv::Point2f> &dst,
+                            double threshold, int maxIterations, double confidence = 0.995);
+
     // Least-squares homography (normalised DLT) through the points where mask is set;
     // false when they are degenerate.
     static bool refit(const std::vector<cv::Point2f> &src, const std::vector<cv::Point2f> &dst,

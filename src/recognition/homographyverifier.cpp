@@ -10,6 +10,9 @@
 namespace {
 
 constexpr int ANGLE_BINS = 30; // 12 degrees each
+// An affine fit with at least 9/10 of the homography's inliers is preferred to it.
+constexpr int AFFINE_PREFERENCE_NUM = 9;
+constexpr int AFFINE_PREFERENCE_DEN = 10;
 // Opposite sides of the outline may differ by this factor at most: a picture tilted by
 // about 60 degrees at close range.
 constexpr double MAX_SIDE_RATIO = 3.0;
@@ -157,8 +160,16 @@ HomographyVerifier::Result HomographyVerifier::verify(const FeatureSet &ref, con
         src.emplace_back(r.x, r.y);
         dst.emplace_back(f.x, f.y);
     }
-    const HomographyRansac::Result fit = HomographyRansac::fit(src, dst, options.reprojectionError,
-                                                               options.maxIterations);
+    HomographyRansac::Result fit = HomographyRansac::fit(src, dst, options.reprojectionError, options.maxIterations);
+    // The simpler model wins when it explains nearly as many points: then the points do
+    // not pin down a perspective (they lie in a strip, or the picture is seen square-on),
+    // and the homography's perspective is fitted to noise.
+    if (options.preferAffine) {
+        HomographyRansac::Result affine = HomographyRansac::fitAffine(src, dst, options.reprojectionError,
+                                                                      options.maxIterations);
+        if (affine.found && affine.inliers * AFFINE_PREFERENCE_DEN >= fit.inliers * AFFINE_PREFERENCE_NUM)
+            fit = std::move(affine);
+    }
     if (!fit.found) {
         result.rejection = "no homography";
         return result;

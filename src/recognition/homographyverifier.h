@@ -26,6 +26,11 @@ public:
         // Keep only matches whose orientation change agrees with the most common one
         // (before RANSAC; cheap, and it removes most chance matches).
         bool orientationFilter = true;
+        // Take an affine map instead when it explains nearly as many matches (see
+        // HomographyRansac::fitAffine): for matches found by descriptor alone, which may
+        // all lie in one strip of the picture; not for matches already spread by a
+        // previous model.
+        bool preferAffine = true;
         // Smallest share of the reference's area that the inliers must span.
         double minSpread = 0.03;
         const CameraParameters *camera = nullptr;

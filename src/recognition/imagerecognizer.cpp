@@ -5,8 +5,6 @@
 #include "recognition/logging.h"
 #include "recognition/recognitionreference.h"
 
-#include "platform/logging.h"
-
 #include <QElapsedTimer>
 #include <QImage>
 
@@ -25,18 +23,20 @@ std::atomic<bool> g_exists{false};
 // A reference needs a few votes before its geometry is worth checking (a vote within the
 // match threshold counts two).
 constexpr int MIN_VOTES = 8;
-// Appearance needed of a detection with MIN_INLIERS agreeing points, lowered by
-// APPEARANCE_PER_INLIER for each further point down to APPEARANCE_FLOOR. A true
-// detection typically scores 0.7 to 0.95; a lookalike whose points line up by chance
-// up to about 0.55.
-constexpr double APPEARANCE_AT_MIN_INLIERS = 0.6;
+// Appearance (AppearanceCheck) needed of a detection with MIN_INLIERS agreeing points,
+// lowered by APPEARANCE_PER_INLIER for each further point down to APPEARANCE_FLOOR.
+// Over the benchmark's frames a true detection scores 0.55 to 0.95 (a few blurred or
+// half-hidden prints less), a wrong one at most about 0.3, the other pricing card
+// included.
+constexpr double APPEARANCE_AT_MIN_INLIERS = 0.55;
 constexpr double APPEARANCE_PER_INLIER = 0.01;
 constexpr double APPEARANCE_FLOOR = 0.4;
-// Tracking looks for each reference point this far (frame pixels) from where the last
-// homography puts it, and accepts a looser descriptor match there, since position
-// already agrees.
-constexpr float TRACK_RADIUS = 14.f;
-constexpr double TRACK_DISTANCE_FACTOR = 1.3;
+// Tracking (and the refinement of a fresh detection) looks for each reference point this
+// far (frame pixels) from where the last homography puts it, and accepts a looser
+// descriptor match there, since position already agrees.
+constexpr float GUIDED_RADIUS = 14.f;
+constexpr double GUIDED_DISTANCE_FACTOR = 1.3;
+constexpr int REFINE_ROUNDS = 2;
 
 } // namespace
 
@@ -70,11 +70,14 @@ bool ImageRecognizer::initialise(int frameWidth, int frameHeight, int maxPoints,
     _slotOfIndex.clear();
     _index.clear();
     _tracked.clear();
-    CORVELLA_EXPECT(frameWidth >= 64 && frameWidth <= 4096 && frameHeight >= 64 && frameHeight <= 4096,
-                    lcRecognition, false);
-    CORVELLA_EXPECT(maxPoints >= 16 && maxPoints <= RecognitionReference::MAX_POINTS, lcRecognition, false);
-    CORVELLA_EXPECT(maxReferences >= 1 && maxReferences <= 100000, lcRecognition, false);
-    CORVELLA_EXPECT(maxDistance >= 1 && maxDistance <= 128, lcRecognition, false);
+    const bool usable = frameWidth >= 64 && frameWidth <= 4096 && frameHeight >= 64 && frameHeight <= 4096
+        && maxPoints >= 16 && maxPoints <= RecognitionReference::MAX_POINTS && maxReferences >= 1
+        && maxReferences <= 100000 && maxDistance >= 1 && maxDistance <= 128;
+    if (!usable) {
+        qCWarning(lcRecognition, "cannot initialise with frame %d x %d, %d points, %d references, distance %d",
+                  frameWidth, frameHeight, maxPoints, maxReferences, maxDistance);
+        return false;
+    }
     _frameWidth = frameWidth;
     _frameHeight = frameHeight;
     _maxPoints = maxPoints;
@@ -116,7 +119,10 @@ void ImageRecognizer::setMaxReferencesPerFrame(int count)
 
 void ImageRecognizer::applyCameraParameters()
 {
-    CORVELLA_EXPECT(_initialised, lcRecognition);
+    if (!_initialised) {
+        qCWarning(lcRecognition) << "camera parameters need the frame size: initialise first";
+        return;
+    }
     _camera = CameraParameters::defaultsFor(_frameWidth, _frameHeight);
 }
 
@@ -141,7 +147,10 @@ int ImageRecognizer::addReference(const QByteArray &bytes)
 
 int ImageRecognizer::addReference(const RecognitionReference &reference)
 {
-    CORVELLA_EXPECT(_initialised, lcRecognition, -1);
+    if (!_initialised) {
+        qCWarning(lcRecognition) << "reference refused: the recognizer is not initialised";
+        return -1;
+    }
     if (int(_references.size()) >= _maxReferences) {
         qCWarning(lcRecognition) << "reference refused: the limit of" << _maxReferences << "is reached";
         return -1;
@@ -229,8 +238,43 @@ bool ImageRecognizer::looksAlike(const Reference &reference, const Found &found,
     // needs to confirm it: few agreeing points can be chance, many cannot.
     const double needed = std::clamp(APPEARANCE_AT_MIN_INLIERS - APPEARANCE_PER_INLIER * (found.inliers - MIN_INLIERS),
                                      APPEARANCE_FLOOR, APPEARANCE_AT_MIN_INLIERS);
-    qCDebug(lcRecognition, "reference %d: appearance %.3f, %.3f needed", reference.id, similarity, needed);
+    qCDebug(lcRecognition, "reference %d: %d points, outline (%.0f,%.0f) (%.0f,%.0f) (%.0f,%.0f) (%.0f,%.0f), "
+                           "appearance %.3f, %.3f needed",
+            reference.id, found.inliers, found.corners[0].x, found.corners[0].y, found.corners[1].x,
+            found.corners[1].y, found.corners[2].x, found.corners[2].y, found.corners[3].x, found.corners[3].y,
+            similarity, needed);
     return similarity >= needed;
+}
+
+void ImageRecognizer::guidedMatches(const FeatureSet &ref, const FeatureSet &frame, const cv::Matx33d &homography,
+                                    std::vector<PointMatch> &matches) const
+{
+    const int maxDistance = std::min(256, int(_maxDistance * GUIDED_DISTANCE_FACTOR));
+    std::vector<cv::Point2f> predicted(size_t(ref.size()));
+    for (int i = 0; i < ref.size(); ++i) {
+        const FeaturePoint &p = ref.points[size_t(i)];
+        const cv::Vec3d v = homography * cv::Vec3d(p.x, p.y, 1.0);
+        predicted[size_t(i)] = v[2] > 1e-9 ? cv::Point2f(float(v[0] / v[2]), float(v[1] / v[2]))
+                                            : cv::Point2f(-1e6f, -1e6f);
+    }
+    matches.clear();
+    for (int f = 0; f < frame.size(); ++f) {
+        const FeaturePoint &fp = frame.points[size_t(f)];
+        int best = maxDistance + 1;
+        int bestRef = -1;
+        for (int i = 0; i < ref.size(); ++i) {
+            const cv::Point2f &q = predicted[size_t(i)];
+            if (std::abs(q.x - fp.x) > GUIDED_RADIUS || std::abs(q.y - fp.y) > GUIDED_RADIUS)
+                continue;
+            const int d = hammingDistance(frame.descriptors[size_t(f)], ref.descriptors[size_t(i)]);
+            if (d < best) {
+                best = d;
+                bestRef = i;
+            }
+        }
+        if (bestRef >= 0)
+            matches.push_back({bestRef, f, best});
+    }
 }
 
 std::vector<ImageRecognizer::Found> ImageRecognizer::track(const FeatureSet &frame, const cv::Mat &gray)
@@ -238,54 +282,55 @@ std::vector<ImageRecognizer::Found> ImageRecognizer::track(const FeatureSet &fra
     std::vector<Found> found;
     if (_tracked.empty() || frame.isEmpty())
         return found;
-    const int maxDistance = std::min(256, int(_maxDistance * TRACK_DISTANCE_FACTOR));
     HomographyVerifier::Options options;
     options.minInliers = MIN_TRACK_INLIERS;
     options.orientationFilter = false;
+    options.preferAffine = false;
     options.camera = _camera ? &*_camera : nullptr;
-    std::vector<cv::Point2f> predicted;
     std::vector<PointMatch> matches;
     for (const Tracked &t : _tracked) {
-        const FeatureSet &ref = _references[size_t(t.slot)].features;
-        predicted.resize(size_t(ref.size()));
-        for (int i = 0; i < ref.size(); ++i) {
-            const FeaturePoint &p = ref.points[size_t(i)];
-            const cv::Vec3d v = t.homography * cv::Vec3d(p.x, p.y, 1.0);
-            predicted[size_t(i)] = v[2] > 1e-9 ? cv::Point2f(float(v[0] / v[2]), float(v[1] / v[2]))
-                                                : cv::Point2f(-1e6f, -1e6f);
-        }
+        const Reference &ref = _references[size_t(t.slot)];
         QElapsedTimer timer;
         timer.start();
-        matches.clear();
-        for (int f = 0; f < frame.size(); ++f) {
-            const FeaturePoint &fp = frame.points[size_t(f)];
-            int best = maxDistance + 1;
-            int bestRef = -1;
-            for (int i = 0; i < ref.size(); ++i) {
-                const cv::Point2f &q = predicted[size_t(i)];
-                if (std::abs(q.x - fp.x) > TRACK_RADIUS || std::abs(q.y - fp.y) > TRACK_RADIUS)
-                    continue;
-                const int d = hammingDistance(frame.descriptors[size_t(f)], ref.descriptors[size_t(i)]);
-                if (d < best) {
-                    best = d;
-                    bestRef = i;
-                }
-            }
-            if (bestRef >= 0)
-                matches.push_back({bestRef, f, best});
-        }
+        guidedMatches(ref.features, frame, t.homography, matches);
         _times.matchNs += timer.nsecsElapsed();
         timer.restart();
-        const HomographyVerifier::Result r = HomographyVerifier::verify(ref, frame, matches, options);
-        _times.verifyNs += timer.nsecsElapsed();
+        const HomographyVerifier::Result r = HomographyVerifier::verify(ref.features, frame, matches, options);
         ++_times.checked;
-        if (!r.accepted)
-            continue;
-        const Found f{t.slot, r.inliers, r.homography, r.corners};
-        if (looksAlike(_references[size_t(t.slot)], f, gray))
-            found.push_back(f);
+        if (r.accepted) {
+            const Found f{t.slot, r.inliers, r.homography, r.corners};
+            if (looksAlike(ref, f, gray))
+                found.push_back(f);
+        }
+        _times.verifyNs += timer.nsecsElapsed();
     }
     return found;
+}
+
+void ImageRecognizer::refine(const Reference &ref, const FeatureSet &frame, Found &found) const
+{
+    // The model of a fresh detection rests on the points that survived voting and the
+    // rotation filter, often bunched on the picture's busiest part; every reference point
+    // near where it lands, measured afresh, spreads the fit over the whole picture. A
+    // second round starts from the better model.
+    HomographyVerifier::Options options;
+    options.orientationFilter = false;
+    options.preferAffine = false;
+    options.camera = _camera ? &*_camera : nullptr;
+    std::vector<PointMatch> matches;
+    for (int round = 0; round < REFINE_ROUNDS; ++round) {
+        guidedMatches(ref.features, frame, found.homography, matches);
+        options.minInliers = found.inliers;
+        const HomographyVerifier::Result r = HomographyVerifier::verify(ref.features, frame, std::move(matches), options);
+        if (!r.accepted || r.inliers < found.inliers)
+            return;
+        const bool grew = r.inliers > found.inliers;
+        found.inliers = r.inliers;
+        found.homography = r.homography;
+        found.corners = r.corners;
+        if (!grew)
+            return;
+    }
 }
 
 std::vector<ImageRecognizer::Found> ImageRecognizer::search(const FeatureSet &frame, const cv::Mat &gray)
@@ -365,7 +410,8 @@ std::vector<ImageRecognizer::Found> ImageRecognizer::search(const FeatureSet &fr
                 r.rejection);
         if (!r.accepted)
             continue;
-        const Found f{order[i], r.inliers, r.homography, r.corners};
+        Found f{order[i], r.inliers, r.homography, r.corners};
+        refine(ref, frame, f);
         if (looksAlike(ref, f, gray))
             found.push_back(f);
     }

@@ -4,13 +4,13 @@
 #include "recognition/detectedreference.h"
 #include "recognition/featureextractor.h"
 #include "recognition/hammingindex.h"
+#include "recognition/pointmatch.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 
 #include <array>
-
 #include <memory>
 #include <optional>
 #include <vector>
@@ -19,34 +19,43 @@ class QImage;
 class RecognitionReference;
 
 // Recognises printed reference pictures (catalogue photographs, pricing cards) in small
-// camera frames. Only one exists at a time (create()).
+// camera frames. Only one exists at a time (create()). Everything runs on the calling
+// thread.
 //
 // Set-up, in the order the scan screen uses it:
 // - initialise(frameWidth, frameHeight, maxPoints, maxReferences, maxDistance): frames
 //   must then have exactly that size; at most maxPoints ORB points are taken from a
 //   frame and kept per reference (its strongest); at most maxReferences can be added;
 //   maxDistance is the largest Hamming distance, in bits of the 256-bit descriptor, at
-//   which a frame point and a reference point count as the same point (50 suits
-//   blurred, tilted frames; much less loses points, much more adds chance matches).
+//   which a frame point and a reference point can be the same point (50 suits blurred,
+//   tilted frames; much less loses points, much more adds chance matches).
 //   Initialising again forgets every reference.
-// - setupIndexing(tables, keyBits, enabled): the point index; see HammingIndex. Disabled,
-//   every frame point is compared with every reference point (exact, slower).
-// - setMatchThreshold(threshold = 32): points closer than this many bits are votes when
-//   the references worth checking are chosen for a frame; only the references with the
-//   most votes have their geometry checked.
+// - resetDetection(): forgets the references being followed (see below).
+// - setupIndexing(tables, keyBits, enabled): the point index (HammingIndex): tables
+//   hash tables keyed by keyBits bits each. Disabled, every frame point is compared with
+//   every reference point (exact, about ten times slower at 150 references).
+// - setMatchThreshold(threshold = 32): each frame point votes for the reference that
+//   holds its nearest point (within maxDistance); the vote counts twice when that point
+//   is within threshold bits. Votes only choose which references are worth checking.
 // - setUseDictionary(on): matching through a visual-word dictionary is not provided;
 //   off is the only mode, and asking for on is refused (returns false).
-// - setMaxReferencesPerFrame(count): at most count references (those with the most
-//   votes) are checked, and so reported, per frame.
+// - setMaxReferencesPerFrame(count): at most count references, those with the most
+//   votes, are checked (and so can be reported) per frame.
 // - applyCameraParameters(): from then on a detection must also be a view of a flat
-//   picture through a camera of CameraParameters::defaultsFor(frame size) (or the given
-//   parameters); before it, only the outline of the picture is checked.
+//   picture through a camera of CameraParameters::defaultsFor(frame size) (or of the
+//   given parameters); before it, only the outline of the picture is checked.
 // - addReference(bytes): a reference file (RecognitionReference) or an encoded JPEG or
 //   PNG picture; returns the reference's id (0, 1, 2, ... in order of adding) or -1.
+//   The index is rebuilt at the next frame (or prepare()).
 //
 // detect(frame) reports before it returns, through exactly one of detected() or
-// detectionFailed(). A reference counts as detected when at least MIN_INLIERS of its
-// points agree on one homography that a picture held in front of the camera can have.
+// detectionFailed(). A checked reference counts as detected when
+// - at least MIN_INLIERS of its points agree on one homography (RANSAC, 3 pixels),
+// - that homography is one a flat picture held in front of the camera can have
+//   (HomographyVerifier), and
+// - the frame, seen through it, has the picture's layout of light and dark
+//   (AppearanceCheck); the fewer points agree, the closer that layout must be.
+// Of two detections at the same place only the one with more agreeing points is kept.
 // After a detection the next frames follow the same references ("_track"): their points
 // are compared only with that reference's points near where the last homography puts
 // them, which is cheaper and holds on to the picture through more blur and tilt; when
@@ -134,6 +143,9 @@ private:
     ImageRecognizer();
     std::vector<Found> track(const FeatureSet &frame, const cv::Mat &gray);
     std::vector<Found> search(const FeatureSet &frame, const cv::Mat &gray);
+    void guidedMatches(const FeatureSet &ref, const FeatureSet &frame, const cv::Matx33d &homography,
+                       std::vector<PointMatch> &matches) const;
+    void refine(const Reference &ref, const FeatureSet &frame, Found &found) const;
     bool looksAlike(const Reference &reference, const Found &found, const cv::Mat &gray) const;
     static std::vector<Found> onePerPlace(std::vector<Found> found);
     void fail(Failure failure);
