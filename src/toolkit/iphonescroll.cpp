@@ -44,6 +44,17 @@ void IPhoneScroll::setTarget(QGraphicsObject *target, QGraphicsObject *canvas)
     _myCanvas = canvas;
     target->setY(_offsetY);
     canvas->setVisible(false);
+    // The content starts at rest: momentum of what was shown before would carry it off
+    // its resting position, and a drag under way goes on from there without a jump.
+    _velocity = 0;
+    if (_mouseDown) {
+        _mouseDownPoint = _lastMouseDownPoint;
+        _mouseDownX = target->x();
+        _mouseDownY = target->y();
+    } else {
+        stopFrames();
+        endGesture();
+    }
     // A cached target would be re-rendered on every move anyway.
     target->setCacheMode(QGraphicsItem::NoCache);
     _listeningPresses = true;

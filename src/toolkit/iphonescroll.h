@@ -41,9 +41,10 @@ public:
     explicit IPhoneScroll(QObject *parent = nullptr);
     ~IPhoneScroll() override;
 
-    // Attaches (or re-attaches): the target goes to offsetY, the canvas is hidden, the
-    // target's bitmap caching is switched off, and presses are listened to if they were
-    // not yet.
+    // Attaches (or re-attaches): the target goes to offsetY at rest (earlier momentum is
+    // dropped, an open gesture ends; a drag under way goes on from there), the canvas is
+    // hidden, the target's bitmap caching is switched off, and presses are listened to
+    // if they were not yet.
     void setTarget(QGraphicsObject *target, QGraphicsObject *canvas);
     QGraphicsObject *target() const { return _myScrollElement; }
     QGraphicsObject *canvas() const { return _myCanvas; }

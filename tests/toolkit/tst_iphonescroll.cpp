@@ -348,6 +348,41 @@ private slots:
         delete other;
     }
 
+    // New content put in while the old one still coasts starts at rest: it neither drifts
+    // on with the old momentum nor leaves the gesture open.
+    void reattachWhileCoastingStartsAtRest()
+    {
+        List list(_stage->root(), 5000, 768, 0);
+        list.scroller->setPosition(-2000);
+        QSignalSpy ended(list.scroller, &IPhoneScroll::scrollEnded);
+        drag(list.scroller, -60, 30);
+        list.scroller->release();
+        frames(1);
+        QVERIFY(std::abs(list.scroller->velocity()) >= 5);
+        list.scroller->setTarget(list.target, list.canvas);
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(!list.scroller->isTicking());
+        frames(5);
+        QCOMPARE(list.y(), 0.0);
+        QCOMPARE(list.scroller->velocity(), 0.0);
+    }
+
+    // Re-attached under a finger: the drag goes on from the resting position, without a jump.
+    void reattachDuringADragContinuesFromRest()
+    {
+        List list(_stage->root(), 5000, 768, 200);
+        list.scroller->press({500, 400});
+        list.scroller->move({500, 300});
+        QCOMPARE(list.y(), 100.0);
+        list.scroller->setTarget(list.target, list.canvas);
+        QCOMPARE(list.y(), 200.0);
+        QVERIFY(list.scroller->isMouseDown());
+        list.scroller->move({500, 280});
+        QCOMPARE(list.y(), 180.0);
+        list.scroller->release();
+        settle(list.scroller);
+    }
+
     void horizontalModeFollowsButNeverCoasts()
     {
         List list(_stage->root(), 3000, 768, 0);
