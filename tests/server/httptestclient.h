@@ -80,7 +80,8 @@ public:
 
     static Result rawGet(quint16 port, const QByteArray &target)
     {
-        return raw(port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+        return raw(port,
+                   "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
     }
 
 private:

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,9 +20,10 @@ const QDateTime kBase(QDate(2020, 5, 1), QTime(10, 0, 30));
 
 QByteArray compareData(const QJsonObject &values)
 {
-    QJsonObject data{{"action", "compare"},
-                     {"basepath", "/app/2014/"},
-                     {"values", QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact))}};
+    QJsonObject data{
+        {"action", "compare"},
+        {"basepath", "/app/2014/"},
+        {"values", QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact))}};
     return QJsonDocument(data).toJson(QJsonDocument::Compact);
 }
 
@@ -67,7 +69,8 @@ private slots:
     void metadata();
     void files_data();
     void files();
-    void rangeRequest();
+    void rangeRequests_data();
+    void rangeRequests();
     void pathsLeavingRoot_data();
     void pathsLeavingRoot();
     void comparison_data();
@@ -77,7 +80,9 @@ private slots:
     void badComparisons_data();
     void badComparisons();
     void oversizedBody();
+    void survivesGarbage_data();
     void survivesGarbage();
+    void stopLetsRepliesFinish();
     void manyClientsAtOnce();
     void accessLog();
 
@@ -115,9 +120,12 @@ void TestContentServer::commandLine_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("output");
 
-    QTest::newRow("help states the rule") << QStringList{"--help"} << 0 << "older than the file's modification time";
+    QTest::newRow("help states the rule")
+        << QStringList{"--help"} << 0 << "older than the file's modification time";
     QTest::newRow("no root") << QStringList{"--port", "0"} << 2 << "--root";
-    QTest::newRow("root without content") << QStringList{"--root", "/nonexistent-corvella", "--port", "0"} << 2 << "no content folder";
+    QTest::newRow("root without content")
+        << QStringList{"--root", "/nonexistent-corvella", "--port", "0"} << 2
+        << "no content folder";
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << "unknown argument";
     QTest::newRow("bad port") << QStringList{"--root", ".", "--port", "70000"} << 2 << "--port";
 }
@@ -131,7 +139,8 @@ void TestContentServer::commandLine()
     process.start(ContentServerProcess::binaryPath(), args);
     QVERIFY(process.waitForFinished(10000));
     QCOMPARE(process.exitCode(), exitCode);
-    const QString all = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    const QString all =
+        QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
     QVERIFY2(all.contains(output), qPrintable(all));
 }
 
@@ -152,7 +161,8 @@ void TestContentServer::metadata()
     const auto reply = _http.get(server.baseUrl() + "/metadata.json");
     QCOMPARE(reply.status, 200);
     QVERIFY(reply.headers.value("content-type").startsWith("application/json"));
-    const QJsonObject meta = QJsonDocument::fromJson(reply.body).object().value("metadata").toObject();
+    const QJsonObject meta =
+        QJsonDocument::fromJson(reply.body).object().value("metadata").toObject();
     QCOMPARE(meta.value("major_version_required").toInt(-1), required);
 }
 
@@ -164,10 +174,14 @@ void TestContentServer::files_data()
 
     QTest::newRow("picture") << "/app/2014/photos/old.jpg" << 200 << QByteArray("image/jpeg");
     QTest::newRow("video") << "/app/2014/videos/clip.mp4" << 200 << QByteArray("video/mp4");
-    QTest::newRow("document") << "/app/2014/documents/plan.pdf" << 200 << QByteArray("application/pdf");
-    QTest::newRow("database") << "/app/2014/_database/orv-db.db" << 200 << QByteArray("application/vnd.sqlite3");
-    QTest::newRow("empty file") << "/app/2014/documents/empty.txt" << 200 << QByteArray("text/plain");
-    QTest::newRow("non-ASCII name") << QString::fromUtf8("/app/2014/spielplätze/grün.jpg") << 200 << QByteArray("image/jpeg");
+    QTest::newRow("document") << "/app/2014/documents/plan.pdf" << 200
+                              << QByteArray("application/pdf");
+    QTest::newRow("database") << "/app/2014/_database/orv-db.db" << 200
+                              << QByteArray("application/vnd.sqlite3");
+    QTest::newRow("empty file") << "/app/2014/documents/empty.txt" << 200
+                                << QByteArray("text/plain");
+    QTest::newRow("non-ASCII name")
+        << QString::fromUtf8("/app/2014/spielplätze/grün.jpg") << 200 << QByteArray("image/jpeg");
     QTest::newRow("missing file") << "/app/2014/photos/none.jpg" << 404 << QByteArray();
     QTest::newRow("missing folder") << "/app/2014/nothing/none.jpg" << 404 << QByteArray();
     QTest::newRow("a folder") << "/app/2014/photos" << 404 << QByteArray();
@@ -192,16 +206,52 @@ void TestContentServer::files()
     const QByteArray expected = file.readAll();
     QCOMPARE(reply.body, expected);
     QCOMPARE(reply.headers.value("content-length").toLongLong(), qint64(expected.size()));
-    QVERIFY2(reply.headers.value("content-type").startsWith(type), reply.headers.value("content-type"));
+    QVERIFY2(reply.headers.value("content-type").startsWith(type),
+             reply.headers.value("content-type"));
 }
 
-void TestContentServer::rangeRequest()
+void TestContentServer::rangeRequests_data()
 {
-    const auto reply = _http.get(_server.baseUrl() + "/app/2014/videos/clip.mp4",
-                                 {{"Range", "bytes=1000-1999"}});
-    QCOMPARE(reply.status, 206);
-    QCOMPARE(reply.body, ContentTreeFixture::bytes(70000, 3).mid(1000, 1000));
-    QCOMPARE(reply.headers.value("content-range"), QByteArray("bytes 1000-1999/70000"));
+    QTest::addColumn<QByteArray>("range");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contentRange");
+    QTest::addColumn<int>("from"); // the bytes expected: from .. from + length
+    QTest::addColumn<int>("length");
+
+    QTest::newRow("inside the file") << QByteArray("bytes=1000-1999") << 206
+                                     << QByteArray("bytes 1000-1999/70000") << 1000 << 1000;
+    QTest::newRow("open end") << QByteArray("bytes=69000-") << 206
+                              << QByteArray("bytes 69000-69999/70000") << 69000 << 1000;
+    QTest::newRow("end past the file") << QByteArray("bytes=60000-99999999") << 206
+                                       << QByteArray("bytes 60000-69999/70000") << 60000 << 10000;
+    QTest::newRow("suffix") << QByteArray("bytes=-500") << 206
+                            << QByteArray("bytes 69500-69999/70000") << 69500 << 500;
+    QTest::newRow("suffix longer than the file")
+        << QByteArray("bytes=-99999") << 206 << QByteArray("bytes 0-69999/70000") << 0 << 70000;
+    QTest::newRow("start at the end")
+        << QByteArray("bytes=70000-") << 416 << QByteArray("bytes */70000") << 0 << 0;
+    QTest::newRow("start past the end")
+        << QByteArray("bytes=99999999-") << 416 << QByteArray("bytes */70000") << 0 << 0;
+    QTest::newRow("empty suffix") << QByteArray("bytes=-0") << 416 << QByteArray("bytes */70000")
+                                  << 0 << 0;
+}
+
+void TestContentServer::rangeRequests()
+{
+    QFETCH(QByteArray, range);
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentRange);
+    QFETCH(int, from);
+    QFETCH(int, length);
+    const auto reply = HttpTestClient::raw(
+        _server.port(), "GET /app/2014/videos/clip.mp4 HTTP/1.1\r\nHost: x\r\nRange: " + range +
+                            "\r\nConnection: close\r\n\r\n");
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.headers.value("content-range"), contentRange);
+    // The length announced is the length sent.
+    QCOMPARE(reply.headers.value("content-length").toLongLong(), qint64(reply.body.size()));
+    if (status == 206)
+        QCOMPARE(reply.body, ContentTreeFixture::bytes(70000, 3).mid(from, length));
 }
 
 void TestContentServer::pathsLeavingRoot_data()
@@ -235,12 +285,14 @@ void TestContentServer::comparison_data()
     const QString older = kBase.addSecs(-60).toString("yyyy-MM-dd HH:mm:ss");
     const QString newer = kBase.addDays(30).toString("yyyy-MM-dd HH:mm:ss");
     const QJsonObject current{
-        {"photos", QJsonObject{{"old.jpg", same}, {"new.jpg", kBase.addDays(10).toString("yyyy-MM-dd HH:mm:00")}}},
+        {"photos", QJsonObject{{"old.jpg", same},
+                               {"new.jpg", kBase.addDays(10).toString("yyyy-MM-dd HH:mm:00")}}},
         {"videos", QJsonObject{{"clip.mp4", same}}},
         {"documents", QJsonObject{{"plan.pdf", same}, {"empty.txt", same}}},
         {"_database", QJsonObject{{"orv-db.db", same}}},
         {QString::fromUtf8("spielplätze"), QJsonObject{{QString::fromUtf8("grün.jpg"), same}}}};
-    const auto with = [&current](const QString &folder, const QString &file, const QJsonValue &date) {
+    const auto with = [&current](const QString &folder, const QString &file,
+                                 const QJsonValue &date) {
         QJsonObject values = current;
         QJsonObject files = values.value(folder).toObject();
         if (date.isUndefined())
@@ -254,21 +306,24 @@ void TestContentServer::comparison_data()
     QTest::newRow("device up to date") << current << QStringList{} << QStringList{};
     QTest::newRow("empty inventory")
         << QJsonObject{}
-        << QStringList{"_database/orv-db.db", "documents/empty.txt", "documents/plan.pdf",
-                       "photos/new.jpg", "photos/old.jpg", QString::fromUtf8("spielplätze/grün.jpg"),
+        << QStringList{"_database/orv-db.db", "documents/empty.txt",
+                       "documents/plan.pdf",  "photos/new.jpg",
+                       "photos/old.jpg",      QString::fromUtf8("spielplätze/grün.jpg"),
                        "videos/clip.mp4"}
         << QStringList{};
     QTest::newRow("new file on the server") << with("photos", "new.jpg", QJsonValue::Undefined)
                                             << QStringList{"photos/new.jpg"} << QStringList{};
-    QTest::newRow("older device file") << with("videos", "clip.mp4", older)
-                                       << QStringList{"videos/clip.mp4"} << QStringList{};
-    QTest::newRow("newer device file") << with("videos", "clip.mp4", newer) << QStringList{}
-                                       << QStringList{};
+    QTest::newRow("older device file")
+        << with("videos", "clip.mp4", older) << QStringList{"videos/clip.mp4"} << QStringList{};
+    QTest::newRow("newer device file")
+        << with("videos", "clip.mp4", newer) << QStringList{} << QStringList{};
     QTest::newRow("file only on the device")
         << with("photos", "gone.jpg", same) << QStringList{} << QStringList{"photos/gone.jpg"};
-    QTest::newRow("folder only on the device")
-        << [&] { QJsonObject v = current; v.insert("retired", QJsonObject{{"a.png", same}, {"b.png", same}}); return v; }()
-        << QStringList{} << QStringList{"retired/a.png", "retired/b.png"};
+    QTest::newRow("folder only on the device") << [&] {
+        QJsonObject v = current;
+        v.insert("retired", QJsonObject{{"a.png", same}, {"b.png", same}});
+        return v;
+    }() << QStringList{} << QStringList{"retired/a.png", "retired/b.png"};
     QTest::newRow("older non-ASCII file")
         << with(QString::fromUtf8("spielplätze"), QString::fromUtf8("grün.jpg"), older)
         << QStringList{QString::fromUtf8("spielplätze/grün.jpg")} << QStringList{};
@@ -277,13 +332,17 @@ void TestContentServer::comparison_data()
     QTest::newRow("database file only on the device is kept")
         << with("_database", "old-db.db", same) << QStringList{} << QStringList{};
     QTest::newRow("unreadable date counts as older")
-        << with("documents", "plan.pdf", "yesterday") << QStringList{"documents/plan.pdf"} << QStringList{};
+        << with("documents", "plan.pdf", "yesterday") << QStringList{"documents/plan.pdf"}
+        << QStringList{};
     QTest::newRow("date that is not text counts as older")
-        << with("documents", "plan.pdf", 12345) << QStringList{"documents/plan.pdf"} << QStringList{};
+        << with("documents", "plan.pdf", 12345) << QStringList{"documents/plan.pdf"}
+        << QStringList{};
     QTest::newRow("month-first date of the first run")
-        << with("documents", "plan.pdf", kBase.toString("MM/dd/yy HH:mm")) << QStringList{} << QStringList{};
+        << with("documents", "plan.pdf", kBase.toString("MM/dd/yy HH:mm")) << QStringList{}
+        << QStringList{};
     QTest::newRow("date without seconds")
-        << with("documents", "plan.pdf", kBase.toString("yyyy-MM-dd HH:mm")) << QStringList{} << QStringList{};
+        << with("documents", "plan.pdf", kBase.toString("yyyy-MM-dd HH:mm")) << QStringList{}
+        << QStringList{};
     QTest::newRow("hidden server file is not offered")
         << with("documents", ".draft.pdf", QJsonValue::Undefined) << QStringList{} << QStringList{};
 }
@@ -319,13 +378,17 @@ void TestContentServer::comparisonMemberValues()
     const auto reply = _http.post(_server.baseUrl() + "/compareFilesController.php",
                                   HttpTestClient::formWithData(compareData({})));
     QCOMPARE(reply.status, 200);
-    const QJsonObject update = QJsonDocument::fromJson(reply.body).object().value("update").toObject();
-    for (const QString relative : {"videos/clip.mp4", "_database/orv-db.db", "documents/empty.txt"}) {
+    const QJsonObject update =
+        QJsonDocument::fromJson(reply.body).object().value("update").toObject();
+    for (const QString relative :
+         {"videos/clip.mp4", "_database/orv-db.db", "documents/empty.txt"}) {
         QFile file(_tree->pathOf(relative));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
-        const QJsonObject member = update.value(relative.section('/', 0, 0)).toObject()
-                                       .value(relative.section('/', 1)).toObject();
+        const QJsonObject member = update.value(relative.section('/', 0, 0))
+                                       .toObject()
+                                       .value(relative.section('/', 1))
+                                       .toObject();
         QCOMPARE(member.value("size").toInteger(-1), qint64(bytes.size()));
         QCOMPARE(member.value("sha256").toString().toLatin1(),
                  QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
@@ -336,17 +399,20 @@ void TestContentServer::comparisonSeesChangesAtOnce()
 {
     // A file replaced in place on the server, between two comparisons.
     QVERIFY(_tree->write("documents/notes.txt", "first", kBase));
-    const QJsonObject values{{"documents", QJsonObject{{"notes.txt", kBase.toString("yyyy-MM-dd HH:mm:00")}}}};
+    const QJsonObject values{
+        {"documents", QJsonObject{{"notes.txt", kBase.toString("yyyy-MM-dd HH:mm:00")}}}};
     auto reply = _http.post(_server.baseUrl() + "/compareFilesController.php",
                             HttpTestClient::formWithData(compareData(values)));
-    QVERIFY(!listedUpdates(QJsonDocument::fromJson(reply.body).object()).contains("documents/notes.txt"));
+    QVERIFY(!listedUpdates(QJsonDocument::fromJson(reply.body).object())
+                 .contains("documents/notes.txt"));
 
     QVERIFY(_tree->write("documents/notes.txt", "second version", kBase.addSecs(120)));
     reply = _http.post(_server.baseUrl() + "/compareFilesController.php",
                        HttpTestClient::formWithData(compareData(values)));
     const QJsonObject json = QJsonDocument::fromJson(reply.body).object();
     QVERIFY(listedUpdates(json).contains("documents/notes.txt"));
-    const QJsonObject member = json.value("update").toObject().value("documents").toObject().value("notes.txt").toObject();
+    const QJsonObject member =
+        json.value("update").toObject().value("documents").toObject().value("notes.txt").toObject();
     QCOMPARE(member.value("sha256").toString().toLatin1(),
              QCryptographicHash::hash("second version", QCryptographicHash::Sha256).toHex());
 
@@ -362,11 +428,15 @@ void TestContentServer::comparisonSeesChangesAtOnce()
     // A file renamed into place, the way content tools replace files.
     QVERIFY(_tree->write("newfolder/.incoming", "replacement", kBase.addDays(40)));
     QVERIFY(QFile::remove(_tree->pathOf("newfolder/added.jpg")));
-    QVERIFY(QFile::rename(_tree->pathOf("newfolder/.incoming"), _tree->pathOf("newfolder/added.jpg")));
-    const QJsonObject addedCurrent{{"newfolder", QJsonObject{{"added.jpg", kBase.addDays(1).toString("yyyy-MM-dd HH:mm:00")}}}};
+    QVERIFY(
+        QFile::rename(_tree->pathOf("newfolder/.incoming"), _tree->pathOf("newfolder/added.jpg")));
+    const QJsonObject addedCurrent{
+        {"newfolder",
+         QJsonObject{{"added.jpg", kBase.addDays(1).toString("yyyy-MM-dd HH:mm:00")}}}};
     reply = _http.post(_server.baseUrl() + "/compareFilesController.php",
                        HttpTestClient::formWithData(compareData(addedCurrent)));
-    QVERIFY(listedUpdates(QJsonDocument::fromJson(reply.body).object()).contains("newfolder/added.jpg"));
+    QVERIFY(listedUpdates(QJsonDocument::fromJson(reply.body).object())
+                .contains("newfolder/added.jpg"));
     QVERIFY(QDir(_tree->pathOf("newfolder")).removeRecursively());
 }
 
@@ -382,13 +452,26 @@ void TestContentServer::badComparisons_data()
     QTest::newRow("broken escape") << QByteArray("data=%7B%zz") << form << "malformed form";
     QTest::newRow("data is not JSON") << data("{\"action\":") << form << "not JSON";
     QTest::newRow("data is an array") << data("[1,2]") << form << "not a JSON object";
-    QTest::newRow("unknown action") << data(R"({"action":"list","basepath":"/app/2014/","values":"{}"})") << form << "action";
-    QTest::newRow("unknown basepath") << data(R"({"action":"compare","basepath":"/etc/","values":"{}"})") << form << "basepath";
-    QTest::newRow("no values") << data(R"({"action":"compare","basepath":"/app/2014/"})") << form << "values";
-    QTest::newRow("values text is not JSON") << data(R"({"action":"compare","basepath":"/app/2014/","values":"{\"a\":"})") << form << "values is not JSON";
-    QTest::newRow("folder is not an object") << data(R"({"action":"compare","basepath":"/app/2014/","values":"{\"photos\":\"x\"}"})") << form << "photos";
-    QTest::newRow("file name leaves its folder") << data(R"({"action":"compare","basepath":"/app/2014/","values":"{\"photos\":{\"../../x\":\"2020-01-01 00:00:00\"}}"})") << form << "bad file name";
-    QTest::newRow("folder name leaves the root") << data(R"({"action":"compare","basepath":"/app/2014/","values":"{\"..\":{\"x\":\"2020-01-01 00:00:00\"}}"})") << form << "bad folder name";
+    QTest::newRow("unknown action")
+        << data(R"({"action":"list","basepath":"/app/2014/","values":"{}"})") << form << "action";
+    QTest::newRow("unknown basepath")
+        << data(R"({"action":"compare","basepath":"/etc/","values":"{}"})") << form << "basepath";
+    QTest::newRow("no values") << data(R"({"action":"compare","basepath":"/app/2014/"})") << form
+                               << "values";
+    QTest::newRow("values text is not JSON")
+        << data(R"({"action":"compare","basepath":"/app/2014/","values":"{\"a\":"})") << form
+        << "values is not JSON";
+    QTest::newRow("folder is not an object")
+        << data(R"({"action":"compare","basepath":"/app/2014/","values":"{\"photos\":\"x\"}"})")
+        << form << "photos";
+    QTest::newRow("file name leaves its folder")
+        << data(
+               R"({"action":"compare","basepath":"/app/2014/","values":"{\"photos\":{\"../../x\":\"2020-01-01 00:00:00\"}}"})")
+        << form << "bad file name";
+    QTest::newRow("folder name leaves the root")
+        << data(
+               R"({"action":"compare","basepath":"/app/2014/","values":"{\"..\":{\"x\":\"2020-01-01 00:00:00\"}}"})")
+        << form << "bad folder name";
     QTest::newRow("multipart form")
         << QByteArray("--b\r\nContent-Disposition: form-data; name=\"data\"\r\n\r\n{}\r\n--b--\r\n")
         << QByteArray("multipart/form-data; boundary=b") << "x-www-form-urlencoded";
@@ -399,7 +482,8 @@ void TestContentServer::badComparisons()
     QFETCH(QByteArray, body);
     QFETCH(QByteArray, contentType);
     QFETCH(QString, message);
-    const auto reply = _http.post(_server.baseUrl() + "/compareFilesController.php", body, contentType);
+    const auto reply =
+        _http.post(_server.baseUrl() + "/compareFilesController.php", body, contentType);
     QCOMPARE(reply.status, 400);
     QVERIFY2(QString::fromUtf8(reply.body).contains(message), reply.body.constData());
     QVERIFY(_server.isRunning());
@@ -426,32 +510,85 @@ void TestContentServer::oversizedBody()
     QCOMPARE(_http.get(server.baseUrl() + "/metadata.json").status, 200);
 }
 
+void TestContentServer::survivesGarbage_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("status"); // 0: the server waits for bytes that never come
+
+    QTest::newRow("binary noise") << QByteArray("\x00\x01\x02garbage\r\n\r\n", 14) << 400;
+    QTest::newRow("request line without a target") << QByteArray("GET\r\n\r\n") << 400;
+    QTest::newRow("body shorter than declared")
+        << QByteArray(
+               "POST /compareFilesController.php HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n"
+               "Connection: close\r\n\r\ndata=short")
+        << 0;
+    QTest::newRow("length that is not a number")
+        << QByteArray("POST /compareFilesController.php HTTP/1.1\r\nHost: x\r\nContent-Length: "
+                      "banana\r\n\r\n")
+        << 400;
+    QTest::newRow("range beyond the file")
+        << QByteArray(
+               "GET /app/2014/photos/old.jpg HTTP/1.1\r\nHost: x\r\nRange: bytes=99999999-\r\n"
+               "Connection: close\r\n\r\n")
+        << 416;
+}
+
 void TestContentServer::survivesGarbage()
 {
-    const QByteArray requests[] = {
-        QByteArray("\x00\x01\x02garbage\r\n\r\n", 14),
-        "GET\r\n\r\n",
-        "POST /compareFilesController.php HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n"
-        "Connection: close\r\n\r\ndata=short",
-        "POST /compareFilesController.php HTTP/1.1\r\nHost: x\r\nContent-Length: banana\r\n\r\n",
-        "GET /app/2014/photos/old.jpg HTTP/1.1\r\nHost: x\r\nRange: bytes=99999999-\r\nConnection: close\r\n\r\n",
-    };
-    // All at once: some of them leave the server waiting for bytes that never come.
-    std::vector<std::unique_ptr<QTcpSocket>> sockets;
-    for (const QByteArray &request : requests) {
-        auto socket = std::make_unique<QTcpSocket>();
-        socket->connectToHost("127.0.0.1", _server.port());
-        QVERIFY(socket->waitForConnected(5000));
-        socket->write(request);
-        socket->flush();
-        sockets.push_back(std::move(socket));
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    QTcpSocket socket;
+    socket.connectToHost("127.0.0.1", _server.port());
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write(request);
+    socket.flush();
+    if (status != 0) {
+        QByteArray reply;
+        while (!reply.contains("\r\n") && socket.waitForReadyRead(5000))
+            reply += socket.readAll();
+        QVERIFY2(reply.startsWith("HTTP/1.1 " + QByteArray::number(status)), reply.constData());
     }
-    for (auto &socket : sockets) {
-        while (socket->state() == QAbstractSocket::ConnectedState && socket->waitForReadyRead(10000))
-            socket->readAll();
-    }
-    QVERIFY(_server.isRunning());
+    // Others are served while this connection waits or is answered ...
     QCOMPARE(_http.get(_server.baseUrl() + "/metadata.json").status, 200);
+    // ... and the client going away mid-request harms nothing either.
+    socket.abort();
+    QCOMPARE(_http.get(_server.baseUrl() + "/metadata.json").status, 200);
+    QVERIFY(_server.isRunning());
+}
+
+void TestContentServer::stopLetsRepliesFinish()
+{
+    QTemporaryDir dir;
+    ContentTreeFixture tree(dir.path());
+    const QByteArray big = ContentTreeFixture::bytes(24 << 20, 9);
+    QVERIFY(tree.write("videos/long.mp4", big));
+    ContentServerProcess server;
+    QVERIFY(server.start(dir.path(), {"--quiet"}));
+
+    // One client asks for a file larger than the socket buffers and reads nothing yet,
+    // another keeps an idle connection open.
+    QTcpSocket reader;
+    reader.connectToHost("127.0.0.1", server.port());
+    QVERIFY(reader.waitForConnected(5000));
+    reader.write("GET /app/2014/videos/long.mp4 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    QVERIFY(reader.waitForReadyRead(5000));
+    QTcpSocket idle;
+    idle.connectToHost("127.0.0.1", server.port());
+    QVERIFY(idle.waitForConnected(5000));
+    idle.write("GET /metadata.json HTTP/1.1\r\nHost: x\r\n\r\n");
+    QVERIFY(idle.waitForReadyRead(5000));
+
+    server.process().terminate();
+    QByteArray reply = reader.readAll();
+    while (reader.state() == QAbstractSocket::ConnectedState && reader.waitForReadyRead(5000))
+        reply += reader.readAll();
+    reply += reader.readAll();
+    QVERIFY(reply.startsWith("HTTP/1.1 200"));
+    QCOMPARE(reply.size() - (reply.indexOf("\r\n\r\n") + 4), big.size());
+    QVERIFY(reply.endsWith(big.right(4096)));
+    QVERIFY(server.process().waitForFinished(10000));
+    QCOMPARE(server.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(server.process().exitCode(), 0);
 }
 
 void TestContentServer::manyClientsAtOnce()
@@ -467,15 +604,18 @@ void TestContentServer::manyClientsAtOnce()
     }
     for (auto &socket : sockets) {
         QVERIFY(socket->waitForConnected(10000));
-        socket->write("GET /app/2014/videos/clip.mp4 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        socket->write(
+            "GET /app/2014/videos/clip.mp4 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     }
     int complete = 0;
     for (auto &socket : sockets) {
         QByteArray reply;
-        while (socket->state() == QAbstractSocket::ConnectedState && socket->waitForReadyRead(10000))
+        while (socket->state() == QAbstractSocket::ConnectedState &&
+               socket->waitForReadyRead(10000))
             reply += socket->readAll();
         reply += socket->readAll();
-        if (reply.startsWith("HTTP/1.1 200") && reply.endsWith(ContentTreeFixture::bytes(70000, 3).right(64)))
+        if (reply.startsWith("HTTP/1.1 200") &&
+            reply.endsWith(ContentTreeFixture::bytes(70000, 3).right(64)))
             ++complete;
     }
     QCOMPARE(complete, clients);

@@ -41,8 +41,8 @@ std::optional<std::int64_t> parseDeviceDate(std::string_view text)
             !digits(text, 8, 2, day) || (text[10] != ' ' && text[10] != 'T') ||
             !digits(text, 11, 2, hour) || text[13] != ':' || !digits(text, 14, 2, minute))
             return std::nullopt;
-        if (text.size() != 16 && (text.size() != 19 || text[16] != ':' ||
-                                  !digits(text, 17, 2, second) || second > 60))
+        if (text.size() != 16 &&
+            (text.size() != 19 || text[16] != ':' || !digits(text, 17, 2, second) || second > 60))
             return std::nullopt;
     } else if (text.size() == 14 && text[2] == '/') {
         // MM/dd/yy HH:mm
@@ -63,8 +63,7 @@ std::int64_t minuteKey(std::time_t seconds)
 {
     std::tm local{};
     localtime_r(&seconds, &local);
-    return key(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-               local.tm_min);
+    return key(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min);
 }
 
 } // namespace ContentDates

@@ -22,8 +22,10 @@ constexpr int LISTEN_BACKLOG = 1024;
 constexpr std::size_t CHUNK_BYTES = 64 * 1024;
 constexpr const char *CONTENT_PREFIX = "/app/2014/";
 
-// Time the request on this worker thread began; each request runs on one thread.
+// Time the request on this worker thread began, and whether it is counted as busy;
+// each request runs on one thread, from routing to the end of its reply.
 thread_local std::chrono::steady_clock::time_point t_requestStart;
+thread_local bool t_counted = false;
 
 void setText(httplib::Response &res, int status, const std::string &text)
 {
@@ -57,19 +59,51 @@ PathCheck checkPath(const std::string &path, std::string &relative)
     return PathCheck::Content;
 }
 
+// Makes the requested byte ranges fit a file of size bytes as HTTP reads them: an end
+// past the file is the file's last byte, a suffix longer than the file is the whole
+// file, and a range that starts past the end is dropped. httplib slices the reply by the
+// ranges as given and would otherwise announce lengths it never sends. False when no
+// range is left: the request cannot be satisfied.
+bool fitRanges(httplib::Ranges &ranges, std::size_t size)
+{
+    httplib::Ranges fitted;
+    const auto last = ssize_t(size) - 1;
+    for (auto [first, end] : ranges) {
+        if (first < 0) { // a suffix: the last "end" bytes
+            if (end <= 0 || size == 0)
+                continue;
+            first = std::max<ssize_t>(0, ssize_t(size) - end);
+            end = last;
+        } else {
+            if (first > last)
+                continue;
+            if (end < 0 || end > last)
+                end = last;
+            if (end < first)
+                continue;
+        }
+        fitted.emplace_back(first, end);
+    }
+    ranges = std::move(fitted);
+    return !ranges.empty();
+}
+
 } // namespace
 
-// httplib keeps its listening socket to itself; the socket is needed once, to raise
-// the listen backlog (its default of 5 drops connections of concurrent clients).
+// httplib keeps its listening socket to itself; it is needed to raise the listen backlog
+// (httplib's default of 5 drops connections of concurrent clients) and to stop taking
+// connections without httplib's own stop(), which also cuts every file reply under way.
 class ContentServer::Listener : public httplib::Server
 {
 public:
     bool raiseBacklog(int backlog) { return ::listen(svr_sock_, backlog) == 0; }
+    // Wakes the accept loop, which then ends and closes the socket itself.
+    void stopAccepting() { ::shutdown(svr_sock_, SHUT_RDWR); }
 };
 
 ContentServer::ContentServer(ServerOptions options)
-    : _options(std::move(options)), _contentRoot(_options.root + "/app/2014"),
-      _tree(_contentRoot), _comparison(_tree, _digests), _listener(std::make_unique<Listener>())
+    : _options(std::move(options)), _contentRoot(_options.root + "/app/2014"), _tree(_contentRoot),
+      _comparison(_tree, _digests), _listener(std::make_unique<Listener>())
 {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t threads =
@@ -84,8 +118,9 @@ ContentServer::ContentServer(ServerOptions options)
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
     });
 
-    _listener->set_pre_routing_handler([](const httplib::Request &, httplib::Response &) {
+    _listener->set_pre_routing_handler([this](const httplib::Request &, httplib::Response &) {
         t_requestStart = std::chrono::steady_clock::now();
+        requestStarted();
         return httplib::Server::HandlerResponse::Unhandled;
     });
     _listener->Get(R"(/.*)", [this](const httplib::Request &req, httplib::Response &res) {
@@ -95,28 +130,40 @@ ContentServer::ContentServer(ServerOptions options)
                                      const httplib::ContentReader &reader) {
         handleCompare(req, res, reader);
     });
-    _listener->set_error_handler(httplib::Server::HandlerWithResponse(
-        [](const httplib::Request &, httplib::Response &res) {
-        if (!res.body.empty() || res.content_provider_)
-            return httplib::Server::HandlerResponse::Unhandled;
-        switch (res.status) {
-        case 404: setText(res, 404, "not found"); break;
-        case 405: setText(res, 405, "method not allowed"); break;
-        case 413: setText(res, 413, "request body too large"); break;
-        case 416: setText(res, 416, "range not satisfiable"); break;
-        default: setText(res, res.status, "bad request"); break;
-        }
-        return httplib::Server::HandlerResponse::Handled;
-    }));
+    _listener->set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request &, httplib::Response &res) {
+            if (!res.body.empty() || res.content_provider_)
+                return httplib::Server::HandlerResponse::Unhandled;
+            switch (res.status) {
+            case 404:
+                setText(res, 404, "not found");
+                break;
+            case 405:
+                setText(res, 405, "method not allowed");
+                break;
+            case 413:
+                setText(res, 413, "request body too large");
+                break;
+            case 416:
+                setText(res, 416, "range not satisfiable");
+                break;
+            default:
+                setText(res, res.status, "bad request");
+                break;
+            }
+            return httplib::Server::HandlerResponse::Handled;
+        }));
     _listener->set_exception_handler(
         [](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
             setText(res, 500, "internal error");
         });
-    if (_options.accessLog) {
-        _listener->set_logger([this](const httplib::Request &req, const httplib::Response &res) {
+    // The logger runs once the reply has been written, also for requests that never
+    // reached routing (those were not counted).
+    _listener->set_logger([this](const httplib::Request &req, const httplib::Response &res) {
+        if (_options.accessLog)
             logAccess(req, res);
-        });
-    }
+        requestFinished();
+    });
 }
 
 ContentServer::~ContentServer() = default;
@@ -138,12 +185,36 @@ int ContentServer::bind()
 
 bool ContentServer::run()
 {
-    return _listener->listen_after_bind();
+    return _listener->listen_after_bind() || _stopping;
 }
 
 void ContentServer::stop()
 {
-    _listener->stop();
+    _stopping = true;
+    _listener->stopAccepting();
+}
+
+void ContentServer::requestStarted()
+{
+    t_counted = true;
+    std::lock_guard lock(_busyMutex);
+    ++_busy;
+}
+
+void ContentServer::requestFinished()
+{
+    if (!t_counted)
+        return;
+    t_counted = false;
+    std::lock_guard lock(_busyMutex);
+    if (--_busy == 0)
+        _idle.notify_all();
+}
+
+bool ContentServer::waitUntilIdle(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(_busyMutex);
+    return _idle.wait_for(lock, timeout, [this] { return _busy == 0; });
 }
 
 void ContentServer::handleGet(const httplib::Request &req, httplib::Response &res)
@@ -161,13 +232,20 @@ void ContentServer::handleGet(const httplib::Request &req, httplib::Response &re
     }
     std::string relative;
     switch (checkPath(req.path, relative)) {
-    case PathCheck::Escapes: setText(res, 400, "path leaves the content root"); return;
-    case PathCheck::Outside: setText(res, 404, "not found"); return;
-    case PathCheck::Content: serveFile(relative, res); return;
+    case PathCheck::Escapes:
+        setText(res, 400, "path leaves the content root");
+        return;
+    case PathCheck::Outside:
+        setText(res, 404, "not found");
+        return;
+    case PathCheck::Content:
+        serveFile(req, relative, res);
+        return;
     }
 }
 
-void ContentServer::serveFile(const std::string &relative, httplib::Response &res)
+void ContentServer::serveFile(const httplib::Request &req, const std::string &relative,
+                              httplib::Response &res)
 {
     // Hidden entries are not content; neither is the content root itself.
     std::size_t pos = 0;
@@ -187,7 +265,9 @@ void ContentServer::serveFile(const std::string &relative, httplib::Response &re
     }
     const std::string path = _contentRoot + '/' + relative;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         if (fd >= 0)
             ::close(fd);
@@ -196,6 +276,15 @@ void ContentServer::serveFile(const std::string &relative, httplib::Response &re
     }
     const std::string type = contentType(relative);
     const std::size_t size = std::size_t(st.st_size);
+    // httplib hands the handler its own request object, which is not const; the ranges
+    // are fitted in place because httplib applies them after the handler has returned.
+    auto &ranges = const_cast<httplib::Ranges &>(req.ranges);
+    if (!ranges.empty() && !fitRanges(ranges, size)) {
+        ::close(fd);
+        setText(res, 416, "range not satisfiable");
+        res.set_header("Content-Range", "bytes */" + std::to_string(size));
+        return;
+    }
     if (size == 0) {
         ::close(fd);
         res.set_content("", type);
@@ -205,8 +294,7 @@ void ContentServer::serveFile(const std::string &relative, httplib::Response &re
         size, type,
         [fd](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
             char buffer[CHUNK_BYTES];
-            const ssize_t n =
-                ::pread(fd, buffer, std::min(length, CHUNK_BYTES), off_t(offset));
+            const ssize_t n = ::pread(fd, buffer, std::min(length, CHUNK_BYTES), off_t(offset));
             if (n <= 0)
                 return false; // the file shrank or failed: end the connection
             return sink.write(buffer, std::size_t(n));
@@ -228,8 +316,8 @@ void ContentServer::handleCompare(const httplib::Request &req, httplib::Response
     std::string body;
     // One allocation for the body of a large inventory instead of repeated growth.
     const std::string declared = req.get_header_value("Content-Length");
-    body.reserve(std::min<std::size_t>(std::strtoull(declared.c_str(), nullptr, 10),
-                                       _options.maxBodyBytes));
+    body.reserve(
+        std::min<std::size_t>(std::strtoull(declared.c_str(), nullptr, 10), _options.maxBodyBytes));
     bool tooLarge = false;
     const bool complete = reader([&](const char *data, std::size_t n) {
         if (body.size() + n > _options.maxBodyBytes) {
@@ -268,8 +356,9 @@ void ContentServer::logAccess(const httplib::Request &req, const httplib::Respon
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
     std::string target = req.target.empty() ? req.path : req.target;
     // Keep one request on one line whatever the client sent.
-    std::replace_if(target.begin(), target.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x20; }, '?');
+    std::replace_if(
+        target.begin(), target.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; },
+        '?');
     std::lock_guard lock(_logMutex);
     std::fprintf(stderr, "%s %s:%d \"%s %s\" %d %zu %.1f ms\n", stamp, req.remote_addr.c_str(),
                  req.remote_port, req.method.c_str(), target.c_str(), res.status, bytes, ms);
@@ -284,17 +373,28 @@ std::string ContentServer::contentType(const std::string &fileName)
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
     static const std::pair<const char *, const char *> types[] = {
-        {"jpg", "image/jpeg"},         {"jpeg", "image/jpeg"},
-        {"png", "image/png"},          {"gif", "image/gif"},
-        {"webp", "image/webp"},        {"svg", "image/svg+xml"},
-        {"bmp", "image/bmp"},          {"mp4", "video/mp4"},
-        {"m4v", "video/x-m4v"},        {"mov", "video/quicktime"},
-        {"avi", "video/x-msvideo"},    {"webm", "video/webm"},
-        {"pdf", "application/pdf"},    {"json", "application/json"},
-        {"csv", "text/csv"},           {"txt", "text/plain"},
-        {"html", "text/html"},         {"xml", "application/xml"},
-        {"db", "application/vnd.sqlite3"}, {"sqlite", "application/vnd.sqlite3"},
-        {"yml", "application/x-yaml"}, {"yaml", "application/x-yaml"},
+        {"jpg", "image/jpeg"},
+        {"jpeg", "image/jpeg"},
+        {"png", "image/png"},
+        {"gif", "image/gif"},
+        {"webp", "image/webp"},
+        {"svg", "image/svg+xml"},
+        {"bmp", "image/bmp"},
+        {"mp4", "video/mp4"},
+        {"m4v", "video/x-m4v"},
+        {"mov", "video/quicktime"},
+        {"avi", "video/x-msvideo"},
+        {"webm", "video/webm"},
+        {"pdf", "application/pdf"},
+        {"json", "application/json"},
+        {"csv", "text/csv"},
+        {"txt", "text/plain"},
+        {"html", "text/html"},
+        {"xml", "application/xml"},
+        {"db", "application/vnd.sqlite3"},
+        {"sqlite", "application/vnd.sqlite3"},
+        {"yml", "application/x-yaml"},
+        {"yaml", "application/x-yaml"},
     };
     for (const auto &[e, type] : types) {
         if (ext == e)

@@ -5,6 +5,9 @@
 #include "inventorycomparison.h"
 #include "serveroptions.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,7 +22,8 @@ class ContentReader;
 // and GET of files below "/app/2014/", on a pool of request threads. Paths that try
 // to leave the content root get 400, missing files 404, bodies over the limit 413;
 // every reply with an error status carries a short text. bind() then run(); stop()
-// may be called from any thread.
+// may be called from any thread: it stops taking connections, while the replies under
+// way go on (waitUntilIdle() tells when they are done).
 class ContentServer
 {
 public:
@@ -28,9 +32,13 @@ public:
 
     // Binds the listening socket; the bound port, or -1.
     int bind();
-    // Serves until stop(); false when serving could not start.
+    // Serves until stop() and until the open connections have ended; false when serving
+    // could not start.
     bool run();
     void stop();
+    // Waits until no reply is being answered or sent, at most timeout; false on time-out.
+    // Idle keep-alive connections do not count.
+    bool waitUntilIdle(std::chrono::milliseconds timeout);
 
     // Content type sent for a file name.
     static std::string contentType(const std::string &fileName);
@@ -41,8 +49,11 @@ private:
     void handleGet(const httplib::Request &req, httplib::Response &res);
     void handleCompare(const httplib::Request &req, httplib::Response &res,
                        const httplib::ContentReader &reader);
-    void serveFile(const std::string &relative, httplib::Response &res);
+    void serveFile(const httplib::Request &req, const std::string &relative,
+                   httplib::Response &res);
     void logAccess(const httplib::Request &req, const httplib::Response &res);
+    void requestStarted();
+    void requestFinished();
 
     ServerOptions _options;
     std::string _contentRoot;
@@ -51,4 +62,8 @@ private:
     InventoryComparison _comparison;
     std::unique_ptr<Listener> _listener;
     std::mutex _logMutex;
+    std::mutex _busyMutex;
+    std::condition_variable _idle;
+    int _busy = 0; // requests between routing and the end of their reply
+    std::atomic<bool> _stopping = false;
 };

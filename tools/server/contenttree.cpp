@@ -32,7 +32,9 @@ ContentTree ContentTree::scan(const std::string &contentRoot)
         if (folderName.empty() || folderName[0] == '.')
             continue;
         const std::string folderPath = contentRoot + '/' + folderName;
-        struct stat st{};
+        struct stat st
+        {
+        };
         if (stat(folderPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             continue;
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
@@ -46,7 +48,9 @@ ContentTree ContentTree::scan(const std::string &contentRoot)
             const std::string name = fileEntry->d_name;
             if (name.empty() || name[0] == '.')
                 continue;
-            struct stat fst{};
+            struct stat fst
+            {
+            };
             if (fstatat(dirFd, name.c_str(), &fst, 0) != 0 || !S_ISREG(fst.st_mode))
                 continue;
             if (fileEntry->d_type == DT_LNK || fileEntry->d_type == DT_UNKNOWN)
@@ -58,8 +62,9 @@ ContentTree ContentTree::scan(const std::string &contentRoot)
             file.inode = std::uint64_t(fst.st_ino);
             auto known = keys.find(fst.st_mtim.tv_sec);
             if (known == keys.end())
-                known = keys.emplace(fst.st_mtim.tv_sec, ContentDates::minuteKey(fst.st_mtim.tv_sec))
-                            .first;
+                known =
+                    keys.emplace(fst.st_mtim.tv_sec, ContentDates::minuteKey(fst.st_mtim.tv_sec))
+                        .first;
             file.minuteKey = known->second;
             folder.emplace(name, std::move(file));
         }

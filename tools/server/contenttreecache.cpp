@@ -14,8 +14,7 @@ constexpr std::uint32_t WATCHED = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB 
 
 ContentTreeCache::ContentTreeCache(std::string contentRoot)
     : _contentRoot(std::move(contentRoot)), _fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-{
-}
+{}
 
 ContentTreeCache::~ContentTreeCache()
 {

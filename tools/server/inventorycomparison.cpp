@@ -109,8 +109,7 @@ std::string fileName(const ContentTree::File &file)
 
 InventoryComparison::InventoryComparison(ContentTreeCache &tree, DigestCache &digests)
     : _tree(tree), _digests(digests)
-{
-}
+{}
 
 InventoryComparison::Reply InventoryComparison::answer(std::string_view formBody) const
 {
@@ -122,7 +121,8 @@ InventoryComparison::Reply InventoryComparison::answer(std::string_view formBody
         return badRequest("missing form variable \"data\"");
 
     QJsonParseError error{};
-    const QJsonDocument request = QJsonDocument::fromJson(QByteArray::fromStdString(data->second), &error);
+    const QJsonDocument request =
+        QJsonDocument::fromJson(QByteArray::fromStdString(data->second), &error);
     if (error.error != QJsonParseError::NoError)
         return badRequest("data is not JSON: " + error.errorString().toStdString());
     if (!request.isObject())

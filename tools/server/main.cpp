@@ -5,8 +5,8 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <pthread.h>
 #include <thread>
 
@@ -22,10 +22,13 @@ int main(int argc, char **argv)
         std::fputs(ServerOptions::helpText().c_str(), stdout);
         return 0;
     }
-    struct stat st{};
+    struct stat st
+    {
+    };
     const std::string contentRoot = options->root + "/app/2014";
     if (stat(contentRoot.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        std::fprintf(stderr, "corvella-content-server: no content folder %s\n", contentRoot.c_str());
+        std::fprintf(stderr, "corvella-content-server: no content folder %s\n",
+                     contentRoot.c_str());
         return 2;
     }
 
@@ -54,12 +57,18 @@ int main(int argc, char **argv)
         int sig = 0;
         sigwait(&stopSignals, &sig);
         server.stop();
-        // Idle keep-alive connections would hold the request threads for their whole
-        // time-out; replies still being sent get a moment to finish, then the process ends.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        // Replies under way may finish (a slow client gets a few seconds); idle
+        // keep-alive connections, which would hold the request threads for their whole
+        // time-out, do not delay the end.
+        server.waitUntilIdle(std::chrono::seconds(10));
         std::fflush(stderr);
         std::_Exit(0);
     });
     signalWaiter.detach();
-    return server.run() ? 0 : 1;
+    const bool served = server.run();
+    // Either thread may end the process; neither returns through the destructors while
+    // the other still uses the server.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(served ? 0 : 1);
 }

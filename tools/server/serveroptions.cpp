@@ -111,14 +111,16 @@ Options:
   -h, --help                    this text
 
 The first line on standard output is "listening on http://HOST:PORT".
-The access log goes to standard error.
+The access log goes to standard error. SIGINT or SIGTERM stops the server once
+the replies under way have been sent (at most 10 s).
 
 Requests:
   GET  /metadata.json               {"metadata":{"major_version_required":N}}
   POST /compareFilesController.php  form variable "data": {"action":"compare",
                                     "basepath":"/app/2014/","values":"<inventory>"}
-  GET  /app/2014/FOLDER/FILE        the file (Range supported); 404 when missing,
-                                    400 for a path that tries to leave the root
+  GET  /app/2014/FOLDER/FILE        the file (Range supported; 416 for a range that
+                                    starts past the end); 404 when missing, 400 for
+                                    a path that tries to leave the root
 
 Comparison rule (the inventory maps folder -> file -> device date, local time
 "yyyy-MM-dd HH:mm:ss"):
