@@ -1,5 +1,7 @@
 #include "toolkit/layoutbox.h"
 
+#include "toolkit/displaygeometry.h"
+
 LayoutBox::LayoutBox(QGraphicsItem *parent) : LayoutContainer(parent)
 {}
 
@@ -83,6 +85,44 @@ qreal LayoutBox::alignedOffset(qreal space, qreal used, Qt::Alignment alignment,
     if (alignment & Qt::AlignBottom)
         return rest;
     return 0;
+}
+
+QSizeF LayoutBox::arrangeLine(Qt::Orientation orientation)
+{
+    // Worked along the line and across it: x and y for a row, y and x for a column.
+    const bool row = orientation == Qt::Horizontal;
+    const Qt::Orientation acrossAxis = row ? Qt::Vertical : Qt::Horizontal;
+    const qreal gap = row ? _horizontalGap : _verticalGap;
+    const QList<QGraphicsItem *> &items = children();
+    QList<QSizeF> sizes; // (along, across)
+    qreal along = 0;
+    qreal across = 0;
+    for (QGraphicsItem *child : items) {
+        const QSizeF shown = DisplayGeometry::displayedRect(child).size();
+        const QSizeF size = row ? shown : shown.transposed();
+        sizes.append(size);
+        along += size.width();
+        across = std::max(across, size.height());
+    }
+    if (items.size() > 1)
+        along += gap * qreal(items.size() - 1);
+
+    const QSizeF content = row ? QSizeF(along, across) : QSizeF(across, along);
+    const qreal spaceAlong = row ? innerWidth(content.width()) : innerHeight(content.height());
+    const qreal spaceAcross = row ? innerHeight(content.height()) : innerWidth(content.width());
+    const qreal startAcross = row ? _padding.top() : _padding.left();
+    qreal at = (row ? _padding.left() : _padding.top()) +
+               alignedOffset(spaceAlong, along, _alignment, orientation);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const qreal offset =
+            startAcross + alignedOffset(spaceAcross, sizes[i].height(), _alignment, acrossAxis);
+        if (row)
+            placeChild(items[i], at, offset);
+        else
+            placeChild(items[i], offset, at);
+        at += sizes[i].width() + gap;
+    }
+    return boxSize(content);
 }
 
 QSizeF LayoutBox::layoutChildren()

@@ -54,6 +54,11 @@ protected:
 
     // Places the children (the padding, gaps and alignment applied); returns the size.
     virtual QSizeF arrange() = 0;
+    // The children one after the other along a row (horizontal) or a column (vertical),
+    // the gap of that direction between neighbours: the line is placed inside the padding
+    // by the alignment along it, each child by the alignment across it, within the
+    // line's depth (the deepest child, or the fixed size less the padding).
+    QSizeF arrangeLine(Qt::Orientation orientation);
     QSizeF layoutChildren() final;
 
 private:
