@@ -87,7 +87,8 @@ cv::Mat FeatureExtractor::analysedPicture(const QImage &picture)
     const double scale = double(PICTURE_LONG_SIDE) / std::max(picture.width(), picture.height());
     const int w = std::max(1, int(std::lround(picture.width() * scale)));
     const int h = std::max(1, int(std::lround(picture.height() * scale)));
-    return grayOf(picture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    // Flattened before scaling, so that edges against transparency blend with paper.
+    return grayOf(opaque(picture).scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 FeatureSet FeatureExtractor::extractPicture(const QImage &picture, int maxPoints)
@@ -159,24 +160,26 @@ FeatureSet FeatureExtractor::detect(cv::ORB &orb, const cv::Mat &gray, int maxPo
     return set;
 }
 
+QImage FeatureExtractor::opaque(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return image;
+    // Transparent parts count as the white paper a picture is printed on.
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return flat;
+}
+
 cv::Mat FeatureExtractor::grayOf(const QImage &image)
 {
     if (image.isNull())
         return {};
-    QImage gray;
-    if (image.format() == QImage::Format_Grayscale8) {
-        gray = image;
-    } else if (image.hasAlphaChannel()) {
-        // Transparent parts count as the white paper a picture is printed on.
-        QImage flat(image.size(), QImage::Format_RGB32);
-        flat.fill(Qt::white);
-        QPainter painter(&flat);
-        painter.drawImage(0, 0, image);
-        painter.end();
-        gray = flat.convertToFormat(QImage::Format_Grayscale8);
-    } else {
-        gray = image.convertToFormat(QImage::Format_Grayscale8);
-    }
+    const QImage gray = image.format() == QImage::Format_Grayscale8
+        ? image
+        : opaque(image).convertToFormat(QImage::Format_Grayscale8);
     cv::Mat view(gray.height(), gray.width(), CV_8UC1, const_cast<uchar *>(gray.constBits()),
                  size_t(gray.bytesPerLine()));
     return view.clone();

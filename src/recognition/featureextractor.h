@@ -43,6 +43,7 @@ public:
     static cv::Mat grayOf(const QImage &image);
 
 private:
+    static QImage opaque(const QImage &image);
     static FeatureSet detect(cv::ORB &orb, const cv::Mat &gray, int maxPoints, int cellSize,
                              const cv::Rect &keep);
 

@@ -31,7 +31,7 @@ public:
 
     static constexpr int MIN_KEY_BITS = 4;
     static constexpr int MAX_KEY_BITS = 20;
-    static constexpr int MAX_TABLES = 32;
+    static constexpr int MAX_TABLES = 16;
 
     void configure(int tables, int keyBits, bool hashed);
     int tables() const { return _tables; }
