@@ -1,4 +1,3 @@
-#include "studyanimation.h"
 #include "studyfixture.h"
 
 #include "catalogue/ageicon.h"
@@ -25,6 +24,7 @@
 #include "toolkit/glassfroster.h"
 #include "toolkit/hbox.h"
 #include "toolkit/iphonescroll.h"
+#include "toolkit/manualanimationdriver.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -125,7 +125,7 @@ class TestCaseStudyPanel : public QObject
     Q_OBJECT
 
     std::unique_ptr<StudyFixture> _fixture;
-    StudyAnimation *_animation = nullptr;
+    ManualAnimationDriver *_animation = nullptr;
     CaseStudyPanel *_panel = nullptr;
     QList<StudyDesign> _designs;
 
@@ -151,7 +151,7 @@ class TestCaseStudyPanel : public QObject
     }
 
 private slots:
-    void initTestCase() { _animation = new StudyAnimation(this); }
+    void initTestCase() { _animation = new ManualAnimationDriver(this); }
 
     void init()
     {

@@ -1,4 +1,3 @@
-#include "studyanimation.h"
 #include "studyfixture.h"
 
 #include "content/playgrounddata.h"

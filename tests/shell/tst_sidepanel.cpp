@@ -1,166 +1,28 @@
-#include "platform/settings.h"
-#include "platform/stage.h"
-#include "platform/statemachine.h"
-#include "platform/systemservices.h"
-#include "platform/tween.h"
-#include "shell/constants.h"
-#include "shell/datastore.h"
-#include "shell/explorescreen.h"
-#include "shell/navmanager.h"
-#include "shell/pagehost.h"
-#include "shell/screenfactory.h"
-#include "shell/sidebarbutton.h"
-#include "shell/sidebarnav.h"
-#include "shell/sidepanel.h"
+#include "tst_sidefixture.h"
 
-#include <QAnimationDriver>
-#include <QApplication>
+#include "platform/tween.h"
+#include "shell/pagehost.h"
+
 #include <QDir>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
-#include <QGraphicsView>
 #include <QImage>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
-#include <QTest>
-#include <QVariantAnimation>
 
-namespace {
-// Drives every animation from the test: time moves only in step(). A looping animation
-// keeps the driver running, so that the animation clock never falls back to wall time
-// between two tweens.
-class ManualAnimationDriver : public QAnimationDriver
-{
-public:
-    void begin()
-    {
-        install();
-        auto *keepAlive = new QVariantAnimation(this);
-        keepAlive->setStartValue(0.0);
-        keepAlive->setEndValue(1.0);
-        keepAlive->setDuration(1000);
-        keepAlive->setLoopCount(-1);
-        keepAlive->start();
-    }
-    qint64 elapsed() const override { return _elapsed; }
-    void step(int ms)
-    {
-        for (int done = 0; done < ms; done += 10) {
-            QCoreApplication::processEvents();
-            _elapsed += 10;
-            advance();
-        }
-        QCoreApplication::processEvents();
-    }
-
-private:
-    qint64 _elapsed = 0;
-};
-
-class FakeExplore : public ExploreScreen
-{
-public:
-    qreal scroll = 0;
-    int scrollTops = 0;
-    void reset() override { scroll = 0; }
-    void scrollTop() override
-    {
-        ++scrollTops;
-        scroll = 0;
-    }
-    bool isReady() const override { return true; }
-};
-
-// The parts of the application shell the sidebar works with: every state opens or
-// closes the drawer, Explore scrolls to the top unless the back action led there, and
-// asking for Explore again scrolls to the top.
-class MiniShell : public QObject
-{
-public:
-    MiniShell(SidePanel *panel, FakeExplore *explore) : _panel(panel), _explore(explore)
-    {
-        StateMachine *nav = NavManager::STATE_MACHINE();
-        const QStringList states = {Constants::PANEL_HOME,   Constants::PANEL_EXPLORE,
-                                    Constants::PANEL_CASE_STUDY, Constants::PANEL_SCAN,
-                                    Constants::PANEL_SEARCH, Constants::PANEL_VIDEOS,
-                                    Constants::PANEL_INFO,   Constants::PANEL_CONTACT};
-        for (const QString &s : states)
-            nav->addState(s, [this] { onNavStateChange(); });
-        connect(nav, &StateMachine::transitionDenied, this, [this](const QString &from, const QString &) {
-            if (from == Constants::PANEL_EXPLORE)
-                _explore->scrollTop();
-        });
-    }
-
-private:
-    void onNavStateChange()
-    {
-        const QString state = NavManager::STATE_MACHINE()->state();
-        if (state == Constants::PANEL_INFO || state == Constants::PANEL_CONTACT) {
-            _panel->openPanel();
-            return;
-        }
-        _panel->closePanel();
-        if (state == Constants::PANEL_EXPLORE && !NavManager::BACK_ACTIVE)
-            _explore->scrollTop();
-        NavManager::BACK_ACTIVE = false;
-    }
-
-    SidePanel *_panel;
-    FakeExplore *_explore;
-};
-} // namespace
-
-class TestSidePanel : public QObject
+class TestSidePanel : public SideFixture
 {
     Q_OBJECT
 
-    Stage *_stage = nullptr;
-    ManualAnimationDriver *_driver = nullptr;
     QGraphicsRectItem *_screen = nullptr;
-    SidePanel *_panel = nullptr;
-    SideBarNav *_nav = nullptr;
-    FakeExplore *_explore = nullptr;
-    MiniShell *_shell = nullptr;
 
-    StateMachine *machine() const { return NavManager::STATE_MACHINE(); }
-    QString state() const { return machine()->state(); }
     qreal panelX() const { return _panel->panel()->x(); }
 
-    void go(const QString &s)
-    {
-        machine()->changeState(s);
-        _driver->step(600);
-    }
-
-    void mouse(QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
-    {
-        QWidget *viewport = _stage->view()->viewport();
-        const QPointF local = _stage->view()->mapFromScene(at);
-        QMouseEvent event(type, local, viewport->mapToGlobal(local), Qt::LeftButton, buttons,
-                          Qt::NoModifier);
-        QApplication::sendEvent(viewport, &event);
-    }
-    void press(QPointF at) { mouse(QEvent::MouseButtonPress, at, Qt::LeftButton); }
-    void moveTo(QPointF at) { mouse(QEvent::MouseMove, at, Qt::LeftButton); }
-    void release(QPointF at) { mouse(QEvent::MouseButtonRelease, at, Qt::NoButton); }
-    void tapAt(QPointF at)
-    {
-        press(at);
-        release(at);
-    }
     void doubleTapAt(QPointF at)
     {
         tapAt(at);
         mouse(QEvent::MouseButtonDblClick, at, Qt::LeftButton);
         release(at);
-    }
-    QPointF centreOf(QGraphicsItem *item) const { return item->mapToScene(item->boundingRect().center()); }
-    void tapButton(const char *name)
-    {
-        tapAt(centreOf(_nav->button(QString::fromLatin1(name))));
-        _driver->step(600);
     }
 
     // A drag on the drawer background, one frame per 10 pixels, released where it ends.
@@ -193,60 +55,26 @@ class TestSidePanel : public QObject
 private slots:
     void initTestCase()
     {
-        _driver = new ManualAnimationDriver;
-        _driver->begin();
-        _stage = new Stage(QSize(1024, 768));
-        _stage->setTickerRunning(false);
-        _stage->createView()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(_stage->view()));
-        SystemServices::instance()->setMode(SystemServices::Mode::Record);
+        QVERIFY(setUpStage());
         // A light screen under the drawer, so that the blocker's shade shows in pictures.
         _screen = new QGraphicsRectItem(0, 0, 1024, 768, _stage->root());
         _screen->setBrush(QColor(0xEE, 0xF1, 0xF4));
         _screen->setPen(Qt::NoPen);
         _screen->setZValue(-1);
     }
-    void cleanupTestCase()
-    {
-        delete _stage;
-        _driver->uninstall();
-        delete _driver;
-    }
+    void cleanupTestCase() { tearDownStage(); }
 
     void init()
     {
-        DataStore::clear();
-        NavManager::reset();
-        ScreenFactory::clear();
-        Settings::current() = Settings::defaults();
+        beginCase();
         Settings::current().version = "1.6.8";
         Settings::current().buildDate = "11MAR16";
-        SystemServices::instance()->clearOpened();
-        _explore = new FakeExplore;
-        _explore->setParentItem(_stage->root());
     }
-    void start()
-    {
-        _panel = new SidePanel(_stage->root());
-        _panel->setZValue(1);
-        _nav = _panel->sideBarNav();
-        _shell = new MiniShell(_panel, _explore);
-        machine()->changeState(Constants::PANEL_EXPLORE);
-        _driver->step(600);
-    }
-    void cleanup()
-    {
-        delete _shell;
-        _shell = nullptr;
-        delete _panel;
-        _panel = nullptr;
-        delete _explore;
-        NavManager::reset();
-    }
+    void cleanup() { endCase(); }
 
     void startsClosedWithOnlyTheSidebarShowing()
     {
-        start();
+        startDrawer();
         QCOMPARE(_panel->state(), SidePanel::CLOSED);
         QCOMPARE(panelX(), -685.0);
         QCOMPARE(_nav->mapToScene(QPointF(0, 0)), QPointF(0, 0));
@@ -260,14 +88,14 @@ private slots:
 
     void opensAndCloses()
     {
-        start();
+        startDrawer();
         _panel->openPanel();
         QCOMPARE(_panel->state(), SidePanel::OPEN);
-        _driver->step(250);
+        step(250);
         QVERIFY(panelX() > -685 && panelX() < 0);
         QVERIFY(_panel->blocker()->isVisible());
         QVERIFY(_panel->blocker()->opacity() > 0 && _panel->blocker()->opacity() < 1);
-        _driver->step(300);
+        step(300);
         QCOMPARE(panelX(), 0.0);
         QCOMPARE(_panel->blocker()->x(), 0.0);
         QCOMPARE(_panel->blocker()->opacity(), 1.0);
@@ -279,11 +107,11 @@ private slots:
 
         _panel->closePanel();
         QCOMPARE(_panel->state(), SidePanel::CLOSED);
-        _driver->step(250);
+        step(250);
         QVERIFY(panelX() > -685 && panelX() < 0);
         QVERIFY(_panel->blocker()->isVisible());
         QCOMPARE(_panel->blocker()->x(), 0.0);
-        _driver->step(300);
+        step(300);
         QCOMPARE(panelX(), -685.0);
         QVERIFY(!_panel->blocker()->isVisible());
         QCOMPARE(_panel->blocker()->x(), -1024.0);
@@ -295,13 +123,13 @@ private slots:
 
     void reopeningWhileClosingEndsOpen()
     {
-        start();
+        startDrawer();
         _panel->openPanel();
-        _driver->step(600);
+        step(600);
         _panel->closePanel();
-        _driver->step(200);
+        step(200);
         _panel->openPanel();
-        _driver->step(700);
+        step(700);
         QCOMPARE(panelX(), 0.0);
         QVERIFY(_panel->blocker()->isVisible());
         QCOMPARE(_panel->blocker()->x(), 0.0);
@@ -310,7 +138,7 @@ private slots:
 
     void placeholderPagesCarryTheirTitles()
     {
-        start();
+        startDrawer();
         go(Constants::PANEL_INFO);
         auto *info = qobject_cast<PageHost *>(_panel->currentPage());
         QVERIFY(info);
@@ -328,7 +156,7 @@ private slots:
         DisplayObject *contact = nullptr;
         ScreenFactory::registerCreator(ScreenFactory::Kind::InfoPage, [&info] { return info = new DisplayObject; });
         ScreenFactory::registerCreator(ScreenFactory::Kind::ContactPage, [&contact] { return contact = new DisplayObject; });
-        start();
+        startDrawer();
         QVERIFY(info && contact);
         QCOMPARE(_panel->infoPage(), info);
         QCOMPARE(_panel->contactPage(), contact);
@@ -341,7 +169,7 @@ private slots:
 
     void infoToContactSwapsWithoutSliding()
     {
-        start();
+        startDrawer();
         go(Constants::PANEL_INFO);
         DisplayObject *info = _panel->currentPage();
         QSignalSpy infoRemoved(info, &DisplayObject::removedFromStage);
@@ -351,7 +179,7 @@ private slots:
         QCOMPARE(_panel->currentPage(), _panel->contactPage());
         QVERIFY(!Tween::isTweening(_panel->panel(), "x"));
         for (int i = 0; i < 6; ++i) {
-            _driver->step(100);
+            step(100);
             QCOMPARE(panelX(), 0.0);
         }
         QCOMPARE(info->scene(), nullptr);
@@ -361,7 +189,7 @@ private slots:
 
     void pageStaysWhileClosedAndReturnsUnchanged()
     {
-        start();
+        startDrawer();
         go(Constants::PANEL_INFO);
         DisplayObject *info = _panel->currentPage();
         info->setProperty("scrolled", 120);
@@ -387,7 +215,7 @@ private slots:
     void dismissalsEqualBack()
     {
         QFETCH(QString, how);
-        start();
+        startDrawer();
         go(Constants::PANEL_SEARCH);
         go(Constants::PANEL_CASE_STUDY);
         tapButton("info_btn");
@@ -399,7 +227,7 @@ private slots:
             tapAt({900, 400});
         else
             drag(400, 340);
-        _driver->step(600);
+        step(600);
 
         QCOMPARE(state(), Constants::PANEL_CASE_STUDY);
         QCOMPARE(_panel->state(), SidePanel::CLOSED);
@@ -415,12 +243,12 @@ private slots:
 
     void blockerFadingOutTakesNoTap()
     {
-        start();
+        startDrawer();
         _explore->scroll = 200;
         go(Constants::PANEL_INFO);
         tapAt({900, 400});
         QCOMPARE(state(), Constants::PANEL_EXPLORE);
-        _driver->step(100);
+        step(100);
         QVERIFY(_panel->blocker()->isVisible());
         // A second tap during the fade would ask for Explore again and scroll to the top.
         QSignalSpy denied(machine(), &StateMachine::transitionDenied);
@@ -445,7 +273,7 @@ private slots:
         QFETCH(qreal, distance);
         QFETCH(bool, closes);
         QFETCH(qreal, heldAt);
-        start();
+        startDrawer();
         _explore->scroll = 150;
         go(Constants::PANEL_INFO);
 
@@ -458,7 +286,7 @@ private slots:
         release({from - distance, 400});
         QVERIFY(!_panel->isDragging());
 
-        _driver->step(closes ? 600 : 300);
+        step(closes ? 600 : 300);
         if (closes) {
             QCOMPARE(_panel->state(), SidePanel::CLOSED);
             QCOMPARE(state(), Constants::PANEL_EXPLORE);
@@ -473,21 +301,21 @@ private slots:
 
     void springBackTakesAQuarterSecond()
     {
-        start();
+        startDrawer();
         go(Constants::PANEL_INFO);
         press({400, 400});
         moveTo({360, 400});
         _stage->advanceFrame();
         release({360, 400});
-        _driver->step(120);
+        step(120);
         QVERIFY(panelX() < 0 && panelX() > -40);
-        _driver->step(150);
+        step(150);
         QCOMPARE(panelX(), 0.0);
     }
 
     void dragFollowsThePointerOncePerFrame()
     {
-        start();
+        startDrawer();
         go(Constants::PANEL_INFO);
         press({400, 400});
         moveTo({370, 400});
@@ -506,7 +334,7 @@ private slots:
         _stage->advanceFrame();
         QCOMPARE(panelX(), -10.0);
         release({390, 400});
-        _driver->step(300);
+        step(300);
         QCOMPARE(panelX(), 0.0);
         QCOMPARE(_panel->state(), SidePanel::OPEN);
         // The frame ticker no longer moves it.
@@ -517,24 +345,24 @@ private slots:
 
     void releaseRightOfTheDrawerEndsTheDrag()
     {
-        start();
+        startDrawer();
         go(Constants::PANEL_INFO);
         press({400, 400});
         moveTo({900, 400});
         _stage->advanceFrame();
         release({900, 400});
         QVERIFY(!_panel->isDragging());
-        _driver->step(300);
+        step(300);
         QCOMPARE(panelX(), 0.0);
         QCOMPARE(state(), Constants::PANEL_INFO);
     }
 
     void noDragWhileClosing()
     {
-        start();
+        startDrawer();
         go(Constants::PANEL_INFO);
         _panel->closePanel();
-        _driver->step(100);
+        step(100);
         const qreal x = panelX();
         QVERIFY(x < 0 && x > -685);
         // Press on the part of the drawer background still on screen.
@@ -543,13 +371,13 @@ private slots:
         moveTo({x + 500, 400});
         _stage->advanceFrame();
         release({x + 500, 400});
-        _driver->step(600);
+        step(600);
         QCOMPARE(panelX(), -685.0);
     }
 
     void versionLineAndDoubleTap()
     {
-        start();
+        startDrawer();
         go(Constants::PANEL_INFO);
         QCOMPARE(_panel->versionText(), QString("Version: 1.6.8"));
         tapAt(centreOf(_panel->logoItem()));
@@ -564,7 +392,7 @@ private slots:
     void makerLinkOpensTheSite()
     {
         Settings::current().makerUrl = "https://www.maker.example/playgrounds";
-        start();
+        startDrawer();
         go(Constants::PANEL_CONTACT);
         tapAt(centreOf(_panel->linkItem()));
         QCOMPARE(SystemServices::instance()->opened(), QList<QUrl>{QUrl("https://www.maker.example/playgrounds")});
@@ -586,7 +414,7 @@ private slots:
         QFETCH(QString, page);
         QFETCH(QString, file);
         QFETCH(QString, white);
-        start();
+        startDrawer();
         go(Constants::PANEL_INFO);
         go(page);
         const QImage shot = render();

@@ -1,4 +1,4 @@
-#include "manualanimationdriver.h"
+#include "toolkit/manualanimationdriver.h"
 #include "platform/displayobject.h"
 #include "shell/constants.h"
 #include "toolkit/filledrect.h"
