@@ -1,9 +1,9 @@
 #include "platform/imageloader.h"
 
 #include "platform/logging.h"
+#include "platform/networkaccess.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QImageReader>
@@ -11,31 +11,12 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QThread>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
 int g_networkTimeoutMs = 30000;
-
-QNetworkAccessManager *network()
-{
-    // One manager per thread: a manager may only be used from the thread it lives in.
-    // The UI thread's lives as long as the application; another thread's goes with it.
-    thread_local QPointer<QNetworkAccessManager> manager;
-    if (!manager) {
-        QCoreApplication *app = QCoreApplication::instance();
-        if (app && app->thread() == QThread::currentThread()) {
-            manager = new QNetworkAccessManager(app);
-        } else {
-            manager = new QNetworkAccessManager;
-            QObject::connect(QThread::currentThread(), &QThread::finished, manager,
-                             &QObject::deleteLater, Qt::DirectConnection);
-        }
-    }
-    return manager;
-}
 
 struct Decoded
 {
@@ -48,7 +29,8 @@ Decoded decode(QImageReader &reader, const QSize &maxSize)
     reader.setAutoTransform(true);
     if (maxSize.isValid()) {
         QSize size = reader.size();
-        if (size.isValid() && (size.width() > maxSize.width() || size.height() > maxSize.height())) {
+        if (size.isValid() &&
+            (size.width() > maxSize.width() || size.height() > maxSize.height())) {
             size.scale(maxSize, Qt::KeepAspectRatio);
             reader.setScaledSize(size.expandedTo(QSize(1, 1)));
         }
@@ -61,7 +43,8 @@ Decoded decode(QImageReader &reader, const QSize &maxSize)
 
 } // namespace
 
-ImageLoader::ImageLoader(QObject *parent) : QObject(parent) {}
+ImageLoader::ImageLoader(QObject *parent) : QObject(parent)
+{}
 
 ImageLoader::~ImageLoader()
 {
@@ -88,7 +71,7 @@ void ImageLoader::load(const QString &address, const QSize &maxSize)
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
         QNetworkRequest request(url);
         request.setTransferTimeout(g_networkTimeoutMs);
-        _reply = network()->get(request);
+        _reply = NetworkAccess::manager()->get(request);
         QNetworkReply *reply = _reply;
         connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {
             reply->deleteLater();
@@ -111,7 +94,8 @@ void ImageLoader::load(const QString &address, const QSize &maxSize)
     if (path.isEmpty()) {
         // Delivered later, like every other result, so callers connect after load().
         QMetaObject::invokeMethod(
-            this, [this, generation] { finish(generation, QImage(), QStringLiteral("no address")); },
+            this,
+            [this, generation] { finish(generation, QImage(), QStringLiteral("no address")); },
             Qt::QueuedConnection);
         return;
     }

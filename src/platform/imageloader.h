@@ -7,7 +7,6 @@
 #include <QSize>
 #include <QString>
 
-
 // Loads one picture at a time from a resolved address: a file URL, a native path or an
 // http(s) URL. Reading and decoding run on a worker thread; the result arrives on the
 // loader's thread as exactly one loaded() or failed() per load. A new load() or

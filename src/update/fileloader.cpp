@@ -1,18 +1,17 @@
 #include "update/fileloader.h"
 
+#include "platform/networkaccess.h"
 #include "update/logging.h"
 
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPointer>
-#include <QThread>
 
 namespace {
 int g_defaultTimeoutMs = 30000;
 }
 
-FileLoader::FileLoader(QObject *parent) : QObject(parent) {}
+FileLoader::FileLoader(QObject *parent) : QObject(parent)
+{}
 
 FileLoader::FileLoader(const QNetworkRequest &request, QObject *parent) : QObject(parent)
 {
@@ -34,24 +33,6 @@ int FileLoader::defaultTimeout()
     return g_defaultTimeoutMs;
 }
 
-QNetworkAccessManager *FileLoader::network()
-{
-    // One manager per thread: a manager may only be used from the thread it lives in.
-    // The UI thread's lives as long as the application; another thread's goes with it.
-    thread_local QPointer<QNetworkAccessManager> manager;
-    if (!manager) {
-        QCoreApplication *app = QCoreApplication::instance();
-        if (app && app->thread() == QThread::currentThread()) {
-            manager = new QNetworkAccessManager(app);
-        } else {
-            manager = new QNetworkAccessManager;
-            QObject::connect(QThread::currentThread(), &QThread::finished, manager,
-                             &QObject::deleteLater, Qt::DirectConnection);
-        }
-    }
-    return manager;
-}
-
 void FileLoader::loadFile(const QNetworkRequest &request)
 {
     abort();
@@ -62,7 +43,7 @@ void FileLoader::loadFile(const QNetworkRequest &request)
     QNetworkRequest sent = request;
     if (sent.transferTimeout() == 0)
         sent.setTransferTimeout(g_defaultTimeoutMs);
-    _reply = network()->get(sent);
+    _reply = NetworkAccess::manager()->get(sent);
     connect(_reply, &QNetworkReply::finished, this, &FileLoader::onFinished);
 }
 

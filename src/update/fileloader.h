@@ -7,8 +7,6 @@
 #include <QPointer>
 #include <QUrl>
 
-class QNetworkAccessManager;
-
 // One HTTP download of a whole body as raw bytes, which remembers the request it was
 // made for so that its completion handler knows which file has arrived. Every started
 // request ends with exactly one of loaded() or failed(), on the thread that started it;
@@ -37,9 +35,6 @@ public:
     // Stall time-out for requests that set none of their own (default 30000 ms).
     static void setDefaultTimeout(int ms);
     static int defaultTimeout();
-
-    // The network manager of the calling thread, shared by all loaders on it.
-    static QNetworkAccessManager *network();
 
 signals:
     void loaded(const QByteArray &data);

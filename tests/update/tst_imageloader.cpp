@@ -2,12 +2,14 @@
 #include "server/contentserverprocess.h"
 #include "server/contenttreefixture.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <memory>
@@ -45,6 +47,25 @@ private:
 };
 
 namespace {
+
+// Lets every decode under way finish and every result it posts be delivered, so that a
+// result that should have been dropped would have arrived by now.
+void settle()
+{
+    QThreadPool::globalInstance()->waitForDone(10000);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// A transfer that was not dropped would have ended by the time the same transfer made
+// afresh has.
+bool waitAsLongAsALoadOf(const QString &address)
+{
+    ImageLoader again;
+    QSignalSpy loaded(&again, &ImageLoader::loaded);
+    again.load(address);
+    return loaded.wait(10000);
+}
 
 QImage picture(int w, int h, QColor colour)
 {
@@ -108,7 +129,8 @@ void TestImageLoader::fitsInsideMaxSize_data()
     QTest::addColumn<QString>("relative");
     QTest::addColumn<QSize>("maxSize");
     QTest::addColumn<QSize>("expected");
-    QTest::newRow("landscape into a square") << "photos/huge.jpg" << QSize(400, 400) << QSize(400, 300);
+    QTest::newRow("landscape into a square")
+        << "photos/huge.jpg" << QSize(400, 400) << QSize(400, 300);
     QTest::newRow("portrait into a band") << "photos/tall.png" << QSize(200, 200) << QSize(67, 200);
     QTest::newRow("never enlarged") << "photos/wide.jpg" << QSize(2000, 2000) << QSize(640, 480);
 }
@@ -131,12 +153,18 @@ void TestImageLoader::failures_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("relative");
-    QTest::newRow("missing file") << "native path" << "photos/none.jpg";
-    QTest::newRow("missing file url") << "file url" << "photos/none.jpg";
-    QTest::newRow("not a picture") << "native path" << "photos/notapicture.jpg";
-    QTest::newRow("not a picture over http") << "http" << "photos/notapicture.jpg";
-    QTest::newRow("missing on the server") << "http" << "photos/none.jpg";
-    QTest::newRow("no address") << "empty" << "";
+    QTest::newRow("missing file") << "native path"
+                                  << "photos/none.jpg";
+    QTest::newRow("missing file url") << "file url"
+                                      << "photos/none.jpg";
+    QTest::newRow("not a picture") << "native path"
+                                   << "photos/notapicture.jpg";
+    QTest::newRow("not a picture over http") << "http"
+                                             << "photos/notapicture.jpg";
+    QTest::newRow("missing on the server") << "http"
+                                           << "photos/none.jpg";
+    QTest::newRow("no address") << "empty"
+                                << "";
 }
 
 void TestImageLoader::failures()
@@ -174,7 +202,8 @@ void TestImageLoader::newerLoadReplacesTheOlder()
     loader.load(address(kind, "photos/none.jpg"));
     loader.load(address(kind, "photos/tall.png"));
     QVERIFY(loaded.wait(10000));
-    QTest::qWait(1000);
+    QVERIFY(waitAsLongAsALoadOf(address(kind, "photos/huge.jpg")));
+    settle();
     QCOMPARE(loaded.count(), 1);
     QCOMPARE(failed.count(), 0);
     QCOMPARE(loaded.first().first().value<QImage>().size(), QSize(300, 900));
@@ -191,14 +220,15 @@ void TestImageLoader::cancelledLoadDeliversNothing()
     QVERIFY(!loader.isLoading());
     loader.load(address("http", "photos/wide.jpg"));
     loader.cancel();
-    QTest::qWait(1000);
+    QVERIFY(waitAsLongAsALoadOf(address("http", "photos/wide.jpg")));
+    settle();
     QCOMPARE(loaded.count() + failed.count(), 0);
 
     // Destroyed while decoding: nothing is delivered to a loader that is gone.
     auto *doomed = new ImageLoader;
     doomed->load(address("native path", "photos/huge.jpg"));
     delete doomed;
-    QTest::qWait(500);
+    settle();
 }
 
 QTEST_MAIN(TestImageLoader)

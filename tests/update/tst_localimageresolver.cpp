@@ -43,6 +43,23 @@ private:
         return _storage->path() + "/app/2014/" + relative;
     }
     static QString fileUrl(const QString &path) { return QUrl::fromLocalFile(path).toString(); }
+    QStringList storedFiles() const
+    {
+        QDirIterator it(_storage->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QStringList files;
+        while (it.hasNext())
+            files << it.next();
+        return files;
+    }
+    // Fetches a file the server has and waits until it is stored: a fetch started before
+    // it would have come back by then.
+    void fetchSentinel()
+    {
+        QSignalSpy stored(LocalImageResolver::notifier(), &LocalImageResolver::fileStored);
+        LocalImageResolver::writeToAppStorage(_server.baseUrl() + "/app/2014/" + kSentinel);
+        QVERIFY(stored.wait(10000));
+    }
+    static inline const QString kSentinel = QStringLiteral("documents/plan.pdf");
 
     QTemporaryDir _work;
     std::unique_ptr<QTemporaryDir> _storage;
@@ -98,10 +115,14 @@ void TestLocalImageResolver::resolutionOrder_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected"); // "storage", "packaged" or "server"
 
-    QTest::newRow("storage copy wins over packaged") << true << "/app/2014/photos/both.jpg" << "storage";
-    QTest::newRow("packaged copy") << false << "/app/2014/photos/packaged.jpg" << "packaged";
-    QTest::newRow("storage only") << true << "/app/2014/photos/remote.jpg" << "storage";
-    QTest::newRow("neither: server") << false << "/app/2014/photos/remote.jpg" << "server";
+    QTest::newRow("storage copy wins over packaged") << true << "/app/2014/photos/both.jpg"
+                                                     << "storage";
+    QTest::newRow("packaged copy") << false << "/app/2014/photos/packaged.jpg"
+                                   << "packaged";
+    QTest::newRow("storage only") << true << "/app/2014/photos/remote.jpg"
+                                  << "storage";
+    QTest::newRow("neither: server") << false << "/app/2014/photos/remote.jpg"
+                                     << "server";
 }
 
 void TestLocalImageResolver::resolutionOrder()
@@ -115,7 +136,8 @@ void TestLocalImageResolver::resolutionOrder()
         ContentTreeFixture storage(_storage->path());
         QVERIFY(storage.write(relative, "s", QDateTime(QDate(2001, 1, 1), QTime(0, 0))));
     }
-    const QString local = expected == "storage" ? storageFile(relative) : _packaged->pathOf(relative);
+    const QString local =
+        expected == "storage" ? storageFile(relative) : _packaged->pathOf(relative);
 
     if (expected == "server") {
         QSignalSpy stored(LocalImageResolver::notifier(), &LocalImageResolver::fileStored);
@@ -184,11 +206,7 @@ void TestLocalImageResolver::missingFileIsFetchedIntoStorage()
     QVERIFY(_server.accessLog().contains("\"GET /app/2014/photos/remote.jpg\" 200"));
 
     // Written through a temporary file that is gone once the file is in place.
-    QDirIterator it(_storage->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    QStringList files;
-    while (it.hasNext())
-        files << it.next();
-    QCOMPARE(files, QStringList{storageFile("photos/remote.jpg")});
+    QCOMPARE(storedFiles(), QStringList{storageFile("photos/remote.jpg")});
 }
 
 void TestLocalImageResolver::everyFormStartsAFetch_data()
@@ -268,17 +286,18 @@ void TestLocalImageResolver::pathsLeavingTheRoot()
     QSignalSpy stored(LocalImageResolver::notifier(), &LocalImageResolver::fileStored);
     QSignalSpy failed(LocalImageResolver::notifier(), &LocalImageResolver::fetchFailed);
     const QByteArray logBefore = _server.accessLog();
-    for (const QString &result : {LocalImageResolver::resolve(path), LocalImageResolver::getNativeURL(path),
-                                  LocalImageResolver::getNativePath(path)}) {
+    for (const QString &result :
+         {LocalImageResolver::resolve(path), LocalImageResolver::getNativeURL(path),
+          LocalImageResolver::getNativePath(path)}) {
         QVERIFY2(result.startsWith("http://"), qPrintable(result)); // nothing local
     }
     LocalImageResolver::writeToAppStorage(_server.baseUrl() + path);
     // No request goes out, so nothing can come back and be written.
-    QTest::qWait(300);
-    QCOMPARE(stored.count(), 0);
+    fetchSentinel();
+    QCOMPARE(stored.count(), 1);
     QCOMPARE(failed.count(), 0);
-    QCOMPARE(_server.accessLog(), logBefore);
-    QCOMPARE(QDir(_storage->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(_server.accessLog().mid(logBefore.size()).count("\"GET "), 1);
+    QCOMPARE(storedFiles(), QStringList{storageFile(kSentinel)});
 }
 
 void TestLocalImageResolver::foreignUrlsAreNotFetched_data()
@@ -297,9 +316,10 @@ void TestLocalImageResolver::foreignUrlsAreNotFetched()
     QSignalSpy stored(LocalImageResolver::notifier(), &LocalImageResolver::fileStored);
     QSignalSpy failed(LocalImageResolver::notifier(), &LocalImageResolver::fetchFailed);
     LocalImageResolver::writeToAppStorage(url);
-    QTest::qWait(300);
-    QCOMPARE(stored.count() + failed.count(), 0);
-    QCOMPARE(QDir(_storage->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    fetchSentinel();
+    QCOMPARE(stored.count(), 1);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(storedFiles(), QStringList{storageFile(kSentinel)});
 }
 
 QTEST_GUILESS_MAIN(TestLocalImageResolver)

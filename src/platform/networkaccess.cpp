@@ -1,0 +1,22 @@
+#include "platform/networkaccess.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QThread>
+
+QNetworkAccessManager *NetworkAccess::manager()
+{
+    thread_local QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && app->thread() == QThread::currentThread()) {
+            manager = new QNetworkAccessManager(app);
+        } else {
+            manager = new QNetworkAccessManager;
+            QObject::connect(QThread::currentThread(), &QThread::finished, manager,
+                             &QObject::deleteLater, Qt::DirectConnection);
+        }
+    }
+    return manager;
+}
