@@ -22,10 +22,8 @@ constexpr int LISTEN_BACKLOG = 1024;
 constexpr std::size_t CHUNK_BYTES = 64 * 1024;
 constexpr const char *CONTENT_PREFIX = "/app/2014/";
 
-// Time the request on this worker thread began, and whether it is counted as busy;
-// each request runs on one thread, from routing to the end of its reply.
+// Time the request on this worker thread began; each request runs on one thread.
 thread_local std::chrono::steady_clock::time_point t_requestStart;
-thread_local bool t_counted = false;
 
 void setText(httplib::Response &res, int status, const std::string &text)
 {
@@ -118,9 +116,11 @@ ContentServer::ContentServer(ServerOptions options)
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
     });
 
-    _listener->set_pre_routing_handler([this](const httplib::Request &, httplib::Response &) {
+    _listener->set_pre_routing_handler([this](const httplib::Request &, httplib::Response &res) {
         t_requestStart = std::chrono::steady_clock::now();
-        requestStarted();
+        // httplib destroys the response once it has been sent (or the client has gone),
+        // whatever the outcome, and the releaser goes with it.
+        res.content_provider_resource_releaser_ = [busy = busyToken()](bool) {};
         return httplib::Server::HandlerResponse::Unhandled;
     });
     _listener->Get(R"(/.*)", [this](const httplib::Request &req, httplib::Response &res) {
@@ -157,13 +157,11 @@ ContentServer::ContentServer(ServerOptions options)
         [](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
             setText(res, 500, "internal error");
         });
-    // The logger runs once the reply has been written, also for requests that never
-    // reached routing (those were not counted).
-    _listener->set_logger([this](const httplib::Request &req, const httplib::Response &res) {
-        if (_options.accessLog)
+    if (_options.accessLog) {
+        _listener->set_logger([this](const httplib::Request &req, const httplib::Response &res) {
             logAccess(req, res);
-        requestFinished();
-    });
+        });
+    }
 }
 
 ContentServer::~ContentServer() = default;
@@ -194,21 +192,17 @@ void ContentServer::stop()
     _listener->stopAccepting();
 }
 
-void ContentServer::requestStarted()
+std::shared_ptr<void> ContentServer::busyToken()
 {
-    t_counted = true;
-    std::lock_guard lock(_busyMutex);
-    ++_busy;
-}
-
-void ContentServer::requestFinished()
-{
-    if (!t_counted)
-        return;
-    t_counted = false;
-    std::lock_guard lock(_busyMutex);
-    if (--_busy == 0)
-        _idle.notify_all();
+    {
+        std::lock_guard lock(_busyMutex);
+        ++_busy;
+    }
+    return std::shared_ptr<void>(nullptr, [this](void *) {
+        std::lock_guard lock(_busyMutex);
+        if (--_busy == 0)
+            _idle.notify_all();
+    });
 }
 
 bool ContentServer::waitUntilIdle(std::chrono::milliseconds timeout)
@@ -290,6 +284,8 @@ void ContentServer::serveFile(const httplib::Request &req, const std::string &re
         res.set_content("", type);
         return;
     }
+    // The releaser set when the request was routed keeps the server busy until the
+    // file has been sent.
     res.set_content_provider(
         size, type,
         [fd](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
@@ -299,7 +295,7 @@ void ContentServer::serveFile(const httplib::Request &req, const std::string &re
                 return false; // the file shrank or failed: end the connection
             return sink.write(buffer, std::size_t(n));
         },
-        [fd](bool) { ::close(fd); });
+        [fd, busy = std::move(res.content_provider_resource_releaser_)](bool) { ::close(fd); });
 }
 
 void ContentServer::handleCompare(const httplib::Request &req, httplib::Response &res,

@@ -52,8 +52,8 @@ private:
     void serveFile(const httplib::Request &req, const std::string &relative,
                    httplib::Response &res);
     void logAccess(const httplib::Request &req, const httplib::Response &res);
-    void requestStarted();
-    void requestFinished();
+    // Held by a request from routing until its response is gone.
+    std::shared_ptr<void> busyToken();
 
     ServerOptions _options;
     std::string _contentRoot;
