@@ -27,8 +27,9 @@ QPoint hostPosition(QSize clip)
 {
     // Halved and rounded down, also for odd or negative remainders.
     const auto half = [](int v) { return int(std::floor(v / 2.0)); };
-    return QPoint(half(Constants::SCREEN_WIDTH - clip.width()),
-                  half(CONTENT_REGION_HEIGHT - clip.height()));
+    const QRect region = contentRegion();
+    return QPoint(region.x() + half(region.width() - clip.width()),
+                  region.y() + half(region.height() - clip.height()));
 }
 
 QRect footerFrostRegion()

@@ -24,6 +24,7 @@ constexpr int AGE_ICON_SIZE = 32;
 constexpr int AGE_ICON_ARTWORK_SIZE = 100;
 constexpr int AGE_ICON_GAP = 10;
 
+// The region in which a view is centred, in the coordinates of its host.
 QRect contentRegion();
 // The visible part of a view: its size capped at 720 by 640.
 QSize clipSize(QSizeF viewSize);

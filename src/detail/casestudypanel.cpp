@@ -98,19 +98,6 @@ QString stateOf(const QString &key)
     return {};
 }
 
-QString groupKeyFor(const QString &group)
-{
-    if (group == QLatin1String("all"))
-        return QStringLiteral("caseStudiesSwipeGroupAll");
-    if (group == QLatin1String("search"))
-        return QStringLiteral("caseStudiesSwipeGroupSearch");
-    if (group == QLatin1String("scan"))
-        return QStringLiteral("caseStudiesSwipeGroupScan");
-    if (group == QLatin1String("videos"))
-        return QStringLiteral("caseStudiesSwipeGroupVideos");
-    return {};
-}
-
 bool hasVideo(const QVariantList &media)
 {
     for (const QVariant &item : media) {
@@ -142,6 +129,19 @@ QStringList CaseStudyPanel::sectionKeys()
     for (const Section &s : sections())
         keys << s.key;
     return keys;
+}
+
+QString CaseStudyPanel::groupListKey(const QString &group)
+{
+    if (group == QLatin1String("all"))
+        return QStringLiteral("caseStudiesSwipeGroupAll");
+    if (group == QLatin1String("search"))
+        return QStringLiteral("caseStudiesSwipeGroupSearch");
+    if (group == QLatin1String("scan"))
+        return QStringLiteral("caseStudiesSwipeGroupScan");
+    if (group == QLatin1String("videos"))
+        return QStringLiteral("caseStudiesSwipeGroupVideos");
+    return {};
 }
 
 void CaseStudyPanel::setFrostCacheEnabled(bool enabled)
@@ -449,7 +449,7 @@ void CaseStudyPanel::showDesign()
 
 void CaseStudyPanel::chooseResultGroup()
 {
-    const QString key = groupKeyFor(DataStore::getString(QStringLiteral("caseStudiesGroup")));
+    const QString key = groupListKey(DataStore::getString(QStringLiteral("caseStudiesGroup")));
     if (!key.isEmpty())
         _resultGroup = DataStore::getList(key);
 }

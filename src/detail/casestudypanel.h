@@ -55,6 +55,9 @@ public:
     static inline const QString RELATED = QStringLiteral("related");
     static inline const QString SHARE = QStringLiteral("share");
     static QStringList sectionKeys();
+    // The data-store key of the paging list that a caseStudiesGroup value names ("all",
+    // "search", "scan", "videos"); empty for any other value.
+    static QString groupListKey(const QString &group);
 
     static constexpr int TITLE_FADE_MS = 500;
     static constexpr int VIEW_FADE_MS = 250;

@@ -26,14 +26,9 @@ constexpr int OPEN_TIMEOUT_MS = 20000;
 
 QString currentListKey()
 {
-    const QString group = DataStore::getString(QStringLiteral("caseStudiesGroup"));
-    if (group == QLatin1String("search"))
-        return QStringLiteral("caseStudiesSwipeGroupSearch");
-    if (group == QLatin1String("scan"))
-        return QStringLiteral("caseStudiesSwipeGroupScan");
-    if (group == QLatin1String("videos"))
-        return QStringLiteral("caseStudiesSwipeGroupVideos");
-    return QStringLiteral("caseStudiesSwipeGroupAll");
+    const QString key =
+        CaseStudyPanel::groupListKey(DataStore::getString(QStringLiteral("caseStudiesGroup")));
+    return key.isEmpty() ? QStringLiteral("caseStudiesSwipeGroupAll") : key;
 }
 
 void open(const QStringList &args, const DemoScript::Done &done)

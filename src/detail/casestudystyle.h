@@ -11,7 +11,6 @@ namespace CaseStudyStyle {
 inline const QColor INK = QColor(0x22, 0x2E, 0x3A);
 inline const QColor HEADING = QColor(0x1B, 0x35, 0x50);
 inline const QColor MUTED = QColor(0x4F, 0x5E, 0x6C);
-inline const QColor ACCENT = QColor(0xC9, 0x7A, 0x1A);
 inline const QColor BUTTON_IDLE = QColor(0x93, 0x93, 0x93);
 inline const QColor BUTTON_ACTIVE = QColor(0x59, 0x59, 0x59);
 

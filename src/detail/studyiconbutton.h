@@ -22,7 +22,6 @@ public:
     StudyIconButton(const QString &icon, const QString &label, QGraphicsItem *parent = nullptr);
 
     QString label() const { return _label; }
-    QString instanceName() const { return objectName(); }
 
     QColor tint() const { return _tint; }
     void setTint(const QColor &colour);

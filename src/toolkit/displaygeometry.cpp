@@ -23,11 +23,6 @@ QRectF displayedRect(const QGraphicsItem *item)
     return item->mapRectToParent(local);
 }
 
-qreal displayedWidth(const QGraphicsItem *item)
-{
-    return displayedRect(item).width();
-}
-
 qreal displayedHeight(const QGraphicsItem *item)
 {
     return displayedRect(item).height();

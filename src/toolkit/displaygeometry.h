@@ -10,7 +10,6 @@ class QGraphicsItem;
 // the size of its container.
 namespace DisplayGeometry {
 QRectF displayedRect(const QGraphicsItem *item);
-qreal displayedWidth(const QGraphicsItem *item);
 qreal displayedHeight(const QGraphicsItem *item);
 // The item's rectangle and its children's in its own coordinates.
 QRectF localBounds(const QGraphicsItem *item);
