@@ -235,6 +235,43 @@ void logIgnored(const SQLError &error)
     qCDebug(lcContent).noquote() << "ignored:" << error.toString();
 }
 
+void logUnheard(const SQLError &error)
+{
+    qCWarning(lcContent).noquote() << "statement failed:" << error.toString();
+}
+
+// The job of one statement: it runs on the worker, and its answer goes to the callbacks
+// on the UI thread unless a context was given and is gone by then. A failure without an
+// error callback goes to unheard.
+Job statementJob(const QString &sql, const QVariantList &params, const QString &operation,
+                 Database::ResultCallback onResult, Database::ErrorCallback onError,
+                 QObject *context, void (*unheard)(const SQLError &))
+{
+    const QPointer<QObject> guard(context);
+    const bool guarded = context != nullptr;
+    return [sql, params, operation, onResult = std::move(onResult), onError = std::move(onError),
+            guard, guarded, unheard](DatabaseConnection &connection) mutable -> Completion {
+        auto result = std::make_shared<SQLResult>();
+        auto error = std::make_shared<SQLError>();
+        const bool ok = connection.execute(sql, params, result.get(), error.get(), operation);
+        // The callbacks move on to the completion, so they are only ever destroyed or
+        // called on the UI thread.
+        return [ok, result, error, onResult = std::move(onResult), onError = std::move(onError),
+                guard, guarded, unheard] {
+            if (guarded && !guard)
+                return;
+            if (ok) {
+                if (onResult)
+                    onResult(*result);
+            } else if (onError) {
+                onError(*error);
+            } else {
+                unheard(*error);
+            }
+        };
+    };
+}
+
 void onOpenOutcome(quint64 generation, const OpenOutcome &outcome)
 {
     State &s = state();
@@ -359,27 +396,8 @@ void Database::submit(std::function<std::function<void()>(DatabaseConnection &)>
 void Database::executeSQL(const QString &sql, ResultCallback onResult, ErrorCallback onError,
                           const QVariantList &params, QObject *context)
 {
-    const QPointer<QObject> guard(context);
-    const bool guarded = context != nullptr;
-    submit([sql, params, onResult = std::move(onResult), onError = std::move(onError), guard,
-            guarded](DatabaseConnection &connection) mutable -> Completion {
-        auto result = std::make_shared<SQLResult>();
-        auto error = std::make_shared<SQLError>();
-        const bool ok = connection.execute(sql, params, result.get(), error.get());
-        return [ok, result, error, onResult = std::move(onResult), onError = std::move(onError),
-                guard, guarded] {
-            if (guarded && !guard)
-                return;
-            if (ok) {
-                if (onResult)
-                    onResult(*result);
-            } else if (onError) {
-                onError(*error);
-            } else {
-                qCWarning(lcContent).noquote() << "statement failed:" << error->toString();
-            }
-        };
-    });
+    submit(statementJob(sql, params, QStringLiteral("execute"), std::move(onResult),
+                        std::move(onError), context, logUnheard));
 }
 
 void Database::begin()
@@ -396,23 +414,8 @@ void Database::begin()
 
 void Database::commit(ResultCallback onResult, ErrorCallback onError)
 {
-    submit([onResult = std::move(onResult),
-            onError = std::move(onError)](DatabaseConnection &connection) mutable -> Completion {
-        auto result = std::make_shared<SQLResult>();
-        auto error = std::make_shared<SQLError>();
-        const bool ok = connection.execute(QStringLiteral("COMMIT"), {}, result.get(), error.get(),
-                                           QStringLiteral("commit"));
-        return [ok, result, error, onResult = std::move(onResult), onError = std::move(onError)] {
-            if (ok) {
-                if (onResult)
-                    onResult(*result);
-            } else if (onError) {
-                onError(*error);
-            } else {
-                logIgnored(*error);
-            }
-        };
-    });
+    submit(statementJob(QStringLiteral("COMMIT"), {}, QStringLiteral("commit"), std::move(onResult),
+                        std::move(onError), nullptr, logIgnored));
 }
 
 DatabaseNotifier *Database::getInstance()
