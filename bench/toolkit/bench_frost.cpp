@@ -1,7 +1,8 @@
 // Frosting a 1024x768 and a 2048x1536 picture with GlassFroster (copy in, 32-pixel box
 // blur, whitening, copy to the shared cache) against an OpenCV baseline in the same run:
 // cv::blur with a 32x32 box, then the same colour transform and screen blend written
-// with cv::Mat arithmetic. Both on one thread; medians of several runs and their ratio.
+// with cv::Mat arithmetic. Both on one thread, taking turns run by run; medians of
+// several runs and their ratio.
 
 #include "shell/constants.h"
 #include "toolkit/frostfilter.h"
@@ -12,10 +13,14 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <sched.h>
 #include <vector>
 
 namespace {
@@ -47,18 +52,31 @@ QImage picture(QSize size)
     return image;
 }
 
-template <typename F> double medianMs(F &&f)
+double median(std::vector<double> times)
 {
-    std::vector<double> times;
-    f(); // warm up: buffers, caches
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return times[times.size() / 2];
+}
+
+// Medians of several timed runs of each job, the jobs taking turns run by run, so that a
+// change in the machine's load while measuring weighs on all of them alike.
+template <size_t N> std::array<double, N> interleavedMedians(std::array<std::function<void()>, N> jobs)
+{
+    std::array<std::vector<double>, N> times;
+    for (auto &job : jobs)
+        job(); // warm up: buffers, caches
     for (int i = 0; i < kRuns; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        const auto end = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        for (size_t j = 0; j < N; ++j) {
+            const auto start = std::chrono::steady_clock::now();
+            jobs[j]();
+            const auto end = std::chrono::steady_clock::now();
+            times[j].push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        }
     }
-    std::nth_element(times.begin(), times.begin() + kRuns / 2, times.end());
-    return times[kRuns / 2];
+    std::array<double, N> medians;
+    for (size_t j = 0; j < N; ++j)
+        medians[j] = median(times[j]);
+    return medians;
 }
 
 // The baseline: box blur, then white at 3/4 of the alpha over each pixel (the screen
@@ -76,25 +94,30 @@ void baselineFrost(const cv::Mat &source, cv::Mat &out, cv::Mat &blurred, cv::Ma
     cv::add(kept, white4, out);
 }
 
-void run(QSize size)
+struct Result
+{
+    double ours = 0;
+    double ratio = 0;
+};
+
+Result run(QSize size)
 {
     const QImage source = picture(size);
     const QString id = QStringLiteral("bench-%1").arg(size.width());
 
     GlassFroster layer;
-    const double ours = medianMs([&] { layer.frost(source, id, 1, false); });
-
     QImage filterOnly = source.copy();
-    const double filter = medianMs([&] {
-        std::memcpy(filterOnly.bits(), source.constBits(), size_t(source.sizeInBytes()));
-        FrostFilter::frost(filterOnly, filterOnly.rect());
-    });
-
     const cv::Mat wrapped(size.height(), size.width(), CV_8UC4,
                           const_cast<uchar *>(source.constBits()), size_t(source.bytesPerLine()));
     cv::Mat out, blurred, alpha, white, keep, white4, keep4, kept;
-    const double baseline = medianMs(
-        [&] { baselineFrost(wrapped, out, blurred, alpha, white, keep, white4, keep4, kept); });
+    const auto [ours, filter, baseline] = interleavedMedians<3>({
+        [&] { layer.frost(source, id, 1, false); },
+        [&] {
+            std::memcpy(filterOnly.bits(), source.constBits(), size_t(source.sizeInBytes()));
+            FrostFilter::frost(filterOnly, filterOnly.rect());
+        },
+        [&] { baselineFrost(wrapped, out, blurred, alpha, white, keep, white4, keep4, kept); },
+    });
 
     // Both compute the same picture (rounding aside).
     int worst = 0;
@@ -109,6 +132,20 @@ void run(QSize size)
     std::printf("frost %dx%d: GlassFroster::frost %.2f ms (filter alone %.2f ms), "
                 "OpenCV baseline %.2f ms, ratio %.2f, largest channel difference %d\n",
                 size.width(), size.height(), ours, filter, baseline, ours / baseline, worst);
+    return {ours, ours / baseline};
+}
+
+// Keeps the whole run on the core it started on: "one core" in the goal, and no
+// migration between cores in the middle of a measurement.
+bool pinToOneCore()
+{
+    const int cpu = sched_getcpu();
+    if (cpu < 0)
+        return false;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    return sched_setaffinity(0, sizeof set, &set) == 0;
 }
 
 } // namespace
@@ -118,10 +155,12 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     cv::setNumThreads(1);
     Constants::resetScreenSize();
-    std::printf("one thread; OpenCV %s, optimised code %s; median of %d runs\n", CV_VERSION,
-                cv::useOptimized() ? "on" : "off", kRuns);
-    run(QSize(1024, 768));
-    run(QSize(2048, 1536));
-    std::printf("goal: ratio at most 1.0, and under 4 ms at 1024x768\n");
+    const bool pinned = pinToOneCore();
+    std::printf("one thread%s; OpenCV %s, optimised code %s; median of %d runs\n",
+                pinned ? " on one core" : "", CV_VERSION, cv::useOptimized() ? "on" : "off", kRuns);
+    const Result small = run(QSize(1024, 768));
+    const Result large = run(QSize(2048, 1536));
+    const bool met = small.ours < 4 && small.ratio <= 1 && large.ratio <= 1;
+    std::printf("goal: ratio at most 1.0, and under 4 ms at 1024x768: %s\n", met ? "met" : "MISSED");
     return 0;
 }
