@@ -60,7 +60,8 @@ double median(std::vector<double> times)
 
 // Medians of several timed runs of each job, the jobs taking turns run by run, so that a
 // change in the machine's load while measuring weighs on all of them alike.
-template <size_t N> std::array<double, N> interleavedMedians(std::array<std::function<void()>, N> jobs)
+template <size_t N>
+std::array<double, N> interleavedMedians(std::array<std::function<void()>, N> jobs)
 {
     std::array<std::vector<double>, N> times;
     for (auto &job : jobs)
@@ -161,6 +162,7 @@ int main(int argc, char **argv)
     const Result small = run(QSize(1024, 768));
     const Result large = run(QSize(2048, 1536));
     const bool met = small.ours < 4 && small.ratio <= 1 && large.ratio <= 1;
-    std::printf("goal: ratio at most 1.0, and under 4 ms at 1024x768: %s\n", met ? "met" : "MISSED");
+    std::printf("goal: ratio at most 1.0, and under 4 ms at 1024x768: %s\n",
+                met ? "met" : "MISSED");
     return 0;
 }

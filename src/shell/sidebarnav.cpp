@@ -26,22 +26,26 @@ SideBarNav::SideBarNav(QGraphicsItem *parent) : DisplayObject(parent)
     // Top group: the sections and the catalogue; then the two drawer pages; back sits
     // alone at the bottom, within reach of the thumb.
     addButton(QStringLiteral("home_btn"), QStringLiteral("shell/home.svg"), tr("Home"), 14);
-    addButton(QStringLiteral("explore_btn"), QStringLiteral("shell/explore.svg"), tr("Explore"), 98);
+    addButton(QStringLiteral("explore_btn"), QStringLiteral("shell/explore.svg"), tr("Explore"),
+              98);
     addButton(QStringLiteral("search_btn"), QStringLiteral("shell/search.svg"), tr("Search"), 162);
     addButton(QStringLiteral("videos_btn"), QStringLiteral("shell/videos.svg"), tr("Videos"), 226);
-    addButton(QStringLiteral("catalog_btn"), QStringLiteral("shell/catalogue.svg"), tr("Catalogue"), 290);
+    addButton(QStringLiteral("catalog_btn"), QStringLiteral("shell/catalogue.svg"), tr("Catalogue"),
+              290);
     addButton(QStringLiteral("info_btn"), QStringLiteral("shell/info.svg"), tr("Info"), 374);
-    addButton(QStringLiteral("contact_btn"), QStringLiteral("shell/contact.svg"), tr("Contact"), 438);
-    SidebarButton *back = addButton(QStringLiteral("back_btn"), QStringLiteral("shell/back.svg"),
-                                    tr("Back"), Constants::DESIGN_HEIGHT - 14 - SidebarButton::HEIGHT);
+    addButton(QStringLiteral("contact_btn"), QStringLiteral("shell/contact.svg"), tr("Contact"),
+              438);
+    SidebarButton *back =
+        addButton(QStringLiteral("back_btn"), QStringLiteral("shell/back.svg"), tr("Back"),
+                  Constants::DESIGN_HEIGHT - 14 - SidebarButton::HEIGHT);
     back->setLookImmediately(SidebarButton::Look::Removed);
 
     connect(NavManager::STATE_MACHINE(), &StateMachine::transitionComplete, this,
             &SideBarNav::handleNavStateChange);
 }
 
-SidebarButton *SideBarNav::addButton(const QString &name, const QString &icon,
-                                     const QString &label, qreal y)
+SidebarButton *SideBarNav::addButton(const QString &name, const QString &icon, const QString &label,
+                                     qreal y)
 {
     auto *button = new SidebarButton(icon, label, this);
     button->setObjectName(name);
@@ -117,11 +121,14 @@ void SideBarNav::handleNavStateChange(const QString &, const QString &to)
     };
 
     if (to == Constants::PANEL_EXPLORE || to == Constants::PANEL_HOME) {
-        enterSection(QStringLiteral("explore_btn"), Constants::PANEL_EXPLORE, QStringLiteral("all"));
+        enterSection(QStringLiteral("explore_btn"), Constants::PANEL_EXPLORE,
+                     QStringLiteral("all"));
     } else if (to == Constants::PANEL_SEARCH) {
-        enterSection(QStringLiteral("search_btn"), Constants::PANEL_SEARCH, QStringLiteral("search"));
+        enterSection(QStringLiteral("search_btn"), Constants::PANEL_SEARCH,
+                     QStringLiteral("search"));
     } else if (to == Constants::PANEL_VIDEOS) {
-        enterSection(QStringLiteral("videos_btn"), Constants::PANEL_VIDEOS, QStringLiteral("videos"));
+        enterSection(QStringLiteral("videos_btn"), Constants::PANEL_VIDEOS,
+                     QStringLiteral("videos"));
     } else if (to == Constants::PANEL_SCAN) {
         // Scan is reached from the info page and has no button: the marks stay as they are.
         back->remove();

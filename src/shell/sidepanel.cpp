@@ -55,7 +55,8 @@ QPixmap renderLogo()
     QPainter p(&pm);
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
                      QPainter::TextAntialiasing);
-    p.drawPixmap(QPointF(0, 0), Artwork::pixmap(QStringLiteral("shell/logo.svg"), QSize(40, 40), dpr));
+    p.drawPixmap(QPointF(0, 0),
+                 Artwork::pixmap(QStringLiteral("shell/logo.svg"), QSize(40, 40), dpr));
     p.setFont(font);
     p.setPen(Qt::white);
     p.drawText(QRectF(54, 0, textWidth + 2, 26), Qt::AlignLeft | Qt::AlignVCenter, name);
@@ -77,7 +78,8 @@ QPixmap renderLink(const QString &text)
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     p.setFont(font);
     p.setPen(ACCENT);
-    p.drawText(QRectF(padding, 0, textWidth + 1, size.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+    p.drawText(QRectF(padding, 0, textWidth + 1, size.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               text);
     QPen pen(ACCENT, 1.75, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     const QPointF corner(padding + textWidth + 8 + 10, size.height() / 2 - 5);
@@ -108,8 +110,8 @@ SidePanel::SidePanel(QGraphicsItem *parent) : DisplayObject(parent)
             &SidePanel::handleNavStateChange);
 
     _machine = new StateMachine(this);
-    _machine->addState(OPEN, [this] { onPanelOpening(SLIDE_MS); }, {CLOSED},
-                       [this] { onPanelClosing(); });
+    _machine->addState(
+        OPEN, [this] { onPanelOpening(SLIDE_MS); }, {CLOSED}, [this] { onPanelClosing(); });
     _machine->addState(CLOSED, {}, {OPEN}, [this] { onPanelOpening(SLIDE_MS); });
     _machine->setInitialState(CLOSED);
 
@@ -119,18 +121,20 @@ SidePanel::SidePanel(QGraphicsItem *parent) : DisplayObject(parent)
     _blocker->setPos(-screenWidth, 0);
     _blocker->setOpacity(0);
     _blocker->setVisible(false);
-    _stage_blocker_btn = new QGraphicsPixmapItem(
-        Artwork::pixmap(QStringLiteral("shell/blocker.svg"), QSize(screenWidth, Constants::SCREEN_HEIGHT)),
-        _blocker);
+    _stage_blocker_btn =
+        new QGraphicsPixmapItem(Artwork::pixmap(QStringLiteral("shell/blocker.svg"),
+                                                QSize(screenWidth, Constants::SCREEN_HEIGHT)),
+                                _blocker);
     _stage_blocker_btn->setShapeMode(QGraphicsPixmapItem::BoundingRectShape);
 
     _panel = new DisplayObject(this);
     _panel->setZValue(1);
     _panel->setPos(CLOSED_POSITION, 0);
 
-    _background_mc = new QGraphicsPixmapItem(
-        Artwork::pixmap(QStringLiteral("shell/drawer_background.svg"), QSize(PAGE_WIDTH, Constants::DESIGN_HEIGHT)),
-        _panel);
+    _background_mc =
+        new QGraphicsPixmapItem(Artwork::pixmap(QStringLiteral("shell/drawer_background.svg"),
+                                                QSize(PAGE_WIDTH, Constants::DESIGN_HEIGHT)),
+                                _panel);
     _background_mc->setShapeMode(QGraphicsPixmapItem::BoundingRectShape);
     _background_mc->setZValue(0);
 
@@ -170,14 +174,15 @@ void SidePanel::buildFooter()
     _debug_logo->setPos(MARGIN, FOOTER_TOP + 8);
     _debug_logo->setZValue(2);
 
-    _debug_info_txt = new QGraphicsSimpleTextItem(
-        tr("Version: ") + Settings::current().version, _panel);
+    _debug_info_txt =
+        new QGraphicsSimpleTextItem(tr("Version: ") + Settings::current().version, _panel);
     _debug_info_txt->setFont(Artwork::font(12, QFont::Medium));
     _debug_info_txt->setBrush(MUTED);
     _debug_info_txt->setPos(MARGIN + 54, FOOTER_TOP + 34);
     _debug_info_txt->setZValue(2);
 
-    _link_btn = new QGraphicsPixmapItem(renderLink(linkLabel(Settings::current().makerUrl)), _panel);
+    _link_btn =
+        new QGraphicsPixmapItem(renderLink(linkLabel(Settings::current().makerUrl)), _panel);
     _link_btn->setShapeMode(QGraphicsPixmapItem::BoundingRectShape);
     _link_btn->setCursor(Qt::PointingHandCursor);
     const QRectF link = _link_btn->boundingRect();

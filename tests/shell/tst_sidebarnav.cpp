@@ -6,7 +6,10 @@ class TestSideBarNav : public SideFixture
 {
     Q_OBJECT
 
-    SidebarButton *button(const char *name) const { return _nav->button(QString::fromLatin1(name)); }
+    SidebarButton *button(const char *name) const
+    {
+        return _nav->button(QString::fromLatin1(name));
+    }
 
     QStringList whiteButtons() const
     {
@@ -63,10 +66,14 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("white");
         QTest::addColumn<QString>("group");
-        QTest::newRow("search") << Constants::PANEL_SEARCH << "search_btn" << "search";
-        QTest::newRow("videos") << Constants::PANEL_VIDEOS << "videos_btn" << "videos";
-        QTest::newRow("home marks explore") << Constants::PANEL_HOME << "explore_btn" << "all";
-        QTest::newRow("scan keeps the marks") << Constants::PANEL_SCAN << "explore_btn" << "scan";
+        QTest::newRow("search") << Constants::PANEL_SEARCH << "search_btn"
+                                << "search";
+        QTest::newRow("videos") << Constants::PANEL_VIDEOS << "videos_btn"
+                                << "videos";
+        QTest::newRow("home marks explore") << Constants::PANEL_HOME << "explore_btn"
+                                            << "all";
+        QTest::newRow("scan keeps the marks") << Constants::PANEL_SCAN << "explore_btn"
+                                              << "scan";
     }
     void sectionStates()
     {
@@ -79,7 +86,8 @@ private slots:
         go(target);
         QCOMPARE(whiteButtons(), QStringList{white});
         QCOMPARE(DataStore::getString("caseStudiesGroup"), group);
-        QCOMPARE(_nav->history(), QStringList{target == Constants::PANEL_HOME ? Constants::PANEL_EXPLORE : target});
+        QCOMPARE(_nav->history(),
+                 QStringList{target == Constants::PANEL_HOME ? Constants::PANEL_EXPLORE : target});
         QCOMPARE(button("back_btn")->look(), SidebarButton::Look::Removed);
         QVERIFY(!button("back_btn")->isVisible());
     }
@@ -88,7 +96,8 @@ private slots:
     {
         _explore->scroll = 480;
         go(Constants::PANEL_CASE_STUDY);
-        QCOMPARE(_nav->history(), (QStringList{Constants::PANEL_EXPLORE, Constants::PANEL_CASE_STUDY}));
+        QCOMPARE(_nav->history(),
+                 (QStringList{Constants::PANEL_EXPLORE, Constants::PANEL_CASE_STUDY}));
         QVERIFY(button("back_btn")->isVisible());
         QCOMPARE(button("back_btn")->opacity(), 1.0);
         QCOMPARE(whiteButtons(), QStringList{"explore_btn"});
@@ -187,7 +196,8 @@ private slots:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("buttonName");
         QTest::addColumn<int>("scrollTops");
-        QTest::newRow("explore scrolls to the top") << Constants::PANEL_EXPLORE << "explore_btn" << 1;
+        QTest::newRow("explore scrolls to the top")
+            << Constants::PANEL_EXPLORE << "explore_btn" << 1;
         QTest::newRow("info does nothing") << Constants::PANEL_INFO << "info_btn" << 0;
     }
     void tappingTheWhiteButton()
@@ -226,7 +236,8 @@ private slots:
                  QList<QUrl>{QUrl("https://catalogue.example/publication/2016")});
         QCOMPARE(completed.count(), 0);
         QCOMPARE(state(), Constants::PANEL_CASE_STUDY);
-        QCOMPARE(_nav->history(), (QStringList{Constants::PANEL_EXPLORE, Constants::PANEL_CASE_STUDY}));
+        QCOMPARE(_nav->history(),
+                 (QStringList{Constants::PANEL_EXPLORE, Constants::PANEL_CASE_STUDY}));
         for (const QString &name : _nav->buttonNames())
             QCOMPARE(_nav->button(name)->look(), looks.value(name));
         QCOMPARE(button("catalog_btn")->tint(), 0.0);
@@ -286,7 +297,8 @@ private slots:
         QTest::addColumn<bool>("handCursor");
         QTest::newRow("enable") << int(SidebarButton::Look::Normal) << 1.0 << 0.0 << true << true;
         QTest::newRow("active") << int(SidebarButton::Look::Active) << 1.0 << 1.0 << true << false;
-        QTest::newRow("remove") << int(SidebarButton::Look::Removed) << 0.0 << 0.0 << false << false;
+        QTest::newRow("remove") << int(SidebarButton::Look::Removed) << 0.0 << 0.0 << false
+                                << false;
     }
     void looksFade()
     {
@@ -297,12 +309,19 @@ private slots:
         QFETCH(bool, handCursor);
         SidebarButton b(QStringLiteral("shell/home.svg"), QStringLiteral("Home"));
         // From a look different from the target, so that something must fade.
-        b.setLookImmediately(look == int(SidebarButton::Look::Normal) ? SidebarButton::Look::Removed
-                                                                       : SidebarButton::Look::Normal);
+        b.setLookImmediately(look == int(SidebarButton::Look::Normal)
+                                 ? SidebarButton::Look::Removed
+                                 : SidebarButton::Look::Normal);
         switch (SidebarButton::Look(look)) {
-        case SidebarButton::Look::Normal: b.enable(); break;
-        case SidebarButton::Look::Active: b.setActive(); break;
-        case SidebarButton::Look::Removed: b.remove(); break;
+        case SidebarButton::Look::Normal:
+            b.enable();
+            break;
+        case SidebarButton::Look::Active:
+            b.setActive();
+            break;
+        case SidebarButton::Look::Removed:
+            b.remove();
+            break;
         }
         QCOMPARE(int(b.look()), look);
         step(120);

@@ -154,8 +154,10 @@ private slots:
     {
         DisplayObject *info = nullptr;
         DisplayObject *contact = nullptr;
-        ScreenFactory::registerCreator(ScreenFactory::Kind::InfoPage, [&info] { return info = new DisplayObject; });
-        ScreenFactory::registerCreator(ScreenFactory::Kind::ContactPage, [&contact] { return contact = new DisplayObject; });
+        ScreenFactory::registerCreator(ScreenFactory::Kind::InfoPage,
+                                       [&info] { return info = new DisplayObject; });
+        ScreenFactory::registerCreator(ScreenFactory::Kind::ContactPage,
+                                       [&contact] { return contact = new DisplayObject; });
         startDrawer();
         QVERIFY(info && contact);
         QCOMPARE(_panel->infoPage(), info);
@@ -395,7 +397,8 @@ private slots:
         startDrawer();
         go(Constants::PANEL_CONTACT);
         tapAt(centreOf(_panel->linkItem()));
-        QCOMPARE(SystemServices::instance()->opened(), QList<QUrl>{QUrl("https://www.maker.example/playgrounds")});
+        QCOMPARE(SystemServices::instance()->opened(),
+                 QList<QUrl>{QUrl("https://www.maker.example/playgrounds")});
         QCOMPARE(state(), Constants::PANEL_CONTACT);
         QCOMPARE(_panel->state(), SidePanel::OPEN);
     }
@@ -405,9 +408,12 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("white");
-        QTest::newRow("info") << Constants::PANEL_INFO << "drawer_info.png" << "info_btn";
-        QTest::newRow("contact") << Constants::PANEL_CONTACT << "drawer_contact.png" << "contact_btn";
-        QTest::newRow("closed") << Constants::PANEL_EXPLORE << "drawer_closed.png" << "explore_btn";
+        QTest::newRow("info") << Constants::PANEL_INFO << "drawer_info.png"
+                              << "info_btn";
+        QTest::newRow("contact") << Constants::PANEL_CONTACT << "drawer_contact.png"
+                                 << "contact_btn";
+        QTest::newRow("closed") << Constants::PANEL_EXPLORE << "drawer_closed.png"
+                                << "explore_btn";
     }
     void drawerPictures()
     {
@@ -418,7 +424,8 @@ private slots:
         go(Constants::PANEL_INFO);
         go(page);
         const QImage shot = render();
-        const QString dir = qEnvironmentVariable("CORVELLA_BINARY_DIR", QDir::tempPath()) + "/screens";
+        const QString dir =
+            qEnvironmentVariable("CORVELLA_BINARY_DIR", QDir::tempPath()) + "/screens";
         QDir().mkpath(dir);
         QVERIFY(shot.save(dir + "/" + file));
 
