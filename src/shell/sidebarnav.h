@@ -39,8 +39,7 @@ public:
     void handleBackButtonClick();
 
     QRectF boundingRect() const override;
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
-               QWidget *widget) override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 signals:
     // The catalogue button was tapped and its address handed to the browser; the

@@ -1,9 +1,9 @@
-#include "toolkit/manualanimationdriver.h"
 #include "platform/displayobject.h"
 #include "shell/constants.h"
 #include "toolkit/filledrect.h"
 #include "toolkit/frostfilter.h"
 #include "toolkit/glassfroster.h"
+#include "toolkit/manualanimationdriver.h"
 
 #include <QGraphicsScene>
 #include <QPainter>
