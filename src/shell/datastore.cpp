@@ -31,18 +31,25 @@ void forget(QObject *object)
 
 void deliver(QObject *listener, const QString &name)
 {
-    DataStoreEvent event(name);
-    QCoreApplication::sendEvent(listener, &event);
-    // Bubble through the display containers above the listener.
+    // The containers above the listener hear it too (it bubbles). They are noted first:
+    // a handler may destroy the listener, or a container.
+    QList<QPointer<QObject>> containers;
     if (auto *item = qobject_cast<QGraphicsObject *>(listener)) {
         for (QGraphicsItem *up = item->parentItem(); up; up = up->parentItem()) {
-            if (QGraphicsObject *container = up->toGraphicsObject()) {
-                DataStoreEvent bubbled(name);
-                QCoreApplication::sendEvent(container, &bubbled);
-            }
+            if (QGraphicsObject *container = up->toGraphicsObject())
+                containers.append(container);
         }
     }
+    DataStoreEvent event(name);
+    QCoreApplication::sendEvent(listener, &event);
+    for (const QPointer<QObject> &container : std::as_const(containers)) {
+        if (!container)
+            continue;
+        DataStoreEvent bubbled(name);
+        QCoreApplication::sendEvent(container, &bubbled);
+    }
 }
+
 } // namespace
 
 QEvent::Type DataStoreEvent::eventType()

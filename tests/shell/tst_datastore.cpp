@@ -93,6 +93,32 @@ private slots:
         DataStore::set("offline_mode", true); // must not touch the dead object
     }
 
+    void listenerDestroyedByItsOwnHandler()
+    {
+        struct Leaving : Recorder
+        {
+            using Recorder::Recorder;
+            bool event(QEvent *e) override
+            {
+                if (DataStoreEvent::is(e)) {
+                    delete this;
+                    return true;
+                }
+                return Recorder::event(e);
+            }
+        };
+        Recorder container;
+        auto *leaving = new Leaving(&container);
+        Recorder stays;
+        DataStore::addDataListener(leaving, "offline_mode");
+        DataStore::addDataListener(&stays, "offline_mode");
+        DataStore::set("offline_mode", false);
+        // The container above it still hears the notification, and so does the next listener.
+        QCOMPARE(container.heard, QStringList({"offline_mode"}));
+        QCOMPARE(stays.heard, QStringList({"offline_mode"}));
+        QCOMPARE(DataStore::listenerCount("offline_mode"), 1);
+    }
+
     void nestedSetsCompleteInsideTheOuterSet()
     {
         struct Chain : Recorder
