@@ -1,6 +1,9 @@
 #include "platform/securestore.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -120,6 +123,22 @@ private slots:
         // It keeps working after the damage.
         reopened.setBoolean("offline_mode", false);
         QCOMPARE(SecureStore(path).boolean("offline_mode").value(), false);
+    }
+
+    void unreadableFileReadsAsEmpty()
+    {
+        // Something that cannot be read as a file stands where the store should be.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("app.store");
+        QVERIFY(QDir().mkpath(path + "/inside"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("secure store unreadable"));
+        SecureStore store(path);
+        QVERIFY(store.keys().isEmpty());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("secure store cannot be written"));
+        store.setBoolean("offline_mode", true);
+        // Kept for this run, and what stood there is left alone.
+        QCOMPARE(store.boolean("offline_mode").value(), true);
+        QVERIFY(QFileInfo(path + "/inside").isDir());
     }
 };
 
