@@ -19,7 +19,9 @@ Settings Settings::defaults()
     s.analyticsPlatform = QString::fromUtf8(BuildSettings::analyticsPlatform);
     s.analyticsEndpoint = QString::fromUtf8(BuildSettings::analyticsEndpoint);
     s.maintenanceWord = QString::fromUtf8(BuildSettings::maintenanceWord);
-    s.manufacturer = QSysInfo::productType();
+    // The application tells Android by "Android" in this string; Qt names it "android".
+    const QString product = QSysInfo::productType();
+    s.manufacturer = product == QLatin1String("android") ? QStringLiteral("Android") : product;
     const QString installed = QString::fromUtf8(BuildSettings::installedShareDir);
     s.appDir = QDir(installed).exists() ? installed : QString::fromUtf8(BuildSettings::buildAppDir);
     s.storageDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
