@@ -39,11 +39,6 @@ QStringList splitList(const QString &value, bool trimTrailing)
     return items;
 }
 
-QString joinList(const QStringList &items)
-{
-    return items.join(LIST_SEPARATOR);
-}
-
 QStringList ageCodes()
 {
     return {AGE_6_23_MONTHS, AGE_2_5_YEARS, AGE_5_12_YEARS};
@@ -52,11 +47,6 @@ QStringList ageCodes()
 bool isKnownAgeCode(const QString &code)
 {
     return code == AGE_6_23_MONTHS || code == AGE_2_5_YEARS || code == AGE_5_12_YEARS;
-}
-
-bool hasAge(const QString &ageRange, const QString &code)
-{
-    return splitList(ageRange).contains(code);
 }
 
 QList<Section> sections()

@@ -96,13 +96,11 @@ inline const QString CASE_STUDY_ROWS_SELECT = QStringLiteral(
     "SELECT case_studies.*, media.thumbnail_url AS thumbnail_url, media.url AS url "
     "FROM case_studies INNER JOIN media ON case_studies.design_id = media.linked_design_id "
     "WHERE media.media_type LIKE 'Default'");
-inline const QString ORDER_BY_TITLE = QStringLiteral(" ORDER BY case_studies.design_title");
 
 // "~"-joined lists. Splitting drops empty items; with trimTrailing, white space at the
 // end of each item is removed first (the search screen's rule).
 inline const QChar LIST_SEPARATOR = QLatin1Char('~');
 QStringList splitList(const QString &value, bool trimTrailing = false);
-QString joinList(const QStringList &items);
 
 // Age codes and the list sections in display order.
 inline const QString AGE_6_23_MONTHS = QStringLiteral("6-23mo");
@@ -110,7 +108,6 @@ inline const QString AGE_2_5_YEARS = QStringLiteral("2-5yr");
 inline const QString AGE_5_12_YEARS = QStringLiteral("5-12yr");
 QStringList ageCodes(); // "6-23mo", "2-5yr", "5-12yr"
 bool isKnownAgeCode(const QString &code);
-bool hasAge(const QString &ageRange, const QString &code);
 
 inline const QString SECTION_FEATURED = QStringLiteral("Featured Designs");
 inline const QString SECTION_5_12_YEARS = QStringLiteral("5-12 Years");

@@ -44,7 +44,6 @@ public:
     SQLError lastError(int code, const QString &operation) const;
 
     bool inTransaction() const;
-    sqlite3 *handle() const { return _db; }
 
 private:
     // A cached compiled statement; script is set when the text holds several statements.

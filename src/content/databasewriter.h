@@ -32,7 +32,6 @@ public:
     void loadCSV();
 
     bool isImporting() const { return _importing; }
-    int sheetIndex() const { return _sheetIndex; }
     int tablesWritten() const { return _tablesWritten; }
 
     // "<configDir>/<table>.csv".

@@ -12,16 +12,9 @@ public:
     explicit DisplayObject(QGraphicsItem *parent = nullptr);
 
     QRectF boundingRect() const override;
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
-               QWidget *widget) override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
     bool isOnStage() const { return scene() != nullptr; }
-
-    // Size of what the object shows: its own rectangle united with its children's.
-    QSizeF contentSize() const;
-
-    // Removes every child item and deletes it.
-    void removeChildren();
 
 signals:
     void addedToStage();

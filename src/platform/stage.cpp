@@ -69,11 +69,6 @@ void Stage::setTickerRunning(bool running)
         _ticker->stop();
 }
 
-bool Stage::isTickerRunning() const
-{
-    return _ticker->isActive();
-}
-
 void Stage::advanceFrame()
 {
     emit frame();

@@ -35,7 +35,6 @@ public:
 
     // The automatic ticker; tests stop it and call advanceFrame() themselves.
     void setTickerRunning(bool running);
-    bool isTickerRunning() const;
     void advanceFrame();
 
     // Creates the window view (not needed offscreen for scene-only tests).

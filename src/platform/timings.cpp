@@ -38,11 +38,6 @@ void Timings::setEnabled(bool enabled)
     processStartMs();
 }
 
-bool Timings::isEnabled()
-{
-    return g_enabled;
-}
-
 qint64 Timings::sinceStart()
 {
     return QDateTime::currentMSecsSinceEpoch() - processStartMs();

@@ -8,7 +8,6 @@ class Timings
 {
 public:
     static void setEnabled(bool enabled);
-    static bool isEnabled();
     static qint64 sinceStart();
     static void mark(const QString &name);
 };

@@ -133,18 +133,6 @@ void DataStore::addDataListener(QObject *object, const QString &data)
     }
 }
 
-void DataStore::removeDataListener(QObject *object, const QString &data)
-{
-    Store &s = store();
-    if (data.isEmpty()) {
-        forget(object);
-        return;
-    }
-    auto it = s.listeners.find(data);
-    if (it != s.listeners.end())
-        it->removeIf([object](const QPointer<QObject> &p) { return p.isNull() || p == object; });
-}
-
 void DataStore::clear()
 {
     Store &s = store();

@@ -22,7 +22,6 @@ public:
     static bool set(const QString &name, const QVariant &value);
     static QVariant get(const QString &name);
     static void addDataListener(QObject *object, const QString &data);
-    static void removeDataListener(QObject *object, const QString &data = {});
     static void clear();
 
     static bool isEmpty(const QVariant &value) { return category(value) == Category::Empty; }

@@ -16,7 +16,6 @@ public:
     static QEvent::Type eventType();
     static bool is(const QEvent *event) { return event && event->type() == eventType(); }
 
-    QString type_() const { return DATA_CHANGED; }
     QString variable() const { return _variable; }
 
 private:

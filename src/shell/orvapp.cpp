@@ -62,9 +62,12 @@ ORVApp::ORVApp(AppServices services, QGraphicsItem *parent)
 
     // A5 to A8
     const Settings &settings = Settings::current();
-    DataStore::set(QStringLiteral("pricing_enabled"), persistedFlag(QStringLiteral("pricing_enabled"), false));
-    DataStore::set(QStringLiteral("is_pricing_turned_on"), persistedFlag(QStringLiteral("pricing_on"), false));
-    DataStore::set(QStringLiteral("offline_mode"), persistedFlag(QStringLiteral("offline_mode"), true));
+    DataStore::set(QStringLiteral("pricing_enabled"),
+                   persistedFlag(QStringLiteral("pricing_enabled"), false));
+    DataStore::set(QStringLiteral("is_pricing_turned_on"),
+                   persistedFlag(QStringLiteral("pricing_on"), false));
+    DataStore::set(QStringLiteral("offline_mode"),
+                   persistedFlag(QStringLiteral("offline_mode"), true));
     DataStore::set(QStringLiteral("isAndroid"), settings.isAndroid());
     DataStore::set(QStringLiteral("database_name"), QStringLiteral("orv-db.db"));
     DataStore::set(QStringLiteral("study_return_page"), Constants::PANEL_EXPLORE);
@@ -100,15 +103,11 @@ QRectF ORVApp::boundingRect() const
     return QRectF(0, 0, Constants::SCREEN_WIDTH_FULL, Constants::DESIGN_HEIGHT);
 }
 
-DisplayObject *ORVApp::layer(int index) const
-{
-    return (index >= 0 && index < 2) ? _layers[index] : nullptr;
-}
-
 DisplayObject *ORVApp::screenAtLayer0() const
 {
     const auto children = _layers[0]->childItems();
-    return children.isEmpty() ? nullptr : static_cast<DisplayObject *>(children.first()->toGraphicsObject());
+    return children.isEmpty() ? nullptr
+                              : static_cast<DisplayObject *>(children.first()->toGraphicsObject());
 }
 
 void ORVApp::onAddedToStage()

@@ -29,10 +29,8 @@ public:
     bool isRunning() const { return _phase == Phase::Running; }
 
     DisplayObject *currentPanel() const { return _currentPanel; }
-    DisplayObject *layer(int index) const;
     DisplayObject *screenAtLayer0() const;
     ExploreScreen *explorePanel() const { return EXPLORE_PANEL; }
-    DisplayObject *caseStudyPanel() const { return CASE_STUDY_PANEL; }
     SidePanel *sidePanel() const { return SIDE_PANEL; }
     AndroidStartup *startupScreen() const { return _startupScreen; }
 
