@@ -5,7 +5,12 @@
 // up; a baseline of OpenCV brute-force Hamming matching of the same ORB points, with
 // the same homography check, runs on the same frames. Measured on one core.
 //
-// bench_recognition [--positives-per-reference N] [--negatives N] [--no-baseline]
+// bench_recognition [--positives-per-reference N] [--negatives N] [--baseline-every N]
+//                   [--seed N] [--dump DIR]
+//   --baseline-every N  run the slow comparisons on every Nth frame only (default 4;
+//                       0 leaves them out)
+//   --seed N            draw another catalogue and other frames (default 0)
+//   --dump DIR          save the frames the recognizer gets wrong
 
 #include "scenemaker.h"
 
@@ -237,7 +242,8 @@ int main(int argc, char **argv)
     Artwork::loadFonts();
     int positivesPerReference = 4;
     int negatives = 1200;
-    bool baseline = true;
+    int baselineEvery = 4;
+    quint32 seed = 0;
     QString dumpDir;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -245,8 +251,10 @@ int main(int argc, char **argv)
             positivesPerReference = args[++i].toInt();
         else if (args[i] == QLatin1String("--negatives") && i + 1 < args.size())
             negatives = args[++i].toInt();
-        else if (args[i] == QLatin1String("--no-baseline"))
-            baseline = false;
+        else if (args[i] == QLatin1String("--baseline-every") && i + 1 < args.size())
+            baselineEvery = std::max(0, args[++i].toInt());
+        else if (args[i] == QLatin1String("--seed") && i + 1 < args.size())
+            seed = args[++i].toUInt();
         else if (args[i] == QLatin1String("--dump") && i + 1 < args.size())
             dumpDir = args[++i];
     }
@@ -255,7 +263,7 @@ int main(int argc, char **argv)
     clock.start();
     std::vector<QImage> pictures(REFERENCES);
     parallelFor(REFERENCES, [&](int i) {
-        pictures[size_t(i)] = i < PLAYGROUNDS ? SceneMaker::playground(quint32(i + 1))
+        pictures[size_t(i)] = i < PLAYGROUNDS ? SceneMaker::playground(seed * 1000u + quint32(i + 1))
                                                : SceneMaker::pricingCard(i == PLAYGROUNDS);
     });
     std::vector<QByteArray> files(REFERENCES);
@@ -265,8 +273,8 @@ int main(int argc, char **argv)
     const int positives = REFERENCES * positivesPerReference;
     frames.resize(size_t(positives + negatives));
     parallelFor(int(frames.size()), [&](int i) {
-        QRandomGenerator r(quint32(i) * 977u + 5u);
-        const SceneMaker::Conditions c = randomConditions(r, quint32(i + 1));
+        QRandomGenerator r(quint32(i) * 977u + 5u + seed * 7919u);
+        const SceneMaker::Conditions c = randomConditions(r, seed * 100000u + quint32(i + 1));
         Frame &f = frames[size_t(i)];
         if (i < positives) {
             f.expected = i % REFERENCES;
@@ -279,10 +287,10 @@ int main(int argc, char **argv)
         const int n = i - positives;
         if (n % 10 < 6) {
             f.kind = "lookalike";
-            f.image = SceneMaker::frame(SceneMaker::playground(quint32(100000 + n)), randomView(r), c);
+            f.image = SceneMaker::frame(SceneMaker::playground(seed * 1000u + quint32(100000 + n)), randomView(r), c);
         } else if (n % 10 < 9) {
             f.kind = "unrelated";
-            f.image = SceneMaker::frame(SceneMaker::unrelated(quint32(n)), randomView(r), c);
+            f.image = SceneMaker::frame(SceneMaker::unrelated(seed * 1000u + quint32(n)), randomView(r), c);
         } else {
             f.kind = "empty";
             f.image = SceneMaker::emptyFrame(c);
@@ -322,6 +330,7 @@ int main(int argc, char **argv)
     });
 
     Outcome ours;
+    std::vector<std::vector<int>> foundPerFrame;
     std::vector<double> stageExtract, stageMatch, stageVerify, stageChecked;
     int lookalikeFalse = 0, unrelatedFalse = 0, emptyFalse = 0;
     for (const Frame &f : frames) {
@@ -332,6 +341,7 @@ int main(int argc, char **argv)
         recognizer->detect(f.image);
         const double ms = clock.nsecsElapsed() / 1e6;
         score(ours, f, found, ms, (threadNanoseconds() - cpu0) / 1e6);
+        foundPerFrame.push_back(found);
         if (!dumpDir.isEmpty()) {
             const bool missed = f.expected >= 0 && std::find(found.begin(), found.end(), f.expected) == found.end();
             const bool wrong = std::any_of(found.begin(), found.end(), [&](int id) { return id != f.expected; });
@@ -407,7 +417,29 @@ int main(int argc, char **argv)
                 percentile(stageMatch, 0.95), percentile(stageVerify, 0.5), percentile(stageVerify, 0.95),
                 percentile(stageChecked, 0.5), percentile(stageChecked, 0.95));
 
-    if (baseline) {
+    if (baselineEvery > 0) {
+        std::vector<const Frame *> subset;
+        for (size_t i = 0; i < frames.size(); i += size_t(baselineEvery))
+            subset.push_back(&frames[i]);
+        std::printf("\non every %d%s frame (%d frames):\n", baselineEvery, baselineEvery == 1 ? "" : "th",
+                    int(subset.size()));
+
+        // The same recognizer comparing every frame point with every reference point.
+        recognizer->setupIndexing(12, 10, false);
+        recognizer->prepare();
+        Outcome exhaustive;
+        for (const Frame *f : subset) {
+            found.clear();
+            recognizer->resetDetection();
+            const qint64 cpu0 = threadNanoseconds();
+            clock.restart();
+            recognizer->detect(f->image);
+            score(exhaustive, *f, found, clock.nsecsElapsed() / 1e6, (threadNanoseconds() - cpu0) / 1e6);
+        }
+        recognizer->setupIndexing(12, 10, true);
+        print("popcount", exhaustive);
+        std::printf("           (the recognizer with its index disabled: every point measured)\n");
+
         BaselineRecognizer base;
         clock.restart();
         for (const QByteArray &bytes : files) {
@@ -419,18 +451,24 @@ int main(int argc, char **argv)
         const double baseLearn = clock.nsecsElapsed() / 1e6;
         const CameraParameters camera = CameraParameters::defaultsFor(320, 240);
         Outcome theirs;
-        for (const Frame &f : frames) {
+        Outcome oursOnSubset;
+        for (const Frame *f : subset) {
             const qint64 cpu0 = threadNanoseconds();
             clock.restart();
-            const FeatureSet set = extractor.extractFrame(FeatureExtractor::grayOf(f.image));
+            const FeatureSet set = extractor.extractFrame(FeatureExtractor::grayOf(f->image));
             const std::vector<int> got = base.detect(set, 50, camera);
-            score(theirs, f, got, clock.nsecsElapsed() / 1e6, (threadNanoseconds() - cpu0) / 1e6);
+            score(theirs, *f, got, clock.nsecsElapsed() / 1e6, (threadNanoseconds() - cpu0) / 1e6);
+            const size_t at = size_t(f - frames.data());
+            score(oursOnSubset, *f, foundPerFrame[at], ours.times[at], ours.cpuTimes[at]);
         }
         print("baseline", theirs);
-        std::printf("           learning %.2f ms\n", baseLearn);
-        std::printf("\nratio baseline/recognizer: p50 %.1fx  p95 %.1fx\n",
-                    percentile(theirs.times, 0.5) / std::max(1e-9, percentile(ours.times, 0.5)),
-                    percentile(theirs.times, 0.95) / std::max(1e-9, percentile(ours.times, 0.95)));
+        std::printf("           (OpenCV BFMatcher, Hamming, best match per frame point within 50 bits, the same\n"
+                    "            homography check on the 12 references with most matches; learning %.1f ms)\n",
+                    baseLearn);
+        print("recognizer", oursOnSubset);
+        std::printf("\nratio baseline/recognizer on these frames: p50 %.1fx  p95 %.1fx\n",
+                    percentile(theirs.times, 0.5) / std::max(1e-9, percentile(oursOnSubset.times, 0.5)),
+                    percentile(theirs.times, 0.95) / std::max(1e-9, percentile(oursOnSubset.times, 0.95)));
     }
 
     const double recall = 100.0 * ours.recalled / std::max(1, ours.positives);

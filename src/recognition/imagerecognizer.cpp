@@ -70,6 +70,8 @@ bool ImageRecognizer::initialise(int frameWidth, int frameHeight, int maxPoints,
     _slotOfIndex.clear();
     _index.clear();
     _tracked.clear();
+    // The camera model belongs to the frame size.
+    _camera.reset();
     const bool usable = frameWidth >= 64 && frameWidth <= 4096 && frameHeight >= 64 && frameHeight <= 4096
         && maxPoints >= 16 && maxPoints <= RecognitionReference::MAX_POINTS && maxReferences >= 1
         && maxReferences <= 100000 && maxDistance >= 1 && maxDistance <= 128;

@@ -29,11 +29,11 @@ class RecognitionReference;
 //   maxDistance is the largest Hamming distance, in bits of the 256-bit descriptor, at
 //   which a frame point and a reference point can be the same point (50 suits blurred,
 //   tilted frames; much less loses points, much more adds chance matches).
-//   Initialising again forgets every reference.
+//   Initialising again forgets every reference and the camera parameters.
 // - resetDetection(): forgets the references being followed (see below).
 // - setupIndexing(tables, keyBits, enabled): the point index (HammingIndex): tables
 //   hash tables keyed by keyBits bits each. Disabled, every frame point is compared with
-//   every reference point (exact, about ten times slower at 150 references).
+//   every reference point (exact, about five times slower at 150 references).
 // - setMatchThreshold(threshold = 32): each frame point votes for the reference that
 //   holds its nearest point (within maxDistance); the vote counts twice when that point
 //   is within threshold bits. Votes only choose which references are worth checking.
