@@ -77,7 +77,7 @@ QSize Artwork::naturalSize(const QString &name)
 QPixmap Artwork::pixmap(const QString &name, QSize size, qreal dpr)
 {
     if (dpr <= 0)
-        dpr = qGuiApp && qGuiApp->primaryScreen() ? qGuiApp->primaryScreen()->devicePixelRatio() : 1;
+        dpr = displayRatio();
     if (size.isEmpty())
         size = naturalSize(name);
     if (size.isEmpty())
@@ -96,6 +96,11 @@ QPixmap Artwork::pixmap(const QString &name, QSize size, qreal dpr)
     }
     g_pixmaps.insert(key, pm);
     return pm;
+}
+
+qreal Artwork::displayRatio()
+{
+    return qGuiApp && qGuiApp->primaryScreen() ? qGuiApp->primaryScreen()->devicePixelRatio() : 1;
 }
 
 void Artwork::clearCache()

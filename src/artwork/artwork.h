@@ -27,5 +27,8 @@ public:
     // device pixel ratio (the screen's when 0).
     static QPixmap pixmap(const QString &name, QSize size = {}, qreal dpr = 0);
 
+    // The screen's device pixel ratio (1 without a screen).
+    static qreal displayRatio();
+
     static void clearCache();
 };

@@ -6,17 +6,10 @@
 #include <QCursor>
 #include <QFontMetricsF>
 #include <QGraphicsSceneMouseEvent>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 
 namespace {
 constexpr qreal LABEL_PX = 10;
-
-qreal displayRatio()
-{
-    return qGuiApp && qGuiApp->primaryScreen() ? qGuiApp->primaryScreen()->devicePixelRatio() : 1;
-}
 } // namespace
 
 StudyIconButton::StudyIconButton(const QString &icon, const QString &label, QGraphicsItem *parent)
@@ -30,7 +23,7 @@ StudyIconButton::StudyIconButton(const QString &icon, const QString &label, QGra
 
 QPixmap StudyIconButton::renderArtwork() const
 {
-    const qreal dpr = displayRatio();
+    const qreal dpr = Artwork::displayRatio();
     QPixmap pm(QSize(WIDTH, HEIGHT) * dpr);
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);

@@ -6,18 +6,11 @@
 #include <QCursor>
 #include <QFontMetricsF>
 #include <QGraphicsSceneMouseEvent>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 
 namespace {
 constexpr int ICON_SIZE = 24;
 constexpr qreal LABEL_PX = 9.5;
-
-qreal displayRatio()
-{
-    return qGuiApp && qGuiApp->primaryScreen() ? qGuiApp->primaryScreen()->devicePixelRatio() : 1;
-}
 } // namespace
 
 SidebarButton::SidebarButton(const QString &icon, const QString &label, QGraphicsItem *parent)
@@ -36,7 +29,7 @@ QColor SidebarButton::normalColour()
 
 QPixmap SidebarButton::render(const QColor &colour, bool withMarker) const
 {
-    const qreal dpr = displayRatio();
+    const qreal dpr = Artwork::displayRatio();
     QPixmap pm(QSize(WIDTH, HEIGHT) * dpr);
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);

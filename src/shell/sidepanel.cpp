@@ -20,9 +20,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSimpleTextItem>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 #include <QUrl>
 
 namespace {
@@ -30,11 +28,6 @@ constexpr qreal FOOTER_TOP = 700;
 constexpr qreal MARGIN = 40;
 const QColor MUTED(0x8F, 0xA8, 0xC2);
 const QColor ACCENT(0xF2, 0xA9, 0x3B);
-
-qreal displayRatio()
-{
-    return qGuiApp && qGuiApp->primaryScreen() ? qGuiApp->primaryScreen()->devicePixelRatio() : 1;
-}
 
 QPixmap blankPixmap(QSizeF size, qreal dpr)
 {
@@ -47,7 +40,7 @@ QPixmap blankPixmap(QSizeF size, qreal dpr)
 // The logo mark with the application's name beside it.
 QPixmap renderLogo()
 {
-    const qreal dpr = displayRatio();
+    const qreal dpr = Artwork::displayRatio();
     const QFont font = Artwork::font(20, QFont::ExtraBold);
     const QString name = QStringLiteral("Corvella");
     const qreal textWidth = QFontMetricsF(font).horizontalAdvance(name);
@@ -67,7 +60,7 @@ QPixmap renderLogo()
 // touch area around it.
 QPixmap renderLink(const QString &text)
 {
-    const qreal dpr = displayRatio();
+    const qreal dpr = Artwork::displayRatio();
     const QFont font = Artwork::font(14, QFont::DemiBold);
     const QFontMetricsF metrics(font);
     const qreal textWidth = metrics.horizontalAdvance(text);
