@@ -2,6 +2,7 @@
 
 #include "recognition/descriptor256.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,7 +26,7 @@ class HammingIndex
 public:
     struct Hit
     {
-        int index;    // position of the stored descriptor, in order of adding
+        int index; // position of the stored descriptor, in order of adding
         int distance;
     };
 
