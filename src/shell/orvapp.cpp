@@ -38,19 +38,16 @@ bool persistedFlag(const QString &key, bool whenAbsent)
 ORVApp::ORVApp(AppServices services, QGraphicsItem *parent)
     : DisplayObject(parent), _services(std::move(services))
 {
-    // A1: touch screens have no focus traversal between screen parts.
+    // Touch screens have no focus traversal between screen parts.
     setFlag(ItemIsFocusable, false);
     setFlag(ItemClipsChildrenToShape, true);
 
-    // A2
     if (_services.initContentPaths)
         _services.initContentPaths();
 
-    // A3
     connect(NavManager::STATE_MACHINE(), &StateMachine::transitionDenied, this,
             &ORVApp::handleTransitionDenied);
 
-    // A4
     connect(this, &DisplayObject::addedToStage, this, &ORVApp::onAddedToStage);
     if (qGuiApp) {
         connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
@@ -60,7 +57,7 @@ ORVApp::ORVApp(AppServices services, QGraphicsItem *parent)
                 });
     }
 
-    // A5 to A8
+    // The persisted flags become shared values; offline mode is on until switched off.
     const Settings &settings = Settings::current();
     DataStore::set(QStringLiteral("pricing_enabled"),
                    persistedFlag(QStringLiteral("pricing_enabled"), false));
@@ -81,7 +78,6 @@ ORVApp::ORVApp(AppServices services, QGraphicsItem *parent)
         _layers[i]->setZValue(i);
     }
 
-    // A9
     _startupScreen = new AndroidStartup(
         QSizeF(Constants::SCREEN_WIDTH_FULL, Constants::SCREEN_HEIGHT), settings.isAndroid(), this);
     _startupScreen->setZValue(10);
@@ -116,24 +112,18 @@ void ORVApp::onAddedToStage()
         return;
     _placed = true;
 
-    // B1
     const QSize screen = Stage::instance() ? Stage::instance()->size() : QSize(1024, 768);
     prepareGeometryChange();
     Constants::setScreenSize(screen.width(), screen.height());
     _startupScreen->setScreenSize(QSizeF(Constants::SCREEN_WIDTH_FULL, Constants::SCREEN_HEIGHT));
 
-    // B2
     if (_services.initAnalytics)
         _services.initAnalytics();
     if (_services.track)
         _services.track(QStringLiteral("app_open"));
 
-    // B3: the clip rectangle is boundingRect() with ItemClipsChildrenToShape.
-
-    // B4
     UpdateService::instance()->setStage(Stage::instance() ? Stage::instance()->top() : nullptr);
 
-    // B5
     StateMachine *machine = NavManager::STATE_MACHINE();
     for (const QString &state :
          {Constants::PANEL_HOME, Constants::PANEL_EXPLORE, Constants::PANEL_CASE_STUDY,
@@ -142,7 +132,6 @@ void ORVApp::onAddedToStage()
         machine->addState(state, [this] { onNavStateChange(); }, {QStringLiteral("*")});
     }
 
-    // B6
     _phase = Phase::WaitingForDatabase;
     if (_services.openDatabase) {
         QPointer<ORVApp> self(this);
@@ -155,12 +144,12 @@ void ORVApp::onAddedToStage()
 
 void ORVApp::handleDataReady()
 {
-    // C1: only the first completion counts.
+    // Only the first completion counts.
     if (_phase != Phase::WaitingForDatabase)
         return;
     Timings::mark(QStringLiteral("database open"));
 
-    // C2: without an explore screen in this build the shell keeps waiting.
+    // Without an explore screen in this build the shell keeps waiting.
     ExploreScreen *explore = ensureExplorePanel();
     if (!explore) {
         qCWarning(lcShell) << "no explore screen; the start-up screen stays up";
@@ -168,11 +157,11 @@ void ORVApp::handleDataReady()
     }
     _phase = Phase::WaitingForExplore;
 
-    // C3, C4
     SIDE_PANEL = new SidePanel(_layers[1]);
     explore->setParentItem(_layers[0]);
 
-    // C5: the first change runs no entry action.
+    // Being the first change, this runs no entry action: the explore screen is already
+    // in place and only the completion is announced.
     NavManager::STATE_MACHINE()->changeState(Constants::PANEL_EXPLORE);
 
     if (explore->isReady())
@@ -189,13 +178,13 @@ void ORVApp::handleExplorePanelReady()
     _phase = Phase::Running;
     Timings::mark(QStringLiteral("explore ready"));
 
-    // D2: the start-up screen fades away, then goes.
+    // The start-up screen fades away, then goes.
     AndroidStartup *startup = _startupScreen;
     _startupScreen = nullptr;
     startup->setAcceptedMouseButtons(Qt::NoButton);
     Tween::fadeOut(startup, 250, [startup] { startup->deleteLater(); });
 
-    // D3
+    // A new or changed version forgets the content inventory and forces a check.
     bool force = true;
     if (SecureStore *store = persisted()) {
         const auto version = store->text(QStringLiteral("appVersion"));
@@ -248,10 +237,9 @@ DisplayObject *ORVApp::screenFor(const QString &state)
 
 void ORVApp::onNavStateChange()
 {
-    // E1
+    // The updater decides from its stored times whether a check is due.
     UpdateService::instance()->checkForUpdate(false);
 
-    // E2
     const QString state = NavManager::STATE_MACHINE()->state();
     if (state == Constants::PANEL_INFO || state == Constants::PANEL_CONTACT) {
         if (SIDE_PANEL)
@@ -285,9 +273,8 @@ void ORVApp::onNavStateChange()
 
 void ORVApp::changePanel(DisplayObject *newPanel)
 {
-    // F1
+    // Every switch ends a back action, even when the screen stays.
     NavManager::BACK_ACTIVE = false;
-    // F2
     if (!newPanel || newPanel == _currentPanel)
         return;
     for (QGraphicsItem *child : _layers[0]->childItems()) {

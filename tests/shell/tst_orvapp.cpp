@@ -11,7 +11,10 @@
 #include "shell/screenfactory.h"
 #include "shell/updateservice.h"
 
+#include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -119,7 +122,8 @@ private slots:
         QCOMPARE(DataStore::get("offline_mode").toBool(), !stored);
         QCOMPARE(DataStore::getString("database_name"), QString("orv-db.db"));
         QCOMPARE(DataStore::getString("study_return_page"), QString("panel_explore"));
-        QCOMPARE(DataStore::getMap("update_data").value("domain").toString(), Settings::current().serverDomain());
+        QCOMPARE(DataStore::getMap("update_data").value("domain").toString(),
+                 Settings::current().serverDomain());
     }
 
     void startUpWaitsForDatabaseThenExplore()
@@ -147,7 +151,8 @@ private slots:
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<bool>("force");
         QTest::newRow("raw current version") << QByteArray("1.6.8") << false;
-        QTest::newRow("length-prefixed version") << SecureStore::encodePrefixedText("1.6.8") << true;
+        QTest::newRow("length-prefixed version")
+            << SecureStore::encodePrefixedText("1.6.8") << true;
         QTest::newRow("older version") << QByteArray("1.6.7") << true;
     }
     void currentVersionChecksWithoutForce()
@@ -236,7 +241,23 @@ private slots:
         QCOMPARE(Constants::SCREEN_HEIGHT, screen.height());
         QCOMPARE(Constants::SCREEN_SCALE, scale);
         QCOMPARE(app->boundingRect(), QRectF(0, 0, screen.width(), 768));
-        QVERIFY(app->flags() & QGraphicsItem::ItemClipsChildrenToShape);
+
+        // Whatever the application holds is drawn inside the designed height only.
+        auto *everywhere = new QGraphicsRectItem(0, 0, screen.width(), screen.height(), app);
+        everywhere->setBrush(Qt::red);
+        everywhere->setPen(Qt::NoPen);
+        everywhere->setZValue(100);
+        QImage drawn(screen, QImage::Format_RGB32);
+        drawn.fill(Qt::black);
+        QPainter painter(&drawn);
+        _stage->scene()->render(&painter, QRectF(QPointF(0, 0), QSizeF(screen)),
+                                QRectF(QPointF(0, 0), QSizeF(screen)));
+        painter.end();
+        QCOMPARE(QColor(drawn.pixel(screen.width() - 5, 760)), QColor(Qt::red));
+        if (screen.height() > 768) {
+            QCOMPARE(QColor(drawn.pixel(5, 780)), QColor(Qt::black));
+            QCOMPARE(QColor(drawn.pixel(5, screen.height() - 5)), QColor(Qt::black));
+        }
     }
 
     void startupLogoOnlyOnAndroid_data()
