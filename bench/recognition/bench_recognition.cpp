@@ -56,7 +56,7 @@ struct Frame
 
 struct Outcome
 {
-    std::vector<double> times; // ms, elapsed
+    std::vector<double> times;    // ms, elapsed
     std::vector<double> cpuTimes; // ms, processor time of the thread
     int positives = 0;
     int recalled = 0;
@@ -149,7 +149,8 @@ public:
         const int slot = int(_refs.size());
         _refs.push_back(features);
         for (int i = 0; i < features.size(); ++i) {
-            cv::Mat row(1, 32, CV_8U, const_cast<std::uint64_t *>(features.descriptors[size_t(i)].w));
+            cv::Mat row(1, 32, CV_8U,
+                        const_cast<std::uint64_t *>(features.descriptors[size_t(i)].w));
             _all.push_back(row.clone());
             _slot.push_back(slot);
             _point.push_back(i);
@@ -163,7 +164,8 @@ public:
         _matcher->train();
     }
 
-    std::vector<int> detect(const FeatureSet &frame, int maxDistance, const CameraParameters &camera)
+    std::vector<int> detect(const FeatureSet &frame, int maxDistance,
+                            const CameraParameters &camera)
     {
         std::vector<int> found;
         if (frame.isEmpty())
@@ -176,12 +178,15 @@ public:
         std::vector<std::vector<PointMatch>> perRef(_refs.size());
         for (const cv::DMatch &m : matches) {
             if (m.distance <= maxDistance)
-                perRef[size_t(_slot[size_t(m.trainIdx)])].push_back({_point[size_t(m.trainIdx)], m.queryIdx, int(m.distance)});
+                perRef[size_t(_slot[size_t(m.trainIdx)])].push_back(
+                    {_point[size_t(m.trainIdx)], m.queryIdx, int(m.distance)});
         }
         std::vector<int> order(_refs.size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = int(i);
-        std::sort(order.begin(), order.end(), [&](int a, int b) { return perRef[size_t(a)].size() > perRef[size_t(b)].size(); });
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            return perRef[size_t(a)].size() > perRef[size_t(b)].size();
+        });
         HomographyVerifier::Options options;
         options.minInliers = ImageRecognizer::MIN_INLIERS;
         options.camera = &camera;
@@ -189,7 +194,9 @@ public:
             const int slot = order[i];
             if (int(perRef[size_t(slot)].size()) < options.minInliers)
                 break;
-            if (HomographyVerifier::verify(_refs[size_t(slot)], frame, perRef[size_t(slot)], options).accepted)
+            if (HomographyVerifier::verify(_refs[size_t(slot)], frame, perRef[size_t(slot)],
+                                           options)
+                    .accepted)
                 found.push_back(slot);
         }
         return found;
@@ -225,19 +232,22 @@ void score(Outcome &o, const Frame &f, const std::vector<int> &found, double ms,
 
 void print(const char *name, const Outcome &o)
 {
-    std::printf("%-10s detect p50 %6.2f ms  p95 %6.2f ms  max %6.2f ms (processor time p50 %6.2f ms  p95 %6.2f ms) | recall %5.1f %% (%d/%d)  wrong on positive %d"
+    std::printf("%-10s detect p50 %6.2f ms  p95 %6.2f ms  max %6.2f ms (processor time p50 %6.2f "
+                "ms  p95 %6.2f ms) | recall %5.1f %% (%d/%d)  wrong on positive %d"
                 " | false detections %5.2f %% (%d/%d)\n",
                 name, percentile(o.times, 0.5), percentile(o.times, 0.95), percentile(o.times, 1.0),
                 percentile(o.cpuTimes, 0.5), percentile(o.cpuTimes, 0.95),
-                100.0 * o.recalled / std::max(1, o.positives), o.recalled, o.positives, o.wrongOnPositive,
-                100.0 * o.falseOnNegative / std::max(1, o.negatives), o.falseOnNegative, o.negatives);
+                100.0 * o.recalled / std::max(1, o.positives), o.recalled, o.positives,
+                o.wrongOnPositive, 100.0 * o.falseOnNegative / std::max(1, o.negatives),
+                o.falseOnNegative, o.negatives);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                    : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     Artwork::loadFonts();
     int positivesPerReference = 4;
@@ -263,11 +273,14 @@ int main(int argc, char **argv)
     clock.start();
     std::vector<QImage> pictures(REFERENCES);
     parallelFor(REFERENCES, [&](int i) {
-        pictures[size_t(i)] = i < PLAYGROUNDS ? SceneMaker::playground(seed * 1000u + quint32(i + 1))
-                                               : SceneMaker::pricingCard(i == PLAYGROUNDS);
+        pictures[size_t(i)] = i < PLAYGROUNDS
+                                  ? SceneMaker::playground(seed * 1000u + quint32(i + 1))
+                                  : SceneMaker::pricingCard(i == PLAYGROUNDS);
     });
     std::vector<QByteArray> files(REFERENCES);
-    parallelFor(REFERENCES, [&](int i) { files[size_t(i)] = RecognitionReference::fromPicture(pictures[size_t(i)]); });
+    parallelFor(REFERENCES, [&](int i) {
+        files[size_t(i)] = RecognitionReference::fromPicture(pictures[size_t(i)]);
+    });
 
     std::vector<Frame> frames;
     const int positives = REFERENCES * positivesPerReference;
@@ -287,17 +300,19 @@ int main(int argc, char **argv)
         const int n = i - positives;
         if (n % 10 < 6) {
             f.kind = "lookalike";
-            f.image = SceneMaker::frame(SceneMaker::playground(seed * 1000u + quint32(100000 + n)), randomView(r), c);
+            f.image = SceneMaker::frame(SceneMaker::playground(seed * 1000u + quint32(100000 + n)),
+                                        randomView(r), c);
         } else if (n % 10 < 9) {
             f.kind = "unrelated";
-            f.image = SceneMaker::frame(SceneMaker::unrelated(seed * 1000u + quint32(n)), randomView(r), c);
+            f.image = SceneMaker::frame(SceneMaker::unrelated(seed * 1000u + quint32(n)),
+                                        randomView(r), c);
         } else {
             f.kind = "empty";
             f.image = SceneMaker::emptyFrame(c);
         }
     });
-    std::printf("generated %d references and %d frames (%d positive, %d negative) in %.1f s\n", REFERENCES,
-                int(frames.size()), positives, negatives, clock.elapsed() / 1000.0);
+    std::printf("generated %d references and %d frames (%d positive, %d negative) in %.1f s\n",
+                REFERENCES, int(frames.size()), positives, negatives, clock.elapsed() / 1000.0);
 
     pinToOneCore();
 
@@ -305,7 +320,8 @@ int main(int argc, char **argv)
     clock.restart();
     for (int i = 0; i < 10; ++i)
         RecognitionReference::fromPicture(pictures[size_t(i)]);
-    std::printf("making a reference file from a picture: %.2f ms each\n", clock.nsecsElapsed() / 1e6 / 10);
+    std::printf("making a reference file from a picture: %.2f ms each\n",
+                clock.nsecsElapsed() / 1e6 / 10);
 
     std::unique_ptr<ImageRecognizer> recognizer = ImageRecognizer::create();
     recognizer->initialise(320, 240, 300, REFERENCES, 50);
@@ -320,14 +336,15 @@ int main(int argc, char **argv)
         recognizer->addReference(bytes);
     recognizer->prepare();
     const double learnMs = clock.nsecsElapsed() / 1e6;
-    std::printf("learning %d references: %.2f ms (%.3f ms per reference)\n", recognizer->referenceCount(), learnMs,
-                learnMs / REFERENCES);
+    std::printf("learning %d references: %.2f ms (%.3f ms per reference)\n",
+                recognizer->referenceCount(), learnMs, learnMs / REFERENCES);
 
     std::vector<int> found;
-    QObject::connect(recognizer.get(), &ImageRecognizer::detected, [&](const QList<DetectedReference> &refs) {
-        for (const DetectedReference &d : refs)
-            found.push_back(d.id);
-    });
+    QObject::connect(recognizer.get(), &ImageRecognizer::detected,
+                     [&](const QList<DetectedReference> &refs) {
+                         for (const DetectedReference &d : refs)
+                             found.push_back(d.id);
+                     });
 
     Outcome ours;
     std::vector<std::vector<int>> foundPerFrame;
@@ -343,15 +360,22 @@ int main(int argc, char **argv)
         score(ours, f, found, ms, (threadNanoseconds() - cpu0) / 1e6);
         foundPerFrame.push_back(found);
         if (!dumpDir.isEmpty()) {
-            const bool missed = f.expected >= 0 && std::find(found.begin(), found.end(), f.expected) == found.end();
-            const bool wrong = std::any_of(found.begin(), found.end(), [&](int id) { return id != f.expected; });
+            const bool missed =
+                f.expected >= 0 && std::find(found.begin(), found.end(), f.expected) == found.end();
+            const bool wrong =
+                std::any_of(found.begin(), found.end(), [&](int id) { return id != f.expected; });
             if (missed || wrong) {
                 const int n = int(&f - frames.data());
-                const QString name = QStringLiteral("%1/%2-%3-exp%4-got%5-tilt%6-cov%7-blur%8-noise%9.png")
-                                         .arg(dumpDir, QString::fromLatin1(f.kind)).arg(n).arg(f.expected)
-                                         .arg(found.empty() ? -1 : found.front())
-                                         .arg(int(f.view.tiltDegrees)).arg(int(f.view.coverage * 100))
-                                         .arg(f.conditions.blurSigma, 0, 'f', 1).arg(f.conditions.noiseSigma, 0, 'f', 1);
+                const QString name =
+                    QStringLiteral("%1/%2-%3-exp%4-got%5-tilt%6-cov%7-blur%8-noise%9.png")
+                        .arg(dumpDir, QString::fromLatin1(f.kind))
+                        .arg(n)
+                        .arg(f.expected)
+                        .arg(found.empty() ? -1 : found.front())
+                        .arg(int(f.view.tiltDegrees))
+                        .arg(int(f.view.coverage * 100))
+                        .arg(f.conditions.blurSigma, 0, 'f', 1)
+                        .arg(f.conditions.noiseSigma, 0, 'f', 1);
                 f.image.save(name);
             }
         }
@@ -368,7 +392,6 @@ int main(int argc, char **argv)
         }
     }
     const quint64 measured = recognizer->pointsMeasured();
-
 
     // Following a detected picture over the next frames: the same print, moved a little.
     std::vector<double> trackTimes;
@@ -387,9 +410,12 @@ int main(int argc, char **argv)
             v.offsetX = std::clamp(v.offsetX + 0.05, -1.0, 1.0);
             const QImage next = SceneMaker::frame(pictures[size_t(i)], v, c);
             bool wasTrack = false;
-            auto conn = QObject::connect(recognizer.get(), &ImageRecognizer::detected, [&](const QList<DetectedReference> &refs) {
-                wasTrack = !refs.isEmpty() && refs.last().detectType == ImageRecognizer::DETECT_TYPE_TRACK;
-            });
+            auto conn = QObject::connect(recognizer.get(), &ImageRecognizer::detected,
+                                         [&](const QList<DetectedReference> &refs) {
+                                             wasTrack = !refs.isEmpty() &&
+                                                        refs.last().detectType ==
+                                                            ImageRecognizer::DETECT_TYPE_TRACK;
+                                         });
             clock.restart();
             recognizer->detect(next);
             const double ms = clock.nsecsElapsed() / 1e6;
@@ -406,23 +432,26 @@ int main(int argc, char **argv)
 
     std::printf("\nper frame, one core, %d references of up to 300 points:\n", REFERENCES);
     print("recognizer", ours);
-    std::printf("           false detections by kind: lookalike %d, unrelated %d, empty desk %d\n", lookalikeFalse,
-                unrelatedFalse, emptyFalse);
-    std::printf("           reference points measured per frame: %.0f\n", double(measured) / frames.size());
-    std::printf("           tracking: %d of %d following frames tracked, p50 %.2f ms p95 %.2f ms\n", tracked,
-                trackAttempts, percentile(trackTimes, 0.5), percentile(trackTimes, 0.95));
-    std::printf("           stages p50/p95: points %.2f/%.2f ms, matching %.2f/%.2f ms, geometry %.2f/%.2f ms"
+    std::printf("           false detections by kind: lookalike %d, unrelated %d, empty desk %d\n",
+                lookalikeFalse, unrelatedFalse, emptyFalse);
+    std::printf("           reference points measured per frame: %.0f\n",
+                double(measured) / frames.size());
+    std::printf("           tracking: %d of %d following frames tracked, p50 %.2f ms p95 %.2f ms\n",
+                tracked, trackAttempts, percentile(trackTimes, 0.5), percentile(trackTimes, 0.95));
+    std::printf("           stages p50/p95: points %.2f/%.2f ms, matching %.2f/%.2f ms, geometry "
+                "%.2f/%.2f ms"
                 " (%.0f/%.0f references checked)\n",
-                percentile(stageExtract, 0.5), percentile(stageExtract, 0.95), percentile(stageMatch, 0.5),
-                percentile(stageMatch, 0.95), percentile(stageVerify, 0.5), percentile(stageVerify, 0.95),
+                percentile(stageExtract, 0.5), percentile(stageExtract, 0.95),
+                percentile(stageMatch, 0.5), percentile(stageMatch, 0.95),
+                percentile(stageVerify, 0.5), percentile(stageVerify, 0.95),
                 percentile(stageChecked, 0.5), percentile(stageChecked, 0.95));
 
     if (baselineEvery > 0) {
         std::vector<const Frame *> subset;
         for (size_t i = 0; i < frames.size(); i += size_t(baselineEvery))
             subset.push_back(&frames[i]);
-        std::printf("\non every %d%s frame (%d frames):\n", baselineEvery, baselineEvery == 1 ? "" : "th",
-                    int(subset.size()));
+        std::printf("\non every %d%s frame (%d frames):\n", baselineEvery,
+                    baselineEvery == 1 ? "" : "th", int(subset.size()));
 
         // The same recognizer comparing every frame point with every reference point.
         recognizer->setupIndexing(12, 10, false);
@@ -434,7 +463,8 @@ int main(int argc, char **argv)
             const qint64 cpu0 = threadNanoseconds();
             clock.restart();
             recognizer->detect(f->image);
-            score(exhaustive, *f, found, clock.nsecsElapsed() / 1e6, (threadNanoseconds() - cpu0) / 1e6);
+            score(exhaustive, *f, found, clock.nsecsElapsed() / 1e6,
+                  (threadNanoseconds() - cpu0) / 1e6);
         }
         recognizer->setupIndexing(12, 10, true);
         print("popcount", exhaustive);
@@ -462,21 +492,27 @@ int main(int argc, char **argv)
             score(oursOnSubset, *f, foundPerFrame[at], ours.times[at], ours.cpuTimes[at]);
         }
         print("baseline", theirs);
-        std::printf("           (OpenCV BFMatcher, Hamming, best match per frame point within 50 bits, the same\n"
-                    "            homography check on the 12 references with most matches; learning %.1f ms)\n",
+        std::printf("           (OpenCV BFMatcher, Hamming, best match per frame point within 50 "
+                    "bits, the same\n"
+                    "            homography check on the 12 references with most matches; learning "
+                    "%.1f ms)\n",
                     baseLearn);
         print("recognizer", oursOnSubset);
-        std::printf("\nratio baseline/recognizer on these frames: p50 %.1fx  p95 %.1fx\n",
-                    percentile(theirs.times, 0.5) / std::max(1e-9, percentile(oursOnSubset.times, 0.5)),
-                    percentile(theirs.times, 0.95) / std::max(1e-9, percentile(oursOnSubset.times, 0.95)));
+        std::printf(
+            "\nratio baseline/recognizer on these frames: p50 %.1fx  p95 %.1fx\n",
+            percentile(theirs.times, 0.5) / std::max(1e-9, percentile(oursOnSubset.times, 0.5)),
+            percentile(theirs.times, 0.95) / std::max(1e-9, percentile(oursOnSubset.times, 0.95)));
     }
 
     const double recall = 100.0 * ours.recalled / std::max(1, ours.positives);
     const double falseRate = 100.0 * ours.falseOnNegative / std::max(1, ours.negatives);
-    std::printf("\ngoals: recall >= 90 %%: %s | false <= 0.5 %% of >= 1000 negatives: %s | no wrong reference on a positive: %s"
+    std::printf("\ngoals: recall >= 90 %%: %s | false <= 0.5 %% of >= 1000 negatives: %s | no "
+                "wrong reference on a positive: %s"
                 " | p95 <= 10 ms: %s | learning 150 in < 1 s: %s\n",
                 recall >= 90 ? "met" : "MISSED",
-                falseRate <= 0.5 && ours.negatives >= 1000 ? "met" : "MISSED", ours.wrongOnPositive == 0 ? "met" : "MISSED",
-                percentile(ours.times, 0.95) <= 10 ? "met" : "MISSED", learnMs < 1000 ? "met" : "MISSED");
+                falseRate <= 0.5 && ours.negatives >= 1000 ? "met" : "MISSED",
+                ours.wrongOnPositive == 0 ? "met" : "MISSED",
+                percentile(ours.times, 0.95) <= 10 ? "met" : "MISSED",
+                learnMs < 1000 ? "met" : "MISSED");
     return 0;
 }

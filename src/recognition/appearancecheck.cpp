@@ -37,10 +37,10 @@ float bilinear(const cv::Mat &img, double x, double y)
 cv::Mat detrended(const cv::Mat &values, const cv::Mat &visible)
 {
     cv::Mat sum, count;
-    cv::boxFilter(values.mul(visible), sum, CV_32F, cv::Size(DETREND_WINDOW, DETREND_WINDOW), cv::Point(-1, -1),
-                  false, cv::BORDER_CONSTANT);
-    cv::boxFilter(visible, count, CV_32F, cv::Size(DETREND_WINDOW, DETREND_WINDOW), cv::Point(-1, -1), false,
-                  cv::BORDER_CONSTANT);
+    cv::boxFilter(values.mul(visible), sum, CV_32F, cv::Size(DETREND_WINDOW, DETREND_WINDOW),
+                  cv::Point(-1, -1), false, cv::BORDER_CONSTANT);
+    cv::boxFilter(visible, count, CV_32F, cv::Size(DETREND_WINDOW, DETREND_WINDOW),
+                  cv::Point(-1, -1), false, cv::BORDER_CONSTANT);
     cv::Mat mean = sum / cv::max(count, 1.0f);
     return (values - mean).mul(visible);
 }
@@ -59,8 +59,8 @@ cv::Mat AppearanceCheck::thumbnailOf(const cv::Mat &analysed)
     return thumbnail;
 }
 
-double AppearanceCheck::similarity(const cv::Mat &frame, const cv::Matx33d &h, int refWidth, int refHeight,
-                                   const cv::Mat &thumbnail)
+double AppearanceCheck::similarity(const cv::Mat &frame, const cv::Matx33d &h, int refWidth,
+                                   int refHeight, const cv::Mat &thumbnail)
 {
     if (frame.empty() || thumbnail.empty() || refWidth <= 0 || refHeight <= 0)
         return -1;

@@ -5,8 +5,8 @@
 // Compares what a frame shows where a homography puts a reference picture with a small
 // grey copy of that picture (its thumbnail). Point matches can line up on a similar
 // picture (the same kind of play structure by chance, or the header two cards share);
-// the layout of light and dark over the whole picture does not. Both sides are compared after their slow
-// changes of brightness are taken out, so an uneven light on the print does not count.
+// the layout of light and dark over the whole picture does not. Both sides are compared after their
+// slow changes of brightness are taken out, so an uneven light on the print does not count.
 class AppearanceCheck
 {
 public:
@@ -23,6 +23,6 @@ public:
     // the blocks with detail correlate at least this well. -1 when
     // less than half of the picture lies in the frame or it has too few blocks with
     // detail to judge.
-    static double similarity(const cv::Mat &frame, const cv::Matx33d &refToFrame, int refWidth, int refHeight,
-                             const cv::Mat &thumbnail);
+    static double similarity(const cv::Mat &frame, const cv::Matx33d &refToFrame, int refWidth,
+                             int refHeight, const cv::Mat &thumbnail);
 };

@@ -25,8 +25,8 @@ constexpr int OVERDETECT = 3;
 
 cv::Ptr<cv::ORB> makeOrb(int points, int fastThreshold)
 {
-    return cv::ORB::create(points, PYRAMID_SCALE, PYRAMID_LEVELS, EDGE, 0, 2,
-                           cv::ORB::HARRIS_SCORE, EDGE, fastThreshold);
+    return cv::ORB::create(points, PYRAMID_SCALE, PYRAMID_LEVELS, EDGE, 0, 2, cv::ORB::HARRIS_SCORE,
+                           EDGE, fastThreshold);
 }
 
 // Strongest points first within each grid cell, taken round by round over the cells so
@@ -51,7 +51,8 @@ std::vector<cv::KeyPoint> spread(std::vector<cv::KeyPoint> points, int maxPoints
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     // Stable: within one round the stronger point wins.
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rank[a] < rank[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return rank[a] < rank[b]; });
     std::vector<cv::KeyPoint> kept;
     kept.reserve(maxPoints);
     for (int i = 0; i < maxPoints; ++i)
@@ -63,8 +64,7 @@ std::vector<cv::KeyPoint> spread(std::vector<cv::KeyPoint> points, int maxPoints
 
 } // namespace
 
-FeatureExtractor::FeatureExtractor(int maxPoints)
-    : _maxPoints(std::max(1, maxPoints))
+FeatureExtractor::FeatureExtractor(int maxPoints) : _maxPoints(std::max(1, maxPoints))
 {
     _orb = makeOrb(_maxPoints * OVERDETECT, FRAME_FAST_THRESHOLD);
 }
@@ -107,7 +107,8 @@ FeatureSet FeatureExtractor::extractPicture(const cv::Mat &gray, int maxPoints)
     cv::Ptr<cv::ORB> orb = makeOrb(maxPoints * OVERDETECT, PICTURE_FAST_THRESHOLD);
     // Points on the white surround carry no picture content: keep those on the picture
     // and the corners it makes with its own edge.
-    FeatureSet set = detect(*orb, framed, maxPoints, GRID_CELL, cv::Rect(EDGE - 2, EDGE - 2, w + 4, h + 4));
+    FeatureSet set =
+        detect(*orb, framed, maxPoints, GRID_CELL, cv::Rect(EDGE - 2, EDGE - 2, w + 4, h + 4));
     for (FeaturePoint &p : set.points) {
         p.x -= EDGE;
         p.y -= EDGE;
@@ -178,8 +179,8 @@ cv::Mat FeatureExtractor::grayOf(const QImage &image)
     if (image.isNull())
         return {};
     const QImage gray = image.format() == QImage::Format_Grayscale8
-        ? image
-        : opaque(image).convertToFormat(QImage::Format_Grayscale8);
+                            ? image
+                            : opaque(image).convertToFormat(QImage::Format_Grayscale8);
     cv::Mat view(gray.height(), gray.width(), CV_8UC1, const_cast<uchar *>(gray.constBits()),
                  size_t(gray.bytesPerLine()));
     return view.clone();

@@ -57,8 +57,24 @@ bool HomographyRansac::fromFour(const cv::Point2f src[4], const cv::Point2f dst[
         const double x = src[i].x, y = src[i].y, u = dst[i].x, v = dst[i].y;
         double *r0 = a[2 * i];
         double *r1 = a[2 * i + 1];
-        r0[0] = x; r0[1] = y; r0[2] = 1; r0[3] = 0; r0[4] = 0; r0[5] = 0; r0[6] = -u * x; r0[7] = -u * y; r0[8] = u;
-        r1[0] = 0; r1[1] = 0; r1[2] = 0; r1[3] = x; r1[4] = y; r1[5] = 1; r1[6] = -v * x; r1[7] = -v * y; r1[8] = v;
+        r0[0] = x;
+        r0[1] = y;
+        r0[2] = 1;
+        r0[3] = 0;
+        r0[4] = 0;
+        r0[5] = 0;
+        r0[6] = -u * x;
+        r0[7] = -u * y;
+        r0[8] = u;
+        r1[0] = 0;
+        r1[1] = 0;
+        r1[2] = 0;
+        r1[3] = x;
+        r1[4] = y;
+        r1[5] = 1;
+        r1[6] = -v * x;
+        r1[7] = -v * y;
+        r1[8] = v;
     }
     for (int c = 0; c < 8; ++c) {
         int pivot = c;
@@ -93,7 +109,8 @@ bool HomographyRansac::fromFour(const cv::Point2f src[4], const cv::Point2f dst[
 }
 
 int HomographyRansac::score(const cv::Matx33d &h, const std::vector<cv::Point2f> &src,
-                            const std::vector<cv::Point2f> &dst, double threshold, std::vector<std::uint8_t> &mask)
+                            const std::vector<cv::Point2f> &dst, double threshold,
+                            std::vector<std::uint8_t> &mask)
 {
     const double t2 = threshold * threshold;
     mask.assign(src.size(), 0);
@@ -113,7 +130,8 @@ int HomographyRansac::score(const cv::Matx33d &h, const std::vector<cv::Point2f>
     return count;
 }
 
-bool HomographyRansac::refit(const std::vector<cv::Point2f> &src, const std::vector<cv::Point2f> &dst,
+bool HomographyRansac::refit(const std::vector<cv::Point2f> &src,
+                             const std::vector<cv::Point2f> &dst,
                              const std::vector<std::uint8_t> &mask, cv::Matx33d &h)
 {
     // Normalised DLT: both point sets moved to their centroid and scaled to a mean
@@ -123,12 +141,18 @@ bool HomographyRansac::refit(const std::vector<cv::Point2f> &src, const std::vec
     for (size_t i = 0; i < src.size(); ++i) {
         if (!mask[i])
             continue;
-        sx += src[i].x; sy += src[i].y; dx += dst[i].x; dy += dst[i].y;
+        sx += src[i].x;
+        sy += src[i].y;
+        dx += dst[i].x;
+        dy += dst[i].y;
         ++n;
     }
     if (n < 4)
         return false;
-    sx /= n; sy /= n; dx /= n; dy /= n;
+    sx /= n;
+    sy /= n;
+    dx /= n;
+    dy /= n;
     double sd = 0, dd = 0;
     for (size_t i = 0; i < src.size(); ++i) {
         if (!mask[i])
@@ -161,8 +185,9 @@ bool HomographyRansac::refit(const std::vector<cv::Point2f> &src, const std::vec
     if (!cv::eigen(cv::Mat(ata), values, vectors))
         return false;
     const cv::Mat e = vectors.row(8);
-    const cv::Matx33d hn(e.at<double>(0), e.at<double>(1), e.at<double>(2), e.at<double>(3), e.at<double>(4),
-                         e.at<double>(5), e.at<double>(6), e.at<double>(7), e.at<double>(8));
+    const cv::Matx33d hn(e.at<double>(0), e.at<double>(1), e.at<double>(2), e.at<double>(3),
+                         e.at<double>(4), e.at<double>(5), e.at<double>(6), e.at<double>(7),
+                         e.at<double>(8));
     const cv::Matx33d tSrc(ss, 0, -ss * sx, 0, ss, -ss * sy, 0, 0, 1);
     const cv::Matx33d tDstInv(1 / ds, 0, dx, 0, 1 / ds, dy, 0, 0, 1);
     cv::Matx33d out = tDstInv * hn * tSrc;
@@ -195,7 +220,8 @@ bool affineFromThree(const cv::Point2f s[3], const cv::Point2f d[3], cv::Matx33d
     const double m01 = (vx * ax - ux * bx) / det;
     const double m10 = (uy * by - vy * ay) / det;
     const double m11 = (vy * ax - uy * bx) / det;
-    h = cv::Matx33d(m00, m01, d[0].x - m00 * x0 - m01 * y0, m10, m11, d[0].y - m10 * x0 - m11 * y0, 0, 0, 1);
+    h = cv::Matx33d(m00, m01, d[0].x - m00 * x0 - m01 * y0, m10, m11, d[0].y - m10 * x0 - m11 * y0,
+                    0, 0, 1);
     // Mirrored maps are no view of a picture.
     return m00 * m11 - m01 * m10 > 0;
 }
@@ -228,8 +254,9 @@ bool affineRefit(const std::vector<cv::Point2f> &src, const std::vector<cv::Poin
 } // namespace
 
 HomographyRansac::Result HomographyRansac::fitAffine(const std::vector<cv::Point2f> &src,
-                                                     const std::vector<cv::Point2f> &dst, double threshold,
-                                                     int maxIterations, double confidence)
+                                                     const std::vector<cv::Point2f> &dst,
+                                                     double threshold, int maxIterations,
+                                                     double confidence)
 {
     Result result;
     const int n = int(src.size());
@@ -262,8 +289,11 @@ HomographyRansac::Result HomographyRansac::fitAffine(const std::vector<cv::Point
             result.inlierMask = mask;
             const double w = double(best) / n;
             const double p = w * w * w;
-            needed = p >= 1.0 ? 0
-                              : int(std::min<double>(maxIterations, std::ceil(std::log(1.0 - confidence) / std::log(1.0 - p))));
+            needed =
+                p >= 1.0
+                    ? 0
+                    : int(std::min<double>(maxIterations, std::ceil(std::log(1.0 - confidence) /
+                                                                    std::log(1.0 - p))));
         }
     }
     if (best < 3)
@@ -288,8 +318,9 @@ HomographyRansac::Result HomographyRansac::fitAffine(const std::vector<cv::Point
 }
 
 HomographyRansac::Result HomographyRansac::fit(const std::vector<cv::Point2f> &src,
-                                               const std::vector<cv::Point2f> &dst, double threshold,
-                                               int maxIterations, double confidence)
+                                               const std::vector<cv::Point2f> &dst,
+                                               double threshold, int maxIterations,
+                                               double confidence)
 {
     Result result;
     const int n = int(src.size());
@@ -310,8 +341,10 @@ HomographyRansac::Result HomographyRansac::fit(const std::vector<cv::Point2f> &s
                     repeat |= pick[j] == pick[k];
             } while (repeat);
         }
-        const cv::Point2f s[4] = {src[size_t(pick[0])], src[size_t(pick[1])], src[size_t(pick[2])], src[size_t(pick[3])]};
-        const cv::Point2f d[4] = {dst[size_t(pick[0])], dst[size_t(pick[1])], dst[size_t(pick[2])], dst[size_t(pick[3])]};
+        const cv::Point2f s[4] = {src[size_t(pick[0])], src[size_t(pick[1])], src[size_t(pick[2])],
+                                  src[size_t(pick[3])]};
+        const cv::Point2f d[4] = {dst[size_t(pick[0])], dst[size_t(pick[1])], dst[size_t(pick[2])],
+                                  dst[size_t(pick[3])]};
         if (!orientationKept(s, d))
             continue;
         cv::Matx33d h;

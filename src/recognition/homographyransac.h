@@ -30,8 +30,9 @@ public:
     // row is 0 0 1. Where the inliers lie along a line or in one strip (a line of text),
     // a homography through them is free to swing the rest of the picture about, while
     // an affine map stays where a picture seen almost square-on is.
-    static Result fitAffine(const std::vector<cv::Point2f> &src, const std::vector<cv::Point2f> &dst,
-                            double threshold, int maxIterations, double confidence = 0.995);
+    static Result fitAffine(const std::vector<cv::Point2f> &src,
+                            const std::vector<cv::Point2f> &dst, double threshold,
+                            int maxIterations, double confidence = 0.995);
 
     // Least-squares homography (normalised DLT) through the points where mask is set;
     // false when they are degenerate.
@@ -41,8 +42,10 @@ public:
     // Marks in mask the points that homography maps within threshold of their match;
     // returns their count.
     static int score(const cv::Matx33d &homography, const std::vector<cv::Point2f> &src,
-                     const std::vector<cv::Point2f> &dst, double threshold, std::vector<std::uint8_t> &mask);
+                     const std::vector<cv::Point2f> &dst, double threshold,
+                     std::vector<std::uint8_t> &mask);
 
     // The homography through four correspondences exactly; false when degenerate.
-    static bool fromFour(const cv::Point2f src[4], const cv::Point2f dst[4], cv::Matx33d &homography);
+    static bool fromFour(const cv::Point2f src[4], const cv::Point2f dst[4],
+                         cv::Matx33d &homography);
 };

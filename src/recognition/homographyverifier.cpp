@@ -52,12 +52,14 @@ void keepOneToOne(std::vector<PointMatch> &matches, int refCount, int frameCount
     matches.resize(kept);
 }
 
-void keepCommonRotation(std::vector<PointMatch> &matches, const FeatureSet &ref, const FeatureSet &frame)
+void keepCommonRotation(std::vector<PointMatch> &matches, const FeatureSet &ref,
+                        const FeatureSet &frame)
 {
     int histogram[ANGLE_BINS] = {};
     std::vector<int> bins(matches.size());
     for (size_t i = 0; i < matches.size(); ++i) {
-        float d = frame.points[size_t(matches[i].framePoint)].angle - ref.points[size_t(matches[i].refPoint)].angle;
+        float d = frame.points[size_t(matches[i].framePoint)].angle -
+                  ref.points[size_t(matches[i].refPoint)].angle;
         d = std::fmod(d + 720.f, 360.f);
         bins[i] = std::min(ANGLE_BINS - 1, int(d * ANGLE_BINS / 360.f));
         ++histogram[bins[i]];
@@ -65,7 +67,8 @@ void keepCommonRotation(std::vector<PointMatch> &matches, const FeatureSet &ref,
     int best = 0;
     int bestCount = -1;
     for (int b = 0; b < ANGLE_BINS; ++b) {
-        const int c = histogram[(b + ANGLE_BINS - 1) % ANGLE_BINS] + histogram[b] + histogram[(b + 1) % ANGLE_BINS];
+        const int c = histogram[(b + ANGLE_BINS - 1) % ANGLE_BINS] + histogram[b] +
+                      histogram[(b + 1) % ANGLE_BINS];
         if (c > bestCount) {
             bestCount = c;
             best = b;
@@ -86,7 +89,10 @@ bool HomographyVerifier::plausibleOutline(const cv::Matx33d &h, int refWidth, in
                                           int frameWidth, int frameHeight,
                                           std::array<cv::Point2f, 4> &corners, const char *&reason)
 {
-    const cv::Point2d src[4] = {{0, 0}, {double(refWidth), 0}, {double(refWidth), double(refHeight)}, {0, double(refHeight)}};
+    const cv::Point2d src[4] = {{0, 0},
+                                {double(refWidth), 0},
+                                {double(refWidth), double(refHeight)},
+                                {0, double(refHeight)}};
     for (int i = 0; i < 4; ++i) {
         const cv::Vec3d p = h * cv::Vec3d(src[i].x, src[i].y, 1.0);
         // A corner behind the camera (or at infinity) is no view of a picture.
@@ -99,13 +105,14 @@ bool HomographyVerifier::plausibleOutline(const cv::Matx33d &h, int refWidth, in
     for (int i = 0; i < 4; ++i) {
         // Reference corners run clockwise on screen; a mirrored or folded outline turns
         // the other way at some corner.
-        if (cross(corners[size_t(i)], corners[size_t((i + 1) % 4)], corners[size_t((i + 2) % 4)]) <= 0) {
+        if (cross(corners[size_t(i)], corners[size_t((i + 1) % 4)], corners[size_t((i + 2) % 4)]) <=
+            0) {
             reason = "outline mirrored or not convex";
             return false;
         }
         const cv::Point2f &c = corners[size_t(i)];
-        if (c.x < -MAX_OUTSIDE * frameWidth || c.x > (1 + MAX_OUTSIDE) * frameWidth
-            || c.y < -MAX_OUTSIDE * frameHeight || c.y > (1 + MAX_OUTSIDE) * frameHeight) {
+        if (c.x < -MAX_OUTSIDE * frameWidth || c.x > (1 + MAX_OUTSIDE) * frameWidth ||
+            c.y < -MAX_OUTSIDE * frameHeight || c.y > (1 + MAX_OUTSIDE) * frameHeight) {
             reason = "outline far outside the frame";
             return false;
         }
@@ -121,8 +128,8 @@ bool HomographyVerifier::plausibleOutline(const cv::Matx33d &h, int refWidth, in
     const double right = distance(corners[1], corners[2]);
     const double bottom = distance(corners[2], corners[3]);
     const double left = distance(corners[3], corners[0]);
-    if (std::max(top, bottom) > MAX_SIDE_RATIO * std::min(top, bottom)
-        || std::max(left, right) > MAX_SIDE_RATIO * std::min(left, right)) {
+    if (std::max(top, bottom) > MAX_SIDE_RATIO * std::min(top, bottom) ||
+        std::max(left, right) > MAX_SIDE_RATIO * std::min(left, right)) {
         reason = "outline foreshortened beyond a held picture";
         return false;
     }
@@ -137,8 +144,10 @@ bool HomographyVerifier::plausibleOutline(const cv::Matx33d &h, int refWidth, in
     return true;
 }
 
-HomographyVerifier::Result HomographyVerifier::verify(const FeatureSet &ref, const FeatureSet &frame,
-                                                      std::vector<PointMatch> matches, const Options &options)
+HomographyVerifier::Result HomographyVerifier::verify(const FeatureSet &ref,
+                                                      const FeatureSet &frame,
+                                                      std::vector<PointMatch> matches,
+                                                      const Options &options)
 {
     Result result;
     keepOneToOne(matches, ref.size(), frame.size());
@@ -160,14 +169,16 @@ HomographyVerifier::Result HomographyVerifier::verify(const FeatureSet &ref, con
         src.emplace_back(r.x, r.y);
         dst.emplace_back(f.x, f.y);
     }
-    HomographyRansac::Result fit = HomographyRansac::fit(src, dst, options.reprojectionError, options.maxIterations);
+    HomographyRansac::Result fit =
+        HomographyRansac::fit(src, dst, options.reprojectionError, options.maxIterations);
     // The simpler model wins when it explains nearly as many points: then the points do
     // not pin down a perspective (they lie in a strip, or the picture is seen square-on),
     // and the homography's perspective is fitted to noise.
     if (options.preferAffine) {
-        HomographyRansac::Result affine = HomographyRansac::fitAffine(src, dst, options.reprojectionError,
-                                                                      options.maxIterations);
-        if (affine.found && affine.inliers * AFFINE_PREFERENCE_DEN >= fit.inliers * AFFINE_PREFERENCE_NUM)
+        HomographyRansac::Result affine =
+            HomographyRansac::fitAffine(src, dst, options.reprojectionError, options.maxIterations);
+        if (affine.found &&
+            affine.inliers * AFFINE_PREFERENCE_DEN >= fit.inliers * AFFINE_PREFERENCE_NUM)
             fit = std::move(affine);
     }
     if (!fit.found) {

@@ -21,7 +21,7 @@ public:
     struct Options
     {
         int minInliers = 12;
-        double reprojectionError = 3.0;   // frame pixels
+        double reprojectionError = 3.0; // frame pixels
         int maxIterations = 250;
         // Keep only matches whose orientation change agrees with the most common one
         // (before RANSAC; cheap, and it removes most chance matches).
@@ -39,7 +39,7 @@ public:
     struct Result
     {
         bool accepted = false;
-        int matches = 0;   // matches left for RANSAC after the one-to-one and rotation filters
+        int matches = 0; // matches left for RANSAC after the one-to-one and rotation filters
         int inliers = 0;
         cv::Matx33d homography = cv::Matx33d::eye();
         // The reference's corners in the frame: top left, top right, bottom right,

@@ -44,7 +44,8 @@ std::unique_ptr<ImageRecognizer> ImageRecognizer::create()
 {
     bool expected = false;
     if (!g_exists.compare_exchange_strong(expected, true)) {
-        qCWarning(lcRecognition) << "an image recognizer already exists; only one may exist at a time";
+        qCWarning(lcRecognition)
+            << "an image recognizer already exists; only one may exist at a time";
         return nullptr;
     }
     return std::unique_ptr<ImageRecognizer>(new ImageRecognizer);
@@ -72,11 +73,13 @@ bool ImageRecognizer::initialise(int frameWidth, int frameHeight, int maxPoints,
     _tracked.clear();
     // The camera model belongs to the frame size.
     _camera.reset();
-    const bool usable = frameWidth >= 64 && frameWidth <= 4096 && frameHeight >= 64 && frameHeight <= 4096
-        && maxPoints >= 16 && maxPoints <= RecognitionReference::MAX_POINTS && maxReferences >= 1
-        && maxReferences <= 100000 && maxDistance >= 1 && maxDistance <= 128;
+    const bool usable = frameWidth >= 64 && frameWidth <= 4096 && frameHeight >= 64 &&
+                        frameHeight <= 4096 && maxPoints >= 16 &&
+                        maxPoints <= RecognitionReference::MAX_POINTS && maxReferences >= 1 &&
+                        maxReferences <= 100000 && maxDistance >= 1 && maxDistance <= 128;
     if (!usable) {
-        qCWarning(lcRecognition, "cannot initialise with frame %d x %d, %d points, %d references, distance %d",
+        qCWarning(lcRecognition,
+                  "cannot initialise with frame %d x %d, %d points, %d references, distance %d",
                   frameWidth, frameHeight, maxPoints, maxReferences, maxDistance);
         return false;
     }
@@ -108,7 +111,8 @@ void ImageRecognizer::setMatchThreshold(int threshold)
 bool ImageRecognizer::setUseDictionary(bool on)
 {
     if (on) {
-        qCWarning(lcRecognition) << "dictionary matching is not available; matching stays on the point index";
+        qCWarning(lcRecognition)
+            << "dictionary matching is not available; matching stays on the point index";
         return false;
     }
     return true;
@@ -154,10 +158,12 @@ int ImageRecognizer::addReference(const RecognitionReference &reference)
         return -1;
     }
     if (int(_references.size()) >= _maxReferences) {
-        qCWarning(lcRecognition) << "reference refused: the limit of" << _maxReferences << "is reached";
+        qCWarning(lcRecognition) << "reference refused: the limit of" << _maxReferences
+                                 << "is reached";
         return -1;
     }
-    if (reference.features().size() < RecognitionReference::MIN_POINTS || reference.thumbnail().empty()) {
+    if (reference.features().size() < RecognitionReference::MIN_POINTS ||
+        reference.thumbnail().empty()) {
         qCWarning(lcRecognition) << "reference refused: too few points or no thumbnail";
         return -1;
     }
@@ -189,8 +195,8 @@ bool ImageRecognizer::detect(const QImage &frame)
         return false;
     }
     if (frame.isNull() || frame.width() != _frameWidth || frame.height() != _frameHeight) {
-        qCWarning(lcRecognition) << "frame of size" << frame.size() << "instead of" << _frameWidth << "x"
-                                 << _frameHeight;
+        qCWarning(lcRecognition) << "frame of size" << frame.size() << "instead of" << _frameWidth
+                                 << "x" << _frameHeight;
         fail(Failure::WrongFrame);
         return false;
     }
@@ -216,7 +222,8 @@ bool ImageRecognizer::detect(const QImage &frame)
         fail(Failure::NotFound);
         return false;
     }
-    std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) { return a.inliers < b.inliers; });
+    std::sort(found.begin(), found.end(),
+              [](const Found &a, const Found &b) { return a.inliers < b.inliers; });
     QList<DetectedReference> reports;
     for (const Found &f : found) {
         _tracked.push_back({f.slot, f.homography});
@@ -232,23 +239,28 @@ bool ImageRecognizer::detect(const QImage &frame)
     return true;
 }
 
-bool ImageRecognizer::looksAlike(const Reference &reference, const Found &found, const cv::Mat &gray) const
+bool ImageRecognizer::looksAlike(const Reference &reference, const Found &found,
+                                 const cv::Mat &gray) const
 {
-    const double similarity = AppearanceCheck::similarity(gray, found.homography, reference.features.width,
-                                                          reference.features.height, reference.thumbnail);
+    const double similarity =
+        AppearanceCheck::similarity(gray, found.homography, reference.features.width,
+                                    reference.features.height, reference.thumbnail);
     // The more points agree on the position, the less the layout of light and dark
     // needs to confirm it: few agreeing points can be chance, many cannot.
-    const double needed = std::clamp(APPEARANCE_AT_MIN_INLIERS - APPEARANCE_PER_INLIER * (found.inliers - MIN_INLIERS),
+    const double needed = std::clamp(APPEARANCE_AT_MIN_INLIERS -
+                                         APPEARANCE_PER_INLIER * (found.inliers - MIN_INLIERS),
                                      APPEARANCE_FLOOR, APPEARANCE_AT_MIN_INLIERS);
-    qCDebug(lcRecognition, "reference %d: %d points, outline (%.0f,%.0f) (%.0f,%.0f) (%.0f,%.0f) (%.0f,%.0f), "
-                           "appearance %.3f, %.3f needed",
+    qCDebug(lcRecognition,
+            "reference %d: %d points, outline (%.0f,%.0f) (%.0f,%.0f) (%.0f,%.0f) (%.0f,%.0f), "
+            "appearance %.3f, %.3f needed",
             reference.id, found.inliers, found.corners[0].x, found.corners[0].y, found.corners[1].x,
-            found.corners[1].y, found.corners[2].x, found.corners[2].y, found.corners[3].x, found.corners[3].y,
-            similarity, needed);
+            found.corners[1].y, found.corners[2].x, found.corners[2].y, found.corners[3].x,
+            found.corners[3].y, similarity, needed);
     return similarity >= needed;
 }
 
-void ImageRecognizer::guidedMatches(const FeatureSet &ref, const FeatureSet &frame, const cv::Matx33d &homography,
+void ImageRecognizer::guidedMatches(const FeatureSet &ref, const FeatureSet &frame,
+                                    const cv::Matx33d &homography,
                                     std::vector<PointMatch> &matches) const
 {
     const int maxDistance = std::min(256, int(_maxDistance * GUIDED_DISTANCE_FACTOR));
@@ -257,7 +269,7 @@ void ImageRecognizer::guidedMatches(const FeatureSet &ref, const FeatureSet &fra
         const FeaturePoint &p = ref.points[size_t(i)];
         const cv::Vec3d v = homography * cv::Vec3d(p.x, p.y, 1.0);
         predicted[size_t(i)] = v[2] > 1e-9 ? cv::Point2f(float(v[0] / v[2]), float(v[1] / v[2]))
-                                            : cv::Point2f(-1e6f, -1e6f);
+                                           : cv::Point2f(-1e6f, -1e6f);
     }
     matches.clear();
     for (int f = 0; f < frame.size(); ++f) {
@@ -279,7 +291,8 @@ void ImageRecognizer::guidedMatches(const FeatureSet &ref, const FeatureSet &fra
     }
 }
 
-std::vector<ImageRecognizer::Found> ImageRecognizer::track(const FeatureSet &frame, const cv::Mat &gray)
+std::vector<ImageRecognizer::Found> ImageRecognizer::track(const FeatureSet &frame,
+                                                           const cv::Mat &gray)
 {
     std::vector<Found> found;
     if (_tracked.empty() || frame.isEmpty())
@@ -297,7 +310,8 @@ std::vector<ImageRecognizer::Found> ImageRecognizer::track(const FeatureSet &fra
         guidedMatches(ref.features, frame, t.homography, matches);
         _times.matchNs += timer.nsecsElapsed();
         timer.restart();
-        const HomographyVerifier::Result r = HomographyVerifier::verify(ref.features, frame, matches, options);
+        const HomographyVerifier::Result r =
+            HomographyVerifier::verify(ref.features, frame, matches, options);
         ++_times.checked;
         if (r.accepted) {
             const Found f{t.slot, r.inliers, r.homography, r.corners};
@@ -323,7 +337,8 @@ void ImageRecognizer::refine(const Reference &ref, const FeatureSet &frame, Foun
     for (int round = 0; round < REFINE_ROUNDS; ++round) {
         guidedMatches(ref.features, frame, found.homography, matches);
         options.minInliers = found.inliers;
-        const HomographyVerifier::Result r = HomographyVerifier::verify(ref.features, frame, std::move(matches), options);
+        const HomographyVerifier::Result r =
+            HomographyVerifier::verify(ref.features, frame, std::move(matches), options);
         if (!r.accepted || r.inliers < found.inliers)
             return;
         const bool grew = r.inliers > found.inliers;
@@ -335,7 +350,8 @@ void ImageRecognizer::refine(const Reference &ref, const FeatureSet &frame, Foun
     }
 }
 
-std::vector<ImageRecognizer::Found> ImageRecognizer::search(const FeatureSet &frame, const cv::Mat &gray)
+std::vector<ImageRecognizer::Found> ImageRecognizer::search(const FeatureSet &frame,
+                                                            const cv::Mat &gray)
 {
     std::vector<Found> found;
     if (frame.isEmpty())
@@ -358,7 +374,8 @@ std::vector<ImageRecognizer::Found> ImageRecognizer::search(const FeatureSet &fr
         int nearest = _maxDistance + 1;
         for (const HammingIndex::Hit &h : _hits) {
             const int slot = _slotOfIndex[size_t(h.index)];
-            candidates.push_back({slot, {h.index - _references[size_t(slot)].firstIndex, q, h.distance}});
+            candidates.push_back(
+                {slot, {h.index - _references[size_t(slot)].firstIndex, q, h.distance}});
             nearest = std::min(nearest, h.distance);
         }
         // Each frame point votes for the reference (or references, on a tie) holding its
@@ -376,7 +393,8 @@ std::vector<ImageRecognizer::Found> ImageRecognizer::search(const FeatureSet &fr
         if (votes[slot] >= MIN_VOTES)
             order.push_back(int(slot));
     }
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return votes[size_t(a)] > votes[size_t(b)]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return votes[size_t(a)] > votes[size_t(b)]; });
     if (int(order.size()) > _maxPerFrame)
         order.resize(size_t(_maxPerFrame));
     if (order.empty()) {
@@ -386,7 +404,8 @@ std::vector<ImageRecognizer::Found> ImageRecognizer::search(const FeatureSet &fr
     if (lcRecognition().isDebugEnabled()) {
         QString list;
         for (int slot : order)
-            list += QStringLiteral(" %1:%2").arg(_references[size_t(slot)].id).arg(votes[size_t(slot)]);
+            list +=
+                QStringLiteral(" %1:%2").arg(_references[size_t(slot)].id).arg(votes[size_t(slot)]);
         qCDebug(lcRecognition) << "candidates (id:votes)" << list;
     }
     std::vector<int> rank(refCount, -1);
@@ -406,10 +425,12 @@ std::vector<ImageRecognizer::Found> ImageRecognizer::search(const FeatureSet &fr
     for (size_t i = 0; i < order.size(); ++i) {
         const Reference &ref = _references[size_t(order[i])];
         const int matchCount = int(perCandidate[i].size());
-        const HomographyVerifier::Result r = HomographyVerifier::verify(ref.features, frame, std::move(perCandidate[i]), options);
-        qCDebug(lcRecognition, "reference %d: %d votes, %d matches, %d after filters, %d inliers%s%s", ref.id,
-                votes[size_t(order[i])], matchCount, r.matches, r.inliers, r.accepted ? "" : ", rejected: ",
-                r.rejection);
+        const HomographyVerifier::Result r =
+            HomographyVerifier::verify(ref.features, frame, std::move(perCandidate[i]), options);
+        qCDebug(lcRecognition,
+                "reference %d: %d votes, %d matches, %d after filters, %d inliers%s%s", ref.id,
+                votes[size_t(order[i])], matchCount, r.matches, r.inliers,
+                r.accepted ? "" : ", rejected: ", r.rejection);
         if (!r.accepted)
             continue;
         Found f{order[i], r.inliers, r.homography, r.corners};
@@ -427,16 +448,20 @@ std::vector<ImageRecognizer::Found> ImageRecognizer::onePerPlace(std::vector<Fou
     // One printed picture lies at one place: of two detections where either outline holds
     // the other's centre (a lookalike that also fits), only the one with more agreeing
     // points stays.
-    std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) { return a.inliers > b.inliers; });
+    std::sort(found.begin(), found.end(),
+              [](const Found &a, const Found &b) { return a.inliers > b.inliers; });
     std::vector<Found> kept;
     for (const Found &f : found) {
         const std::vector<cv::Point2f> mine(f.corners.begin(), f.corners.end());
-        const cv::Point2f centre = (f.corners[0] + f.corners[1] + f.corners[2] + f.corners[3]) * 0.25f;
+        const cv::Point2f centre =
+            (f.corners[0] + f.corners[1] + f.corners[2] + f.corners[3]) * 0.25f;
         bool covered = false;
         for (const Found &k : kept) {
             const std::vector<cv::Point2f> theirs(k.corners.begin(), k.corners.end());
-            const cv::Point2f theirCentre = (k.corners[0] + k.corners[1] + k.corners[2] + k.corners[3]) * 0.25f;
-            if (cv::pointPolygonTest(theirs, centre, false) >= 0 || cv::pointPolygonTest(mine, theirCentre, false) >= 0) {
+            const cv::Point2f theirCentre =
+                (k.corners[0] + k.corners[1] + k.corners[2] + k.corners[3]) * 0.25f;
+            if (cv::pointPolygonTest(theirs, centre, false) >= 0 ||
+                cv::pointPolygonTest(mine, theirCentre, false) >= 0) {
                 covered = true;
                 break;
             }

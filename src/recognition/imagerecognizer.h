@@ -83,7 +83,8 @@ public:
     static std::unique_ptr<ImageRecognizer> create();
     ~ImageRecognizer() override;
 
-    bool initialise(int frameWidth, int frameHeight, int maxPoints, int maxReferences, int maxDistance);
+    bool initialise(int frameWidth, int frameHeight, int maxPoints, int maxReferences,
+                    int maxDistance);
     bool isInitialised() const { return _initialised; }
     void resetDetection();
     void setupIndexing(int tables, int keyBits, bool enabled);
@@ -108,10 +109,10 @@ public:
     // Where the last detect() spent its time (for benchmarks).
     struct StageTimes
     {
-        qint64 extractNs = 0;  // grey conversion and ORB points
-        qint64 matchNs = 0;    // tracking or index search and voting
-        qint64 verifyNs = 0;   // homography checks
-        int checked = 0;       // references whose geometry was checked
+        qint64 extractNs = 0; // grey conversion and ORB points
+        qint64 matchNs = 0;   // tracking or index search and voting
+        qint64 verifyNs = 0;  // homography checks
+        int checked = 0;      // references whose geometry was checked
     };
     const StageTimes &lastStageTimes() const { return _times; }
 
@@ -143,8 +144,8 @@ private:
     ImageRecognizer();
     std::vector<Found> track(const FeatureSet &frame, const cv::Mat &gray);
     std::vector<Found> search(const FeatureSet &frame, const cv::Mat &gray);
-    void guidedMatches(const FeatureSet &ref, const FeatureSet &frame, const cv::Matx33d &homography,
-                       std::vector<PointMatch> &matches) const;
+    void guidedMatches(const FeatureSet &ref, const FeatureSet &frame,
+                       const cv::Matx33d &homography, std::vector<PointMatch> &matches) const;
     void refine(const Reference &ref, const FeatureSet &frame, Found &found) const;
     bool looksAlike(const Reference &reference, const Found &found, const cv::Mat &gray) const;
     static std::vector<Found> onePerPlace(std::vector<Found> found);

@@ -66,16 +66,14 @@ bool fail(QString *error, const QString &reason)
 } // namespace
 
 RecognitionReference::RecognitionReference(FeatureSet features, cv::Mat thumbnail)
-    : _features(std::move(features))
-    , _thumbnail(std::move(thumbnail))
-{
-}
+    : _features(std::move(features)), _thumbnail(std::move(thumbnail))
+{}
 
 QByteArray RecognitionReference::toBytes() const
 {
     const int n = std::min(_features.size(), MAX_POINTS);
-    const bool thumb = !_thumbnail.empty() && _thumbnail.type() == CV_8UC1 && _thumbnail.cols <= 255
-        && _thumbnail.rows <= 255;
+    const bool thumb = !_thumbnail.empty() && _thumbnail.type() == CV_8UC1 &&
+                       _thumbnail.cols <= 255 && _thumbnail.rows <= 255;
     const int tw = thumb ? _thumbnail.cols : 0;
     const int th = thumb ? _thumbnail.rows : 0;
     QByteArray out(HEADER_SIZE + RECORD_SIZE * n + tw * th + 4, '\0');
@@ -112,7 +110,8 @@ bool RecognitionReference::hasReferenceMagic(const QByteArray &bytes)
     return bytes.size() >= 4 && std::memcmp(bytes.constData(), MAGIC, 4) == 0;
 }
 
-std::optional<RecognitionReference> RecognitionReference::parse(const QByteArray &bytes, QString *error)
+std::optional<RecognitionReference> RecognitionReference::parse(const QByteArray &bytes,
+                                                                QString *error)
 {
     if (!hasReferenceMagic(bytes)) {
         fail(error, QStringLiteral("not a reference file"));
@@ -133,12 +132,14 @@ std::optional<RecognitionReference> RecognitionReference::parse(const QByteArray
     const int height = qFromLittleEndian<quint16>(p + 10);
     const int tw = quint8(p[12]);
     const int th = quint8(p[13]);
-    if (n < 1 || n > MAX_POINTS || width < 1 || width > MAX_SIDE || height < 1 || height > MAX_SIDE
-        || tw < AppearanceCheck::THUMBNAIL_MIN_SIDE || th < AppearanceCheck::THUMBNAIL_MIN_SIDE) {
+    if (n < 1 || n > MAX_POINTS || width < 1 || width > MAX_SIDE || height < 1 ||
+        height > MAX_SIDE || tw < AppearanceCheck::THUMBNAIL_MIN_SIDE ||
+        th < AppearanceCheck::THUMBNAIL_MIN_SIDE) {
         fail(error, QStringLiteral("reference file header out of range"));
         return std::nullopt;
     }
-    if (bytes.size() != qsizetype(HEADER_SIZE) + qsizetype(RECORD_SIZE) * n + qsizetype(tw) * th + 4) {
+    if (bytes.size() !=
+        qsizetype(HEADER_SIZE) + qsizetype(RECORD_SIZE) * n + qsizetype(tw) * th + 4) {
         fail(error, QStringLiteral("reference file length does not match its point count"));
         return std::nullopt;
     }
@@ -163,10 +164,10 @@ std::optional<RecognitionReference> RecognitionReference::parse(const QByteArray
         fp.octave = quint8(r[20]);
         // Coordinates feed the homography: anything outside the picture (give or take
         // the edge corners) or not a number would make the geometry meaningless.
-        const bool sane = std::isfinite(fp.x) && std::isfinite(fp.y) && std::isfinite(fp.size)
-            && std::isfinite(fp.angle) && std::isfinite(fp.response) && fp.x >= -4
-            && fp.x <= width + 4 && fp.y >= -4 && fp.y <= height + 4 && fp.angle >= -1
-            && fp.angle <= 361 && fp.size >= 0 && fp.octave < 32;
+        const bool sane = std::isfinite(fp.x) && std::isfinite(fp.y) && std::isfinite(fp.size) &&
+                          std::isfinite(fp.angle) && std::isfinite(fp.response) && fp.x >= -4 &&
+                          fp.x <= width + 4 && fp.y >= -4 && fp.y <= height + 4 && fp.angle >= -1 &&
+                          fp.angle <= 361 && fp.size >= 0 && fp.octave < 32;
         if (!sane) {
             fail(error, QStringLiteral("reference file point %1 out of range").arg(i));
             return std::nullopt;
@@ -181,7 +182,8 @@ std::optional<RecognitionReference> RecognitionReference::parse(const QByteArray
     return RecognitionReference(std::move(set), std::move(thumbnail));
 }
 
-std::optional<RecognitionReference> RecognitionReference::fromData(const QByteArray &bytes, QString *error)
+std::optional<RecognitionReference> RecognitionReference::fromData(const QByteArray &bytes,
+                                                                   QString *error)
 {
     if (hasReferenceMagic(bytes))
         return parse(bytes, error);
@@ -193,7 +195,8 @@ std::optional<RecognitionReference> RecognitionReference::fromData(const QByteAr
     return analyse(picture, error);
 }
 
-std::optional<RecognitionReference> RecognitionReference::analyse(const QImage &picture, QString *error)
+std::optional<RecognitionReference> RecognitionReference::analyse(const QImage &picture,
+                                                                  QString *error)
 {
     if (picture.isNull()) {
         fail(error, QStringLiteral("empty picture"));
@@ -202,9 +205,10 @@ std::optional<RecognitionReference> RecognitionReference::analyse(const QImage &
     const cv::Mat analysed = FeatureExtractor::analysedPicture(picture);
     FeatureSet set = FeatureExtractor::extractPicture(analysed);
     if (set.size() < MIN_POINTS) {
-        fail(error, QStringLiteral("picture has too little detail to be recognised (%1 points, %2 needed)")
-                        .arg(set.size())
-                        .arg(MIN_POINTS));
+        fail(error,
+             QStringLiteral("picture has too little detail to be recognised (%1 points, %2 needed)")
+                 .arg(set.size())
+                 .arg(MIN_POINTS));
         return std::nullopt;
     }
     return RecognitionReference(std::move(set), AppearanceCheck::thumbnailOf(analysed));
@@ -216,13 +220,16 @@ QByteArray RecognitionReference::fromPicture(const QImage &picture)
     return ref ? ref->toBytes() : QByteArray();
 }
 
-bool RecognitionReference::writeFile(const QString &picturePath, const QString &refPath, QString *error)
+bool RecognitionReference::writeFile(const QString &picturePath, const QString &refPath,
+                                     QString *error)
 {
     QImageReader reader(picturePath);
     reader.setAutoTransform(true);
     const QImage picture = reader.read();
     if (picture.isNull())
-        return fail(error, QStringLiteral("cannot read picture %1: %2").arg(picturePath, reader.errorString()));
+        return fail(
+            error,
+            QStringLiteral("cannot read picture %1: %2").arg(picturePath, reader.errorString()));
     QString reason;
     const std::optional<RecognitionReference> ref = analyse(picture, &reason);
     if (!ref)

@@ -64,20 +64,24 @@ public:
 
     // True when bytes start like a reference file (whatever their validity).
     static bool hasReferenceMagic(const QByteArray &bytes);
-    static std::optional<RecognitionReference> parse(const QByteArray &bytes, QString *error = nullptr);
+    static std::optional<RecognitionReference> parse(const QByteArray &bytes,
+                                                     QString *error = nullptr);
 
     // A reference from either a reference file or an encoded JPEG or PNG picture.
-    static std::optional<RecognitionReference> fromData(const QByteArray &bytes, QString *error = nullptr);
+    static std::optional<RecognitionReference> fromData(const QByteArray &bytes,
+                                                        QString *error = nullptr);
 
     // The features of a picture; nullopt when it has too little detail.
-    static std::optional<RecognitionReference> analyse(const QImage &picture, QString *error = nullptr);
+    static std::optional<RecognitionReference> analyse(const QImage &picture,
+                                                       QString *error = nullptr);
 
     // The reference file bytes of a picture; empty when it has too little detail.
     static QByteArray fromPicture(const QImage &picture);
 
     // Reads the picture at picturePath and writes its reference file to refPath
     // (atomically). On failure returns false with a reason in error.
-    static bool writeFile(const QString &picturePath, const QString &refPath, QString *error = nullptr);
+    static bool writeFile(const QString &picturePath, const QString &refPath,
+                          QString *error = nullptr);
 
 private:
     FeatureSet _features;

@@ -25,7 +25,8 @@ const char USAGE[] = "usage: corvella-content recognize --refs DIR FRAME...\n";
 bool isPictureName(const QString &name)
 {
     const QString suffix = QFileInfo(name).suffix().toLower();
-    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") || suffix == QLatin1String("png");
+    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ||
+           suffix == QLatin1String("png");
 }
 
 // The frame the scan screen would hand over for a camera picture of this content.
@@ -42,7 +43,8 @@ QImage toFrame(const QImage &picture)
         image = image.copy(0, int((h - cropped) / 2), int(w), cropped);
     }
     if (image.size() != QSize(FRAME_WIDTH, FRAME_HEIGHT))
-        image = image.scaled(FRAME_WIDTH, FRAME_HEIGHT, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image = image.scaled(FRAME_WIDTH, FRAME_HEIGHT, Qt::IgnoreAspectRatio,
+                             Qt::SmoothTransformation);
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
@@ -117,11 +119,13 @@ int runRecognizeCommand(const QStringList &args, QTextStream &out, QTextStream &
         if (!RecognitionReference::hasReferenceMagic(head) && !isPictureName(info.fileName()))
             continue;
         if (names.size() >= MAX_REFERENCES) {
-            err << "skipped " << info.fileName() << ": the app learns at most " << MAX_REFERENCES << " references\n";
+            err << "skipped " << info.fileName() << ": the app learns at most " << MAX_REFERENCES
+                << " references\n";
             continue;
         }
         QString reason;
-        const std::optional<RecognitionReference> ref = RecognitionReference::fromData(file.readAll(), &reason);
+        const std::optional<RecognitionReference> ref =
+            RecognitionReference::fromData(file.readAll(), &reason);
         if (!ref) {
             err << "skipped " << info.fileName() << ": " << reason << "\n";
             continue;
@@ -139,16 +143,17 @@ int runRecognizeCommand(const QStringList &args, QTextStream &out, QTextStream &
         err.flush();
         return 2;
     }
-    err << "learnt " << names.size() << " references in " << QString::number(learning.nsecsElapsed() / 1e6, 'f', 1)
-        << " ms\n";
+    err << "learnt " << names.size() << " references in "
+        << QString::number(learning.nsecsElapsed() / 1e6, 'f', 1) << " ms\n";
     err.flush();
 
     QStringList detected;
-    QObject::connect(recognizer.get(), &ImageRecognizer::detected, [&](const QList<DetectedReference> &refs) {
-        // Reported weakest first; authors read the most certain first.
-        for (auto it = refs.crbegin(); it != refs.crend(); ++it)
-            detected << names.value(it->id);
-    });
+    QObject::connect(recognizer.get(), &ImageRecognizer::detected,
+                     [&](const QList<DetectedReference> &refs) {
+                         // Reported weakest first; authors read the most certain first.
+                         for (auto it = refs.crbegin(); it != refs.crend(); ++it)
+                             detected << names.value(it->id);
+                     });
     int status = 0;
     for (const QString &path : frames) {
         QImageReader reader(path);
@@ -167,7 +172,8 @@ int runRecognizeCommand(const QStringList &args, QTextStream &out, QTextStream &
         timer.start();
         recognizer->detect(frame);
         const double ms = timer.nsecsElapsed() / 1e6;
-        out << path << ": " << (detected.isEmpty() ? QStringLiteral("none") : detected.join(QStringLiteral(", ")))
+        out << path << ": "
+            << (detected.isEmpty() ? QStringLiteral("none") : detected.join(QStringLiteral(", ")))
             << " " << QString::number(ms, 'f', 1) << " ms\n";
         out.flush();
     }

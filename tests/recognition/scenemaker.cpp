@@ -67,7 +67,8 @@ void drawTree(QPainter &p, Dice &d, QPointF base, double size)
     for (int i = 0; i < blobs; ++i) {
         p.setBrush(d.hsv(85, 135, 90, 210, 45, 150));
         const double r = d.real(0.12, 0.32) * size;
-        p.drawEllipse(base + QPointF(d.real(-0.55, 0.55) * size, -size * d.real(0.7, 1.5)), r, r * d.real(0.7, 1.1));
+        p.drawEllipse(base + QPointF(d.real(-0.55, 0.55) * size, -size * d.real(0.7, 1.5)), r,
+                      r * d.real(0.7, 1.1));
     }
 }
 
@@ -79,8 +80,10 @@ void drawKid(QPainter &p, Dice &d, QPointF feet, double h)
     p.setBrush(d.hsv(15, 35, 60, 140, 120, 230));
     p.drawEllipse(QPointF(feet.x(), feet.y() - h * 0.84), h * 0.12, h * 0.12);
     p.setPen(QPen(d.hsv(200, 240, 60, 200, 40, 140), h * 0.08));
-    p.drawLine(QPointF(feet.x() - h * 0.07, feet.y() - h * 0.33), QPointF(feet.x() - h * 0.1, feet.y()));
-    p.drawLine(QPointF(feet.x() + h * 0.07, feet.y() - h * 0.33), QPointF(feet.x() + h * 0.1, feet.y()));
+    p.drawLine(QPointF(feet.x() - h * 0.07, feet.y() - h * 0.33),
+               QPointF(feet.x() - h * 0.1, feet.y()));
+    p.drawLine(QPointF(feet.x() + h * 0.07, feet.y() - h * 0.33),
+               QPointF(feet.x() + h * 0.1, feet.y()));
 }
 
 void drawStructure(QPainter &p, Dice &d, QPointF base, double scale, const QColor colours[3])
@@ -110,11 +113,13 @@ void drawStructure(QPainter &p, Dice &d, QPointF base, double scale, const QColo
             if (d.chance(0.5)) {
                 const int holes = d.integer(1, 3);
                 for (int k = 0; k < holes; ++k)
-                    p.drawEllipse(QPointF(r.left() + r.width() * (k + 0.5) / holes, r.center().y()), 6 * scale, 6 * scale);
+                    p.drawEllipse(QPointF(r.left() + r.width() * (k + 0.5) / holes, r.center().y()),
+                                  6 * scale, 6 * scale);
             } else {
                 p.setPen(QPen(panel.darker(170), 2 * scale));
                 for (int k = 1; k < 4; ++k)
-                    p.drawLine(QPointF(r.left() + r.width() * k / 4, r.top()), QPointF(r.left() + r.width() * k / 4, r.bottom()));
+                    p.drawLine(QPointF(r.left() + r.width() * k / 4, r.top()),
+                               QPointF(r.left() + r.width() * k / 4, r.bottom()));
                 p.setPen(Qt::NoPen);
             }
         } else {
@@ -145,7 +150,8 @@ void drawStructure(QPainter &p, Dice &d, QPointF base, double scale, const QColo
             if (d.chance(0.5)) {
                 roof.lineTo(x + span / 2, peak);
             } else {
-                roof.quadTo(QPointF(x + span / 2, peak - 10 * scale), QPointF(x + span + 6 * scale, top + 4 * scale));
+                roof.quadTo(QPointF(x + span / 2, peak - 10 * scale),
+                            QPointF(x + span + 6 * scale, top + 4 * scale));
             }
             roof.lineTo(x + span + 6 * scale, top + 4 * scale);
             roof.closeSubpath();
@@ -181,7 +187,8 @@ void drawStructure(QPainter &p, Dice &d, QPointF base, double scale, const QColo
         p.setPen(QPen(QColor(40, 40, 40), 1.5 * scale));
         for (int k = 0; k <= 6; ++k) {
             const double t = k / 6.0;
-            p.drawLine(QPointF(nx + 60 * scale * t, base.y()), QPointF(left, deckY + (base.y() - deckY) * t * 0.2));
+            p.drawLine(QPointF(nx + 60 * scale * t, base.y()),
+                       QPointF(left, deckY + (base.y() - deckY) * t * 0.2));
             p.drawLine(QPointF(nx + 60 * scale * t * 0.5, base.y() - (base.y() - deckY) * t),
                        QPointF(left, base.y() - (base.y() - deckY) * t));
         }
@@ -217,13 +224,15 @@ QImage SceneMaker::playground(quint32 seed, QSize size)
         const QPointF at(d.real(0, w), d.real(0, horizon * 0.6));
         for (int i = 0; i < 6; ++i) {
             p.setBrush(QColor(255, 255, 255, d.integer(90, 200)));
-            p.drawEllipse(at + QPointF(d.real(-30, 30) * k, d.real(-8, 8) * k), d.real(10, 28) * k, d.real(6, 14) * k);
+            p.drawEllipse(at + QPointF(d.real(-30, 30) * k, d.real(-8, 8) * k), d.real(10, 28) * k,
+                          d.real(6, 14) * k);
         }
     }
     if (d.chance(0.4)) {
         const int buildings = d.integer(1, 4);
         for (int b = 0; b < buildings; ++b) {
-            const QRectF r(d.real(0, w), horizon - d.real(30, 80) * k, d.real(40, 120) * k, d.real(30, 80) * k + 4);
+            const QRectF r(d.real(0, w), horizon - d.real(30, 80) * k, d.real(40, 120) * k,
+                           d.real(30, 80) * k + 4);
             p.setBrush(d.hsv(0, 40, 0, 60, 140, 220));
             p.drawRect(r);
             p.setBrush(d.hsv(200, 220, 30, 80, 60, 120));
@@ -237,7 +246,8 @@ QImage SceneMaker::playground(quint32 seed, QSize size)
 
     // Ground: lawn or poured safety surfacing, with a texture of blades or granules.
     const bool lawn = d.chance(0.5);
-    const QColor ground = lawn ? d.hsv(80, 120, 110, 200, 100, 170) : d.hsv(0, 359, 60, 170, 90, 190);
+    const QColor ground =
+        lawn ? d.hsv(80, 120, 110, 200, 100, 170) : d.hsv(0, 359, 60, 170, 90, 190);
     p.fillRect(QRectF(0, horizon, w, h - horizon), ground);
     const int grains = int(2200 * k * k);
     for (int i = 0; i < grains; ++i) {
@@ -257,9 +267,11 @@ QImage SceneMaker::playground(quint32 seed, QSize size)
     if (d.chance(0.5)) {
         QPainterPath path;
         path.moveTo(d.real(0, w), h);
-        path.cubicTo(QPointF(d.real(0, w), h * 0.8), QPointF(d.real(0, w), horizon + 20), QPointF(d.real(0, w), horizon + 8));
+        path.cubicTo(QPointF(d.real(0, w), h * 0.8), QPointF(d.real(0, w), horizon + 20),
+                     QPointF(d.real(0, w), horizon + 8));
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(d.hsv(30, 45, 30, 90, 170, 230), d.real(14, 30) * k, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(
+            QPen(d.hsv(30, 45, 30, 90, 170, 230), d.real(14, 30) * k, Qt::SolidLine, Qt::RoundCap));
         p.drawPath(path);
     }
 
@@ -270,7 +282,9 @@ QImage SceneMaker::playground(quint32 seed, QSize size)
     const int structures = d.integer(1, 3);
     for (int s = 0; s < structures; ++s) {
         const double scale = d.real(0.75, 1.35) * k;
-        drawStructure(p, d, QPointF(d.real(0.15, 0.85) * w, d.real(horizon + 0.35 * (h - horizon), h * 0.92)), scale, colours);
+        drawStructure(
+            p, d, QPointF(d.real(0.15, 0.85) * w, d.real(horizon + 0.35 * (h - horizon), h * 0.92)),
+            scale, colours);
     }
     if (d.chance(0.5)) {
         // Swing frame.
@@ -314,7 +328,8 @@ QImage SceneMaker::pricingCard(bool on, QSize size)
     p.drawRect(QRectF(h * 0.08, h * 0.05, h * 0.03, h * 0.12));
     p.setPen(Qt::white);
     p.setFont(Artwork::font(h * 0.1, QFont::Bold));
-    p.drawText(QRectF(h * 0.22, 0, w, h * 0.22), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("PRICING"));
+    p.drawText(QRectF(h * 0.22, 0, w, h * 0.22), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("PRICING"));
     // Body: its own pattern, pictogram and words, so the two cards differ over most of
     // their area.
     if (on) {
@@ -322,14 +337,16 @@ QImage SceneMaker::pricingCard(bool on, QSize size)
         for (int i = 0; i < 7; ++i) {
             for (int j = 0; j < 3; ++j) {
                 p.setBrush(QColor::fromHsv((i * 40 + j * 90) % 360, 150, 210));
-                p.drawEllipse(QPointF(w * (0.08 + i * 0.14), h * (0.34 + j * 0.1)), h * 0.035, h * 0.035);
+                p.drawEllipse(QPointF(w * (0.08 + i * 0.14), h * (0.34 + j * 0.1)), h * 0.035,
+                              h * 0.035);
             }
         }
         p.setPen(QColor(30, 110, 50));
         p.setFont(Artwork::font(h * 0.16, QFont::ExtraBold));
         p.drawText(QRectF(0, h * 0.6, w, h * 0.22), Qt::AlignCenter, QStringLiteral("SHOW PRICES"));
         p.setFont(Artwork::font(h * 0.055, QFont::Medium));
-        p.drawText(QRectF(0, h * 0.82, w, h * 0.12), Qt::AlignCenter, QStringLiteral("Scan this card to turn price display on"));
+        p.drawText(QRectF(0, h * 0.82, w, h * 0.12), Qt::AlignCenter,
+                   QStringLiteral("Scan this card to turn price display on"));
     } else {
         p.setPen(QPen(QColor(90, 90, 100), h * 0.02));
         for (int i = 0; i < 12; ++i)
@@ -338,7 +355,8 @@ QImage SceneMaker::pricingCard(bool on, QSize size)
         p.setFont(Artwork::font(h * 0.15, QFont::ExtraBold));
         p.drawText(QRectF(0, h * 0.6, w, h * 0.22), Qt::AlignCenter, QStringLiteral("HIDE PRICES"));
         p.setFont(Artwork::font(h * 0.055, QFont::Medium));
-        p.drawText(QRectF(0, h * 0.82, w, h * 0.12), Qt::AlignCenter, QStringLiteral("Scan this card to turn price display off"));
+        p.drawText(QRectF(0, h * 0.82, w, h * 0.12), Qt::AlignCenter,
+                   QStringLiteral("Scan this card to turn price display off"));
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(90, 90, 100));
         p.drawRect(QRectF(w * 0.05, h * 0.9, w * 0.9, h * 0.02));
@@ -359,8 +377,9 @@ QImage SceneMaker::unrelated(quint32 seed, QSize size)
         image.fill(QColor(250, 250, 246));
         p.setPen(QColor(30, 30, 30));
         p.setFont(Artwork::font(h * 0.045));
-        static const char *words[] = {"annual", "report", "budget", "council", "meeting", "minutes", "the", "and",
-                                      "project", "summary", "schedule", "review", "of", "for", "item", "total"};
+        static const char *words[] = {
+            "annual",  "report",  "budget",   "council", "meeting", "minutes", "the",  "and",
+            "project", "summary", "schedule", "review",  "of",      "for",     "item", "total"};
         for (double y = h * 0.08; y < h * 0.95; y += h * 0.065) {
             QString line;
             while (line.size() < 60)
@@ -415,7 +434,9 @@ QImage SceneMaker::unrelated(quint32 seed, QSize size)
             p.setBrush(d.hsv(0, 50, 20, 120, 120, 240));
             p.drawRect(QRectF(x, h * 0.7 - hh, hw, hh));
             p.setBrush(d.hsv(0, 20, 60, 160, 60, 140));
-            p.drawPolygon(QPolygonF({QPointF(x - 4, h * 0.7 - hh), QPointF(x + hw / 2, h * 0.7 - hh - 30), QPointF(x + hw + 4, h * 0.7 - hh)}));
+            p.drawPolygon(
+                QPolygonF({QPointF(x - 4, h * 0.7 - hh), QPointF(x + hw / 2, h * 0.7 - hh - 30),
+                           QPointF(x + hw + 4, h * 0.7 - hh)}));
             p.setBrush(QColor(60, 80, 110));
             for (double wy = h * 0.7 - hh + 10; wy < h * 0.7 - 20; wy += 26)
                 for (double wx = x + 8; wx < x + hw - 16; wx += 22)
@@ -522,7 +543,8 @@ QImage SceneMaker::emptyFrame(const Conditions &conditions)
     return frame(QImage(), view, conditions);
 }
 
-QImage SceneMaker::frame(const QImage &picture, const View &view, const Conditions &c, QPolygonF *outline)
+QImage SceneMaker::frame(const QImage &picture, const View &view, const Conditions &c,
+                         QPolygonF *outline)
 {
     cv::Mat canvas;
     if (c.clutter) {
@@ -543,17 +565,20 @@ QImage SceneMaker::frame(const QImage &picture, const View &view, const Conditio
         const cv::Matx33d K(f, 0, CAMERA_WIDTH / 2.0, 0, f, CAMERA_HEIGHT / 2.0, 0, 0, 1);
         const double axis = view.tiltAxisDegrees * M_PI / 180.0;
         cv::Matx33d tilt;
-        cv::Rodrigues(cv::Vec3d(std::cos(axis), std::sin(axis), 0) * (view.tiltDegrees * M_PI / 180.0), tilt);
+        cv::Rodrigues(
+            cv::Vec3d(std::cos(axis), std::sin(axis), 0) * (view.tiltDegrees * M_PI / 180.0), tilt);
         const double roll = view.rollDegrees * M_PI / 180.0;
-        const cv::Matx33d rz(std::cos(roll), -std::sin(roll), 0, std::sin(roll), std::cos(roll), 0, 0, 0, 1);
+        const cv::Matx33d rz(std::cos(roll), -std::sin(roll), 0, std::sin(roll), std::cos(roll), 0,
+                             0, 0, 1);
         const cv::Matx33d R = rz * tilt;
         // Print pixels to plane units: the print is one unit wide, centred on the origin.
         const double s = 1.0 / print.width();
         const cv::Matx33d S(s, 0, -0.5, 0, s, -0.5 * print.height() / print.width(), 0, 0, 1);
-        const cv::Point2d pictureCorners[4] = {{double(bw), double(bw)},
-                                               {double(bw + picture.width()), double(bw)},
-                                               {double(bw + picture.width()), double(bw + picture.height())},
-                                               {double(bw), double(bw + picture.height())}};
+        const cv::Point2d pictureCorners[4] = {
+            {double(bw), double(bw)},
+            {double(bw + picture.width()), double(bw)},
+            {double(bw + picture.width()), double(bw + picture.height())},
+            {double(bw), double(bw + picture.height())}};
         cv::Point2d centre(CAMERA_WIDTH / 2.0, CAMERA_HEIGHT / 2.0);
         double z = 2.0;
         cv::Matx33d H;
@@ -563,7 +588,8 @@ QImage SceneMaker::frame(const QImage &picture, const View &view, const Conditio
         // steps are damped, since under a strong tilt each moves the other.
         const auto place = [&](double depth, const cv::Point2d &at) {
             const cv::Vec3d t((at.x - K(0, 2)) / f * depth, (at.y - K(1, 2)) / f * depth, depth);
-            const cv::Matx33d Rt(R(0, 0), R(0, 1), t[0], R(1, 0), R(1, 1), t[1], R(2, 0), R(2, 1), t[2]);
+            const cv::Matx33d Rt(R(0, 0), R(0, 1), t[0], R(1, 0), R(1, 1), t[1], R(2, 0), R(2, 1),
+                                 t[2]);
             H = K * Rt * S;
             for (int i = 0; i < 4; ++i) {
                 const cv::Vec3d p = H * cv::Vec3d(pictureCorners[i].x, pictureCorners[i].y, 1);
@@ -573,19 +599,22 @@ QImage SceneMaker::frame(const QImage &picture, const View &view, const Conditio
         for (int iteration = 0; iteration < 40; ++iteration) {
             place(z, centre);
             const double area = cv::contourArea(quad);
-            z *= std::clamp(std::sqrt(area / (view.coverage * CAMERA_WIDTH * CAMERA_HEIGHT)), 0.8, 1.25);
+            z *= std::clamp(std::sqrt(area / (view.coverage * CAMERA_WIDTH * CAMERA_HEIGHT)), 0.8,
+                            1.25);
             place(z, centre);
             const cv::Rect2f box = cv::boundingRect(quad);
             const double slackX = std::max(0.0, (CAMERA_WIDTH - box.width) / 2.0);
             const double slackY = std::max(0.0, (CAMERA_HEIGHT - box.height) / 2.0);
             const cv::Point2d boxCentre(box.x + box.width / 2.0, box.y + box.height / 2.0);
-            const cv::Point2d want(CAMERA_WIDTH / 2.0 + view.offsetX * slackX, CAMERA_HEIGHT / 2.0 + view.offsetY * slackY);
+            const cv::Point2d want(CAMERA_WIDTH / 2.0 + view.offsetX * slackX,
+                                   CAMERA_HEIGHT / 2.0 + view.offsetY * slackY);
             centre += (want - boxCentre) * 0.5;
             centre.x = std::clamp(centre.x, 0.0, double(CAMERA_WIDTH));
             centre.y = std::clamp(centre.y, 0.0, double(CAMERA_HEIGHT));
         }
         place(z, centre);
-        cv::warpPerspective(printMat, canvas, cv::Mat(H), canvas.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+        cv::warpPerspective(printMat, canvas, cv::Mat(H), canvas.size(), cv::INTER_LINEAR,
+                            cv::BORDER_TRANSPARENT);
         if (outline) {
             outline->clear();
             for (const cv::Point2f &q : quad)
@@ -603,7 +632,9 @@ QImage SceneMaker::frame(const QImage &picture, const View &view, const Conditio
         for (int y = 0; y < canvas.rows; ++y) {
             uchar *row = canvas.ptr(y);
             for (int x = 0; x < canvas.cols; ++x) {
-                const double u = ((x - CAMERA_WIDTH / 2.0) * dx + (y - CAMERA_HEIGHT / 2.0) * dy) / CAMERA_WIDTH + 0.5;
+                const double u = ((x - CAMERA_WIDTH / 2.0) * dx + (y - CAMERA_HEIGHT / 2.0) * dy) /
+                                     CAMERA_WIDTH +
+                                 0.5;
                 const double light = 1.0 + c.gradient * (0.25 - 0.75 * std::clamp(u, 0.0, 1.0));
                 row[4 * x + 0] = cv::saturate_cast<uchar>(row[4 * x + 0] * light * tintB);
                 row[4 * x + 1] = cv::saturate_cast<uchar>(row[4 * x + 1] * light);
@@ -615,7 +646,8 @@ QImage SceneMaker::frame(const QImage &picture, const View &view, const Conditio
         cv::GaussianBlur(canvas, canvas, cv::Size(), c.blurSigma);
     if (c.noiseSigma > 0) {
         cv::Mat noise(canvas.size(), CV_16SC4);
-        rng.fill(noise, cv::RNG::NORMAL, cv::Scalar::all(0), cv::Scalar(c.noiseSigma, c.noiseSigma, c.noiseSigma, 0));
+        rng.fill(noise, cv::RNG::NORMAL, cv::Scalar::all(0),
+                 cv::Scalar(c.noiseSigma, c.noiseSigma, c.noiseSigma, 0));
         cv::Mat wide;
         canvas.convertTo(wide, CV_16SC4);
         wide += noise;

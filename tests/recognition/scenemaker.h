@@ -26,24 +26,24 @@ public:
 
     struct View
     {
-        double tiltDegrees = 0;    // angle between the print and the image plane
+        double tiltDegrees = 0;     // angle between the print and the image plane
         double tiltAxisDegrees = 0; // direction, in the print, of the axis it tilts about
-        double rollDegrees = 0;    // turn of the print in the image
-        double coverage = 0.5;     // share of the frame the picture (without border) covers
-        double offsetX = 0;        // -1..1: how far the print sits from the centre, as a
-        double offsetY = 0;        //   share of the room left
-        double focalScale = 1.0;   // camera focal length against the app's model
+        double rollDegrees = 0;     // turn of the print in the image
+        double coverage = 0.5;      // share of the frame the picture (without border) covers
+        double offsetX = 0;         // -1..1: how far the print sits from the centre, as a
+        double offsetY = 0;         //   share of the room left
+        double focalScale = 1.0;    // camera focal length against the app's model
     };
 
     struct Conditions
     {
-        quint32 seed = 1;          // desk, light direction and noise
-        bool clutter = true;       // a desk behind the print, or a plain grey wall
-        double gradient = 0;       // 0..1: light falling off across the frame
-        double blurSigma = 0;      // camera pixels
-        double noiseSigma = 0;     // grey levels
-        int jpegQuality = 0;       // 0: no compression
-        double border = 0.08;      // white border around the picture, share of its width
+        quint32 seed = 1;      // desk, light direction and noise
+        bool clutter = true;   // a desk behind the print, or a plain grey wall
+        double gradient = 0;   // 0..1: light falling off across the frame
+        double blurSigma = 0;  // camera pixels
+        double noiseSigma = 0; // grey levels
+        int jpegQuality = 0;   // 0: no compression
+        double border = 0.08;  // white border around the picture, share of its width
     };
 
     // The 320 x 240 frame; outline (if given) receives the picture's corners in it,

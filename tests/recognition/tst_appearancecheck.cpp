@@ -21,14 +21,17 @@ struct Shown
 Shown show(const cv::Mat &analysed, double dx = 0, double dy = 0, double gradient = 0)
 {
     const double s = 0.6;
-    const cv::Matx33d h(s, 0, 160 - s * analysed.cols / 2 + dx, 0, s, 120 - s * analysed.rows / 2 + dy, 0, 0, 1);
+    const cv::Matx33d h(s, 0, 160 - s * analysed.cols / 2 + dx, 0, s,
+                        120 - s * analysed.rows / 2 + dy, 0, 0, 1);
     Shown out;
     out.frame = cv::Mat(240, 320, CV_8UC1, cv::Scalar(130));
-    cv::warpPerspective(analysed, out.frame, cv::Mat(h), out.frame.size(), cv::INTER_AREA, cv::BORDER_TRANSPARENT);
+    cv::warpPerspective(analysed, out.frame, cv::Mat(h), out.frame.size(), cv::INTER_AREA,
+                        cv::BORDER_TRANSPARENT);
     if (gradient > 0) {
         for (int y = 0; y < out.frame.rows; ++y)
             for (int x = 0; x < out.frame.cols; ++x)
-                out.frame.at<uchar>(y, x) = cv::saturate_cast<uchar>(out.frame.at<uchar>(y, x) * (1.0 - gradient * x / 320.0));
+                out.frame.at<uchar>(y, x) = cv::saturate_cast<uchar>(out.frame.at<uchar>(y, x) *
+                                                                     (1.0 - gradient * x / 320.0));
     }
     out.homography = h;
     return out;
@@ -68,7 +71,8 @@ private slots:
         Shown s = show(_picture, 0, 0, gradient);
         if (blur > 0)
             cv::GaussianBlur(s.frame, s.frame, cv::Size(), blur);
-        const double similarity = AppearanceCheck::similarity(s.frame, s.homography, _picture.cols, _picture.rows, _thumbnail);
+        const double similarity = AppearanceCheck::similarity(s.frame, s.homography, _picture.cols,
+                                                              _picture.rows, _thumbnail);
         QVERIFY2(similarity > 0.8, qPrintable(QString::number(similarity)));
     }
 
@@ -85,19 +89,22 @@ private slots:
     {
         QFETCH(int, seed);
         QFETCH(double, dx);
-        const cv::Mat other = FeatureExtractor::analysedPicture(SceneMaker::playground(quint32(seed)));
+        const cv::Mat other =
+            FeatureExtractor::analysedPicture(SceneMaker::playground(quint32(seed)));
         // The frame shows `other` (moved by dx), the check assumes _picture in place.
         Shown s = show(other, dx);
         const Shown placed = show(_picture);
-        const double similarity =
-            AppearanceCheck::similarity(s.frame, placed.homography, _picture.cols, _picture.rows, _thumbnail);
+        const double similarity = AppearanceCheck::similarity(
+            s.frame, placed.homography, _picture.cols, _picture.rows, _thumbnail);
         QVERIFY2(similarity < 0.35, qPrintable(QString::number(similarity)));
     }
 
     void aPictureMostlyOutsideTheFrameCannotBeJudged()
     {
         const Shown s = show(_picture, 170, 0);
-        QCOMPARE(AppearanceCheck::similarity(s.frame, s.homography, _picture.cols, _picture.rows, _thumbnail), -1.0);
+        QCOMPARE(AppearanceCheck::similarity(s.frame, s.homography, _picture.cols, _picture.rows,
+                                             _thumbnail),
+                 -1.0);
     }
 };
 

@@ -28,7 +28,8 @@ Descriptor256 flipped(Descriptor256 d, int bits, QRandomGenerator &rng)
 
 std::vector<HammingIndex::Hit> sorted(std::vector<HammingIndex::Hit> hits)
 {
-    std::sort(hits.begin(), hits.end(), [](const auto &a, const auto &b) { return a.index < b.index; });
+    std::sort(hits.begin(), hits.end(),
+              [](const auto &a, const auto &b) { return a.index < b.index; });
     return hits;
 }
 

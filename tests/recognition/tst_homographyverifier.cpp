@@ -21,14 +21,15 @@ constexpr int FRAME_H = 240;
 // The homography of a flat picture REF_W pixels wide, tilted about the axis at
 // axisDegrees in its plane, turned by rollDegrees, at a distance where it is widthShare
 // of the frame wide, seen through camera.
-cv::Matx33d view(const CameraParameters &camera, double tiltDegrees, double axisDegrees, double rollDegrees,
-                 double widthShare)
+cv::Matx33d view(const CameraParameters &camera, double tiltDegrees, double axisDegrees,
+                 double rollDegrees, double widthShare)
 {
     const double axis = axisDegrees * CV_PI / 180;
     cv::Matx33d tilt;
     cv::Rodrigues(cv::Vec3d(std::cos(axis), std::sin(axis), 0) * (tiltDegrees * CV_PI / 180), tilt);
     const double roll = rollDegrees * CV_PI / 180;
-    const cv::Matx33d rz(std::cos(roll), -std::sin(roll), 0, std::sin(roll), std::cos(roll), 0, 0, 0, 1);
+    const cv::Matx33d rz(std::cos(roll), -std::sin(roll), 0, std::sin(roll), std::cos(roll), 0, 0,
+                         0, 1);
     const cv::Matx33d r = rz * tilt;
     const double z = camera.fx / (widthShare * FRAME_W);
     const cv::Matx33d k(camera.fx, 0, camera.cx, 0, camera.fy, camera.cy, 0, 0, 1);
@@ -40,7 +41,8 @@ cv::Matx33d view(const CameraParameters &camera, double tiltDegrees, double axis
 
 cv::Matx33d scaleAbout(double sx, double sy)
 {
-    return cv::Matx33d(sx, 0, FRAME_W / 2.0 - sx * REF_W / 2.0, 0, sy, FRAME_H / 2.0 - sy * REF_H / 2.0, 0, 0, 1);
+    return cv::Matx33d(sx, 0, FRAME_W / 2.0 - sx * REF_W / 2.0, 0, sy,
+                       FRAME_H / 2.0 - sy * REF_H / 2.0, 0, 0, 1);
 }
 
 cv::Point2f apply(const cv::Matx33d &h, const cv::Point2f &p)
@@ -68,7 +70,8 @@ private slots:
         QTest::newRow("a speck") << scaleAbout(0.1, 0.1) << false;
         QTest::newRow("far larger than the frame") << scaleAbout(3, 3) << false;
         QTest::newRow("squashed flat") << scaleAbout(0.8, 0.12) << false;
-        QTest::newRow("folded") << cv::Matx33d(0.5, 0, 80, 0, 0.5, 60, 0.004, 0, 1) * cv::Matx33d(1, 0, -240, 0, 1, 0, 0, 0, 1)
+        QTest::newRow("folded") << cv::Matx33d(0.5, 0, 80, 0, 0.5, 60, 0.004, 0, 1) *
+                                       cv::Matx33d(1, 0, -240, 0, 1, 0, 0, 0, 1)
                                 << false;
         QTest::newRow("nearly edge-on") << view(camera, 84, 0, 0, 0.5) << false;
     }
@@ -79,7 +82,8 @@ private slots:
         QFETCH(bool, plausible);
         std::array<cv::Point2f, 4> corners;
         const char *reason = "";
-        QCOMPARE(HomographyVerifier::plausibleOutline(homography, REF_W, REF_H, FRAME_W, FRAME_H, corners, reason),
+        QCOMPARE(HomographyVerifier::plausibleOutline(homography, REF_W, REF_H, FRAME_W, FRAME_H,
+                                                      corners, reason),
                  plausible);
     }
 
@@ -131,17 +135,21 @@ private slots:
     {
         QFETCH(double, outlierShare);
         QFETCH(int, points);
-        const cv::Matx33d truth = view(CameraParameters::defaultsFor(FRAME_W, FRAME_H), 35, 20, 15, 0.6);
+        const cv::Matx33d truth =
+            view(CameraParameters::defaultsFor(FRAME_W, FRAME_H), 35, 20, 15, 0.6);
         QRandomGenerator rng{quint32(points)};
         std::vector<cv::Point2f> src, dst;
         std::vector<bool> outlier;
         for (int i = 0; i < points; ++i) {
-            const cv::Point2f p(float(rng.bounded(double(REF_W))), float(rng.bounded(double(REF_H))));
+            const cv::Point2f p(float(rng.bounded(double(REF_W))),
+                                float(rng.bounded(double(REF_H))));
             src.push_back(p);
             const bool out = i < int(points * outlierShare);
             outlier.push_back(out);
-            dst.push_back(out ? cv::Point2f(float(rng.bounded(double(FRAME_W))), float(rng.bounded(double(FRAME_H))))
-                              : apply(truth, p) + cv::Point2f(float(rng.bounded(1.0) - 0.5), float(rng.bounded(1.0) - 0.5)));
+            dst.push_back(out ? cv::Point2f(float(rng.bounded(double(FRAME_W))),
+                                            float(rng.bounded(double(FRAME_H))))
+                              : apply(truth, p) + cv::Point2f(float(rng.bounded(1.0) - 0.5),
+                                                              float(rng.bounded(1.0) - 0.5)));
         }
         const HomographyRansac::Result r = HomographyRansac::fit(src, dst, 3.0, 1000);
         QVERIFY(r.found);
@@ -150,7 +158,8 @@ private slots:
             wrong += (r.inlierMask[size_t(i)] != 0) == outlier[size_t(i)] ? 1 : 0;
         // Outliers that happen to land near their true place may count as inliers.
         QVERIFY2(wrong <= 2, qPrintable(QString::number(wrong)));
-        for (const cv::Point2f &corner : {cv::Point2f(0, 0), cv::Point2f(REF_W, 0), cv::Point2f(REF_W, REF_H), cv::Point2f(0, REF_H)})
+        for (const cv::Point2f &corner : {cv::Point2f(0, 0), cv::Point2f(REF_W, 0),
+                                          cv::Point2f(REF_W, REF_H), cv::Point2f(0, REF_H)})
             QVERIFY(cv::norm(apply(r.homography, corner) - apply(truth, corner)) < 2.0);
         // Same input, same answer.
         const HomographyRansac::Result again = HomographyRansac::fit(src, dst, 3.0, 1000);
@@ -201,7 +210,8 @@ private slots:
         }
         HomographyVerifier::Options options;
         options.minSpread = 0;
-        const HomographyVerifier::Result r = HomographyVerifier::verify(ref, frame, matches, options);
+        const HomographyVerifier::Result r =
+            HomographyVerifier::verify(ref, frame, matches, options);
         QVERIFY2(r.accepted, r.rejection);
         const cv::Point2f topLeft = apply(truth, cv::Point2f(0, 0));
         const double error = cv::norm(r.corners[0] - topLeft);
@@ -245,7 +255,8 @@ private slots:
         HomographyVerifier::Options options;
         HomographyVerifier::Result r = HomographyVerifier::verify(ref, frame, matches, options);
         QVERIFY(!r.accepted);
-        QCOMPARE(QByteArray(r.rejection), QByteArray("inliers bunched in a small part of the picture"));
+        QCOMPARE(QByteArray(r.rejection),
+                 QByteArray("inliers bunched in a small part of the picture"));
         matches.resize(8);
         r = HomographyVerifier::verify(ref, frame, matches, options);
         QVERIFY(!r.accepted);

@@ -36,8 +36,8 @@ SceneMaker::View view(double tilt, double axis, double roll, double coverage, do
     return v;
 }
 
-SceneMaker::Conditions conditions(quint32 seed, double gradient = 0, double blur = 0, double noise = 0,
-                                  int jpeg = 0, bool clutter = true)
+SceneMaker::Conditions conditions(quint32 seed, double gradient = 0, double blur = 0,
+                                  double noise = 0, int jpeg = 0, bool clutter = true)
 {
     SceneMaker::Conditions c;
     c.seed = seed;
@@ -65,8 +65,10 @@ struct Reports
 
     void watch(ImageRecognizer *r)
     {
-        QObject::connect(r, &ImageRecognizer::detected, r, [this](const QList<DetectedReference> &d) { detections << d; });
-        QObject::connect(r, &ImageRecognizer::detectionFailed, r, [this](ImageRecognizer::Failure f) { failures << f; });
+        QObject::connect(r, &ImageRecognizer::detected, r,
+                         [this](const QList<DetectedReference> &d) { detections << d; });
+        QObject::connect(r, &ImageRecognizer::detectionFailed, r,
+                         [this](ImageRecognizer::Failure f) { failures << f; });
     }
     void clear()
     {
@@ -206,12 +208,14 @@ private slots:
         const QImage frame = SceneMaker::frame(_pictures[0], view(0, 0, 0, 0.5), conditions(1));
 
         QVERIFY(!r->detect(frame));
-        QCOMPARE(reports.failures, QList<ImageRecognizer::Failure>{ImageRecognizer::Failure::NotInitialised});
+        QCOMPARE(reports.failures,
+                 QList<ImageRecognizer::Failure>{ImageRecognizer::Failure::NotInitialised});
 
         r->initialise(320, 240, 300, 150, 50);
         reports.clear();
         QVERIFY(!r->detect(frame));
-        QCOMPARE(reports.failures, QList<ImageRecognizer::Failure>{ImageRecognizer::Failure::NoReferences});
+        QCOMPARE(reports.failures,
+                 QList<ImageRecognizer::Failure>{ImageRecognizer::Failure::NoReferences});
 
         r->addReference(_files[0]);
         reports.clear();
@@ -219,8 +223,9 @@ private slots:
         QVERIFY(!r->detect(frame.scaled(640, 480)));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("frame of size"));
         QVERIFY(!r->detect(QImage()));
-        QCOMPARE(reports.failures, QList<ImageRecognizer::Failure>({ImageRecognizer::Failure::WrongFrame,
-                                                                     ImageRecognizer::Failure::WrongFrame}));
+        QCOMPARE(reports.failures,
+                 QList<ImageRecognizer::Failure>(
+                     {ImageRecognizer::Failure::WrongFrame, ImageRecognizer::Failure::WrongFrame}));
         reports.clear();
         QVERIFY(r->detect(frame));
         QCOMPARE(reports.detections.size(), 1);
@@ -254,7 +259,8 @@ private slots:
 
         Reports reports;
         reports.watch(r.get());
-        r->detect(SceneMaker::frame(_pictures[1], view(20, 30, 10, 0.45), conditions(7, 0.3, 0.6, 2, 80)));
+        r->detect(SceneMaker::frame(_pictures[1], view(20, 30, 10, 0.45),
+                                    conditions(7, 0.3, 0.6, 2, 80)));
         QCOMPARE(reports.detections.size(), 1);
         QCOMPARE(reports.detections.first().first().id, 1);
         r.reset();
@@ -272,22 +278,35 @@ private slots:
         QTest::newRow("frontal, half the frame") << 0 << view(0, 0, 0, 0.5) << conditions(11);
         QTest::newRow("tilted 40 degrees top away") << 1 << view(40, 0, 0, 0.45) << conditions(12);
         QTest::newRow("tilted 40 degrees sideways") << 2 << view(40, 90, 0, 0.45) << conditions(13);
-        QTest::newRow("tilted 40 on a diagonal, turned 25") << 3 << view(40, 45, 25, 0.4) << conditions(14);
-        QTest::newRow("turned -25, a quarter of the frame") << 4 << view(10, 120, -25, 0.25, 0.6, -0.5) << conditions(15);
-        QTest::newRow("a quarter of the frame, in a corner") << 5 << view(15, 200, 5, 0.25, -1, 1) << conditions(16);
+        QTest::newRow("tilted 40 on a diagonal, turned 25")
+            << 3 << view(40, 45, 25, 0.4) << conditions(14);
+        QTest::newRow("turned -25, a quarter of the frame")
+            << 4 << view(10, 120, -25, 0.25, 0.6, -0.5) << conditions(15);
+        QTest::newRow("a quarter of the frame, in a corner")
+            << 5 << view(15, 200, 5, 0.25, -1, 1) << conditions(16);
         QTest::newRow("filling 80 percent") << 6 << view(20, 300, 10, 0.8) << conditions(17);
-        QTest::newRow("light falling off across the print") << 7 << view(25, 60, -10, 0.4) << conditions(18, 0.8);
+        QTest::newRow("light falling off across the print")
+            << 7 << view(25, 60, -10, 0.4) << conditions(18, 0.8);
         QTest::newRow("soft focus") << 8 << view(15, 10, 5, 0.5) << conditions(19, 0, 1.6);
         QTest::newRow("sensor noise") << 9 << view(20, 160, -15, 0.4) << conditions(20, 0, 0.3, 6);
-        QTest::newRow("strong compression") << 10 << view(30, 250, 20, 0.4) << conditions(21, 0.2, 0, 2, 50);
-        QTest::newRow("everything at once") << 11 << view(35, 330, -20, 0.35, 0.3, 0.3) << conditions(22, 0.6, 1.2, 4, 60);
-        QTest::newRow("wider lens than modelled") << 12 << view(35, 20, 10, 0.4, 0, 0, 0.8) << conditions(23, 0.3, 0.5, 2, 75);
-        QTest::newRow("longer lens than modelled") << 13 << view(35, 110, -10, 0.4, 0, 0, 1.3) << conditions(24, 0.3, 0.5, 2, 75);
-        QTest::newRow("plain grey wall behind") << 14 << view(25, 75, 15, 0.3) << conditions(25, 0.4, 0.8, 3, 70, false);
-        QTest::newRow("pricing card on, tilted") << CARD_ON << view(35, 30, 15, 0.4) << conditions(26, 0.4, 0.8, 3, 70);
-        QTest::newRow("pricing card off, turned") << CARD_OFF << view(20, 200, -25, 0.35) << conditions(27, 0.4, 0.8, 3, 70);
-        QTest::newRow("pricing card on, small") << CARD_ON << view(10, 90, 5, 0.25) << conditions(28, 0.2, 0.5, 2, 80);
-        QTest::newRow("pricing card off, large") << CARD_OFF << view(30, 0, 5, 0.7) << conditions(29, 0.2, 0.5, 2, 80);
+        QTest::newRow("strong compression")
+            << 10 << view(30, 250, 20, 0.4) << conditions(21, 0.2, 0, 2, 50);
+        QTest::newRow("everything at once")
+            << 11 << view(35, 330, -20, 0.35, 0.3, 0.3) << conditions(22, 0.6, 1.2, 4, 60);
+        QTest::newRow("wider lens than modelled")
+            << 12 << view(35, 20, 10, 0.4, 0, 0, 0.8) << conditions(23, 0.3, 0.5, 2, 75);
+        QTest::newRow("longer lens than modelled")
+            << 13 << view(35, 110, -10, 0.4, 0, 0, 1.3) << conditions(24, 0.3, 0.5, 2, 75);
+        QTest::newRow("plain grey wall behind")
+            << 14 << view(25, 75, 15, 0.3) << conditions(25, 0.4, 0.8, 3, 70, false);
+        QTest::newRow("pricing card on, tilted")
+            << CARD_ON << view(35, 30, 15, 0.4) << conditions(26, 0.4, 0.8, 3, 70);
+        QTest::newRow("pricing card off, turned")
+            << CARD_OFF << view(20, 200, -25, 0.35) << conditions(27, 0.4, 0.8, 3, 70);
+        QTest::newRow("pricing card on, small")
+            << CARD_ON << view(10, 90, 5, 0.25) << conditions(28, 0.2, 0.5, 2, 80);
+        QTest::newRow("pricing card off, large")
+            << CARD_OFF << view(30, 0, 5, 0.7) << conditions(29, 0.2, 0.5, 2, 80);
     }
 
     void heldPrintsAreRecognised()
@@ -319,8 +338,10 @@ private slots:
     {
         QTest::addColumn<QImage>("frame");
         const auto held = [](const QImage &picture, quint32 seed) {
-            return SceneMaker::frame(picture, view(15 + seed % 20, seed * 37 % 360, int(seed % 40) - 20, 0.3 + (seed % 5) * 0.1),
-                                     conditions(seed, 0.4, 0.6, 3, 75));
+            return SceneMaker::frame(
+                picture,
+                view(15 + seed % 20, seed * 37 % 360, int(seed % 40) - 20, 0.3 + (seed % 5) * 0.1),
+                conditions(seed, 0.4, 0.6, 3, 75));
         };
         for (int i = 0; i < 6; ++i) {
             QTest::addRow("catalogue picture not learnt %d", i)
@@ -348,7 +369,8 @@ private slots:
         _recognizer->resetDetection();
         QVERIFY(!_recognizer->detect(frame));
         QVERIFY(_reports.detections.isEmpty());
-        QCOMPARE(_reports.failures, QList<ImageRecognizer::Failure>{ImageRecognizer::Failure::NotFound});
+        QCOMPARE(_reports.failures,
+                 QList<ImageRecognizer::Failure>{ImageRecognizer::Failure::NotFound});
     }
 
     void lookalikeCataloguePicturesAreNeverTakenForLearntOnes()
@@ -359,9 +381,10 @@ private slots:
         QStringList which;
         for (int i = 0; i < 40; ++i) {
             const quint32 seed = quint32(1000 + i);
-            const QImage frame = SceneMaker::frame(SceneMaker::playground(seed),
-                                                   view(i % 40, i * 47 % 360, i % 50 - 25, 0.25 + (i % 12) * 0.05),
-                                                   conditions(seed, (i % 5) * 0.2, (i % 4) * 0.5, i % 7, 50 + i));
+            const QImage frame =
+                SceneMaker::frame(SceneMaker::playground(seed),
+                                  view(i % 40, i * 47 % 360, i % 50 - 25, 0.25 + (i % 12) * 0.05),
+                                  conditions(seed, (i % 5) * 0.2, (i % 4) * 0.5, i % 7, 50 + i));
             const QList<int> ids = detectFresh(frame);
             if (!ids.isEmpty()) {
                 ++falseDetections;
@@ -377,8 +400,9 @@ private slots:
         // only, and detections of the other card must not come along.
         for (int i = 0; i < 6; ++i) {
             for (int card : {CARD_ON, CARD_OFF}) {
-                const QImage frame = SceneMaker::frame(_pictures[card], view(i * 7, i * 60, i * 8 - 20, 0.3 + i * 0.08),
-                                                       conditions(quint32(70 + i), 0.5, 0.7, 3, 70));
+                const QImage frame = SceneMaker::frame(
+                    _pictures[card], view(i * 7, i * 60, i * 8 - 20, 0.3 + i * 0.08),
+                    conditions(quint32(70 + i), 0.5, 0.7, 3, 70));
                 const QList<int> ids = detectFresh(frame);
                 QCOMPARE(ids, QList<int>{card});
             }
@@ -426,7 +450,8 @@ private slots:
         // The print taken away: nothing, and nothing is followed any more.
         _reports.clear();
         QVERIFY(!_recognizer->detect(SceneMaker::emptyFrame(c)));
-        QCOMPARE(_reports.failures, QList<ImageRecognizer::Failure>{ImageRecognizer::Failure::NotFound});
+        QCOMPARE(_reports.failures,
+                 QList<ImageRecognizer::Failure>{ImageRecognizer::Failure::NotFound});
         QVERIFY(!_recognizer->isTracking());
     }
 
@@ -465,9 +490,11 @@ private slots:
     {
         QList<QImage> frames;
         for (int i = 0; i < 5; ++i)
-            frames << SceneMaker::frame(_pictures[i * 3], view(10 + i * 6, i * 70, i * 5 - 10, 0.3 + i * 0.1),
+            frames << SceneMaker::frame(_pictures[i * 3],
+                                        view(10 + i * 6, i * 70, i * 5 - 10, 0.3 + i * 0.1),
                                         conditions(quint32(100 + i), 0.3, 0.5, 2, 80));
-        frames << SceneMaker::frame(SceneMaker::playground(777), view(20, 10, 0, 0.5), conditions(105));
+        frames << SceneMaker::frame(SceneMaker::playground(777), view(20, 10, 0, 0.5),
+                                    conditions(105));
         QList<QList<int>> hashed;
         for (const QImage &f : std::as_const(frames))
             hashed << detectFresh(f);
@@ -492,7 +519,8 @@ private slots:
     void framesOfAnyPixelFormatAreAccepted()
     {
         QFETCH(int, format);
-        const QImage frame = SceneMaker::frame(_pictures[4], view(15, 45, 5, 0.45), conditions(110, 0.2, 0.4, 2, 85));
+        const QImage frame = SceneMaker::frame(_pictures[4], view(15, 45, 5, 0.45),
+                                               conditions(110, 0.2, 0.4, 2, 85));
         QCOMPARE(detectFresh(frame.convertToFormat(QImage::Format(format))), QList<int>{4});
     }
 

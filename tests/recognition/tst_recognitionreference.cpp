@@ -80,7 +80,8 @@ private slots:
         QCOMPARE(tw, 48);
         QCOMPARE(th, 36);
         QCOMPARE(_file.size(), qsizetype(16 + 56 * n + tw * th + 4));
-        QCOMPARE(qFromLittleEndian<quint32>(p + _file.size() - 4), standardCrc32(_file.left(_file.size() - 4)));
+        QCOMPARE(qFromLittleEndian<quint32>(p + _file.size() - 4),
+                 standardCrc32(_file.left(_file.size() - 4)));
         // Strongest first.
         float last = INFINITY;
         for (int i = 0; i < n; ++i) {
@@ -131,7 +132,8 @@ private slots:
         none[13] = char(36);
         QTest::newRow("no points") << resigned(none) << "out of range";
         QByteArray count = f;
-        qToLittleEndian<quint16>(quint16(qFromLittleEndian<quint16>(f.constData() + 6) + 1), count.data() + 6);
+        qToLittleEndian<quint16>(quint16(qFromLittleEndian<quint16>(f.constData() + 6) + 1),
+                                 count.data() + 6);
         QTest::newRow("count larger than the points") << resigned(count) << "length";
         QByteArray thumb = f;
         thumb[12] = char(4);
@@ -233,7 +235,8 @@ private slots:
         QVERIFY2(error.contains("too little detail"), qPrintable(error));
         QVERIFY(!QFile::exists(dir.filePath("flat.ref")));
 
-        QVERIFY(!RecognitionReference::writeFile(picture, dir.filePath("no/such/folder/x.ref"), &error));
+        QVERIFY(!RecognitionReference::writeFile(picture, dir.filePath("no/such/folder/x.ref"),
+                                                 &error));
         QVERIFY2(error.contains("cannot write"), qPrintable(error));
     }
 };

@@ -87,10 +87,15 @@ private slots:
         broken.close();
 
         // Frames: the camera's 640 x 480 picture, an already scaled frame, a 16:9 photo.
-        QImage frame = SceneMaker::frame(SceneMaker::playground(1), heldView(25, 10, 0.45), officeLight(1));
-        QVERIFY(frame.scaled(640, 480, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(path("frame-1.jpg"), "JPG", 90));
-        QVERIFY(SceneMaker::frame(SceneMaker::playground(2), heldView(15, -20, 0.35), officeLight(2)).save(path("frame-2.png")));
-        const QImage card = SceneMaker::frame(SceneMaker::pricingCard(true), heldView(20, 5, 0.4), officeLight(3));
+        QImage frame =
+            SceneMaker::frame(SceneMaker::playground(1), heldView(25, 10, 0.45), officeLight(1));
+        QVERIFY(frame.scaled(640, 480, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                    .save(path("frame-1.jpg"), "JPG", 90));
+        QVERIFY(
+            SceneMaker::frame(SceneMaker::playground(2), heldView(15, -20, 0.35), officeLight(2))
+                .save(path("frame-2.png")));
+        const QImage card =
+            SceneMaker::frame(SceneMaker::pricingCard(true), heldView(20, 5, 0.4), officeLight(3));
         QImage wide(427, 240, QImage::Format_RGB32);
         wide.fill(Qt::darkGray);
         {
@@ -98,19 +103,21 @@ private slots:
             p.drawImage(53, 0, card);
         }
         QVERIFY(wide.save(path("frame-card-wide.png")));
-        QVERIFY(SceneMaker::frame(SceneMaker::playground(300), heldView(20, 0, 0.5), officeLight(4)).save(path("frame-other.png")));
+        QVERIFY(SceneMaker::frame(SceneMaker::playground(300), heldView(20, 0, 0.5), officeLight(4))
+                    .save(path("frame-other.png")));
     }
 
     void eachFrameGetsItsReferenceOrNone()
     {
-        const Run r = run({"--refs", _refs, path("frame-1.jpg"), path("frame-2.png"), path("frame-card-wide.png"),
-                           path("frame-other.png")});
+        const Run r = run({"--refs", _refs, path("frame-1.jpg"), path("frame-2.png"),
+                           path("frame-card-wide.png"), path("frame-other.png")});
         QCOMPARE(r.status, 0);
         const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 4);
         const QRegularExpression line(QStringLiteral("^(.+): (.+) (\\d+\\.\\d) ms$"));
         const QStringList expected = {"design-1.crvr", "design-2", "pricing-on.png", "none"};
-        const QStringList frames = {"frame-1.jpg", "frame-2.png", "frame-card-wide.png", "frame-other.png"};
+        const QStringList frames = {"frame-1.jpg", "frame-2.png", "frame-card-wide.png",
+                                    "frame-other.png"};
         for (int i = 0; i < lines.size(); ++i) {
             const QRegularExpressionMatch m = line.match(lines[i]);
             QVERIFY2(m.hasMatch(), qPrintable(lines[i]));
@@ -136,9 +143,12 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("nothing") << QStringList() << "usage:";
         QTest::newRow("no frames") << QStringList({"--refs", "x"}) << "usage:";
-        QTest::newRow("no folder after --refs") << QStringList({"frame.png", "--refs"}) << "--refs needs a folder";
-        QTest::newRow("unknown option") << QStringList({"--fast", "--refs", "x", "f.png"}) << "unknown option --fast";
-        QTest::newRow("missing folder") << QStringList({"--refs", "/no/such/folder", "f.png"}) << "no such folder";
+        QTest::newRow("no folder after --refs")
+            << QStringList({"frame.png", "--refs"}) << "--refs needs a folder";
+        QTest::newRow("unknown option")
+            << QStringList({"--fast", "--refs", "x", "f.png"}) << "unknown option --fast";
+        QTest::newRow("missing folder")
+            << QStringList({"--refs", "/no/such/folder", "f.png"}) << "no such folder";
     }
 
     void usageErrors()
