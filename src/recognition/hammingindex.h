@@ -19,6 +19,10 @@
 //
 // Exhaustive (hashing disabled): every stored descriptor is measured; exact.
 //
+// Each table keeps its own copy of the descriptors, bucket by bucket, so that a query
+// reads each bucket in one sweep: 150 references of 300 points take about 17 MB with 12
+// tables, and a frame's 300 queries measure about 450,000 of them (2 ms on one core).
+//
 // Descriptors are added in groups (one per reference); the tables are rebuilt on the
 // first query after a change, in one counting-sort pass.
 class HammingIndex
