@@ -176,7 +176,11 @@ std::optional<SheetPlan> SheetPlan::fromLines(const QString &table, const CsvLin
     qsizetype textSize = 0;
     for (qsizetype l = 2; l < lines.size(); ++l)
         textSize += lines.line(l).size();
-    plan.text.reserve(textSize);
+    // Texts only lose characters (quotes), and every cell is read once: the lines' bytes
+    // bound their total, so the buffer is sized once and cut to what was written.
+    plan.text.resize(textSize);
+    char *const buffer = plan.text.data();
+    qsizetype used = 0;
     plan.values.reserve(size_t(lines.size()) * size_t(plan.columns.size()));
     plan.rowLines.reserve(lines.size());
     std::vector<int> starts;
@@ -187,7 +191,7 @@ std::optional<SheetPlan> SheetPlan::fromLines(const QString &table, const CsvLin
         const int lineNumber = int(l) + 1;
         splitCells(utf8, starts);
         const int cellCount = int(starts.size()) - 1;
-        const qsizetype textMark = plan.text.size();
+        const qsizetype textMark = used;
         const size_t valuesMark = plan.values.size();
         bool rejected = false;
         for (const Column &column : std::as_const(plan.columns)) {
@@ -198,16 +202,14 @@ std::optional<SheetPlan> SheetPlan::fromLines(const QString &table, const CsvLin
                 end = utf8.constData() + starts[column.position + 1] - 1;
             }
             if (!column.integer) {
-                const qsizetype at = plan.text.size();
-                plan.text.resize(at + (end - begin));
-                char *const first = plan.text.data() + at;
-                char *out = first;
+                const qsizetype at = used;
+                char *out = buffer + at;
                 for (const char *c = begin; c < end; ++c) {
                     if (*c != '"')
                         *out++ = *c == '^' ? ',' : *c;
                 }
-                plan.text.resize(at + (out - first));
-                plan.values.push_back(Value{Value::Text, int(out - first), at, 0, 0.0});
+                used = out - buffer;
+                plan.values.push_back(Value{Value::Text, int(used - at), at, 0, 0.0});
                 continue;
             }
             const std::optional<Value> number = parseNumber(begin, end);
@@ -228,12 +230,13 @@ std::optional<SheetPlan> SheetPlan::fromLines(const QString &table, const CsvLin
             plan.values.push_back(*number);
         }
         if (rejected) {
-            plan.text.truncate(textMark);
+            used = textMark;
             plan.values.resize(valuesMark);
             continue;
         }
         plan.rowLines.append(lineNumber);
     }
+    plan.text.truncate(used);
     return plan;
 }
 
