@@ -4,6 +4,7 @@
 #include "benchtree.h"
 #include "loadrun.h"
 #include "nginxprocess.h"
+#include "server/contentserverprocess.h"
 
 #include <httplib.h>
 
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -28,39 +28,12 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-class ServerProcess
-{
-public:
-    ~ServerProcess()
-    {
-        _process.terminate();
-        _process.waitForFinished(5000);
-    }
-    bool start(const QString &binary, const QString &root)
-    {
-        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        _process.start(binary, {"--root", root, "--port", "0", "--quiet"});
-        if (!_process.waitForStarted(5000))
-            return false;
-        while (!_process.canReadLine()) {
-            if (!_process.waitForReadyRead(5000))
-                return false;
-        }
-        _port = QString::fromUtf8(_process.readLine()).trimmed().section(':', -1).toInt();
-        return _port > 0;
-    }
-    int port() const { return _port; }
-
-private:
-    QProcess _process;
-    int _port = 0;
-};
-
 QByteArray compareForm(const QJsonObject &values)
 {
-    const QJsonObject data{{"action", "compare"},
-                           {"basepath", "/app/2014/"},
-                           {"values", QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact))}};
+    const QJsonObject data{
+        {"action", "compare"},
+        {"basepath", "/app/2014/"},
+        {"values", QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact))}};
     return "data=" + QUrl::toPercentEncoding(
                          QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact)));
 }
@@ -121,7 +94,8 @@ Latency timeCompare(int port, const std::string &form, int rounds)
     std::vector<double> ms;
     for (int i = 0; i < rounds + 1; ++i) {
         const auto t0 = Clock::now();
-        auto result = client.Post("/compareFilesController.php", form, "application/x-www-form-urlencoded");
+        auto result =
+            client.Post("/compareFilesController.php", form, "application/x-www-form-urlencoded");
         const double t = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         if (!result || result->status != 200) {
             ++out.errors;
@@ -143,7 +117,8 @@ std::string postReply(int port, const std::string &form)
 {
     httplib::Client client("127.0.0.1", port);
     client.set_read_timeout(60);
-    auto result = client.Post("/compareFilesController.php", form, "application/x-www-form-urlencoded");
+    auto result =
+        client.Post("/compareFilesController.php", form, "application/x-www-form-urlencoded");
     return result && result->status == 200 ? result->body : std::string();
 }
 
@@ -166,9 +141,10 @@ double fetchTreeOnce(int port, const std::vector<LoadRequest> &files, int &error
 
 void printLoad(const char *who, const LoadFigures &f)
 {
-    std::printf("  %-9s %9.0f req/s %8.1f MB/s  p50 %7.2f ms  p99 %7.2f ms  max %8.2f ms  errors %llu\n",
-                who, f.requestsPerSecond(), f.megabytesPerSecond(), f.p50Ms, f.p99Ms, f.maxMs,
-                static_cast<unsigned long long>(f.errors));
+    std::printf(
+        "  %-9s %9.0f req/s %8.1f MB/s  p50 %7.2f ms  p99 %7.2f ms  max %8.2f ms  errors %llu\n",
+        who, f.requestsPerSecond(), f.megabytesPerSecond(), f.p50Ms, f.p99Ms, f.maxMs,
+        static_cast<unsigned long long>(f.errors));
 }
 
 } // namespace
@@ -176,10 +152,8 @@ void printLoad(const char *who, const LoadFigures &f)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString binaryDir = qEnvironmentVariable("CORVELLA_BINARY_DIR");
-    if (binaryDir.isEmpty())
-        binaryDir = QCoreApplication::applicationDirPath() + "/../..";
-    const QString serverBinary = binaryDir + "/tools/server/corvella-content-server";
+    const QString serverBinary = ContentServerProcess::binaryPath();
+    const QString binaryDir = QDir::cleanPath(QFileInfo(serverBinary).absolutePath() + "/../..");
     if (!QFileInfo(serverBinary).isExecutable()) {
         std::fprintf(stderr, "no server binary at %s\n", qPrintable(serverBinary));
         return 1;
@@ -193,21 +167,24 @@ int main(int argc, char **argv)
 
     // --- GET throughput of the sample tree
     const BenchTree sample = BenchTree::sampleOrGenerated(binaryDir + "/appdir", scratch.path());
-    std::printf("sample tree: %lld files, %.1f MB (%s)\n", static_cast<long long>(sample.files.size()),
-                sample.bytes / 1e6, sample.generated ? "generated for this run" : qPrintable(sample.root));
+    std::printf("sample tree: %lld files, %.1f MB (%s)\n",
+                static_cast<long long>(sample.files.size()), sample.bytes / 1e6,
+                sample.generated ? "generated for this run" : qPrintable(sample.root));
     std::vector<LoadRequest> files;
     for (const QString &path : sample.files)
         files.push_back({path.toStdString(), {}, quint64(QFileInfo(sample.root + path).size())});
 
-    const std::string sampleForm = compareForm(inventoryOf(sample, "2099-01-01 00:00:00")).toStdString();
-    ServerProcess ours;
-    if (!ours.start(serverBinary, sample.root)) {
+    const std::string sampleForm =
+        compareForm(inventoryOf(sample, "2099-01-01 00:00:00")).toStdString();
+    ContentServerProcess ours;
+    if (!ours.start(sample.root, {"--quiet"})) {
         std::fprintf(stderr, "cannot start the content server\n");
         return 1;
     }
     const std::string sampleReply = postReply(ours.port(), sampleForm);
     NginxProcess nginx;
-    if (!nginx.start(nginxRoot(scratch.path(), "nginx-sample", sample.root, QByteArray::fromStdString(sampleReply)),
+    if (!nginx.start(nginxRoot(scratch.path(), "nginx-sample", sample.root,
+                               QByteArray::fromStdString(sampleReply)),
                      scratch.path() + "/n1", cores)) {
         std::fprintf(stderr, "cannot start nginx\n");
         return 1;
@@ -217,7 +194,8 @@ int main(int argc, char **argv)
     const auto pickFile = [&](int c, std::uint64_t n) -> const LoadRequest & {
         return files[(std::size_t(c) * 7919 + n) % files.size()];
     };
-    std::printf("\nGET throughput, %d clients for 5 s, every file of the tree in turn\n", throughputClients);
+    std::printf("\nGET throughput, %d clients for 5 s, every file of the tree in turn\n",
+                throughputClients);
     const LoadFigures getOurs = runLoad(ours.port(), throughputClients, 5000ms, pickFile);
     const LoadFigures getNginx = runLoad(nginx.port(), throughputClients, 5000ms, pickFile);
     printLoad("corvella", getOurs);
@@ -231,14 +209,15 @@ int main(int argc, char **argv)
         treeOurs = std::min(treeOurs, fetchTreeOnce(ours.port(), files, treeErrors));
         treeNginx = std::min(treeNginx, fetchTreeOnce(nginx.port(), files, treeErrors));
     }
-    std::printf("\nWhole tree by one client (best of 3): corvella %.3f s, nginx %.3f s, ratio %.2f, errors %d\n",
+    std::printf("\nWhole tree by one client (best of 3): corvella %.3f s, nginx %.3f s, ratio "
+                "%.2f, errors %d\n",
                 treeOurs, treeNginx, treeOurs / treeNginx, treeErrors);
 
     // --- Comparison with a 20,000-file inventory
     const QDateTime modified(QDate(2020, 5, 1), QTime(10, 0, 30));
     const BenchTree many = BenchTree::manySmallFiles(scratch.path(), 200, 100, modified);
-    ServerProcess oursMany;
-    if (!oursMany.start(serverBinary, many.root)) {
+    ContentServerProcess oursMany;
+    if (!oursMany.start(many.root, {"--quiet"})) {
         std::fprintf(stderr, "cannot start the content server\n");
         return 1;
     }
@@ -258,22 +237,26 @@ int main(int argc, char **argv)
     }
     std::printf("\nComparison, inventory of %lld files (%d rounds after one warm-up, one client)\n",
                 static_cast<long long>(many.files.size()), 30);
-    for (const auto &[label, values] : {std::pair{"up to date", upToDate}, std::pair{"10% changed", changed}}) {
+    for (const auto &[label, values] :
+         {std::pair{"up to date", upToDate}, std::pair{"10% changed", changed}}) {
         const std::string form = compareForm(values).toStdString();
         const Latency mine = timeCompare(oursMany.port(), form, 30);
         const std::string reply = postReply(oursMany.port(), form);
         NginxProcess staticReply;
-        if (!staticReply.start(nginxRoot(scratch.path(), QString("nginx-%1").arg(label).replace(' ', '-').remove('%'),
-                                         many.root, QByteArray::fromStdString(reply)),
-                               scratch.path() + "/n-" + QString(label).replace(' ', '-').remove('%'), 1)) {
+        if (!staticReply.start(
+                nginxRoot(scratch.path(),
+                          QString("nginx-%1").arg(label).replace(' ', '-').remove('%'), many.root,
+                          QByteArray::fromStdString(reply)),
+                scratch.path() + "/n-" + QString(label).replace(' ', '-').remove('%'), 1)) {
             std::fprintf(stderr, "cannot start nginx\n");
             return 1;
         }
         const Latency base = timeCompare(staticReply.port(), form, 30);
-        std::printf("  %-12s request %.2f MB, reply %.2f MB: corvella median %.2f ms p99 %.2f ms | "
-                    "nginx (same POST, precomputed reply) median %.2f ms | ratio %.2f | errors %d\n",
-                    label, form.size() / 1e6, mine.replyBytes / 1e6, mine.median, mine.p99, base.median,
-                    mine.median / std::max(1e-9, base.median), mine.errors + base.errors);
+        std::printf(
+            "  %-12s request %.2f MB, reply %.2f MB: corvella median %.2f ms p99 %.2f ms | "
+            "nginx (same POST, precomputed reply) median %.2f ms | ratio %.2f | errors %d\n",
+            label, form.size() / 1e6, mine.replyBytes / 1e6, mine.median, mine.p99, base.median,
+            mine.median / std::max(1e-9, base.median), mine.errors + base.errors);
     }
 
     // --- Load run: 200 clients for 10 s, the mix of a fleet of devices
@@ -290,7 +273,8 @@ int main(int argc, char **argv)
         return files[(std::size_t(c) * 7919 + n) % files.size()];
     };
     constexpr int loadClients = 200;
-    std::printf("\nLoad run: %d concurrent clients for 10 s on 127.0.0.1 (85%% files, 10%% metadata, 5%% comparisons)\n",
+    std::printf("\nLoad run: %d concurrent clients for 10 s on 127.0.0.1 (85%% files, 10%% "
+                "metadata, 5%% comparisons)\n",
                 loadClients);
     const LoadFigures loadOurs = runLoad(ours.port(), loadClients, 10000ms, pickMix);
     printLoad("corvella", loadOurs);

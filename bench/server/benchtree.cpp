@@ -57,7 +57,8 @@ BenchTree BenchTree::sampleOrGenerated(const QString &sampleRoot, const QString 
     for (int design = 0; design < 40; ++design) {
         const QString folder = content + QString("design%1/").arg(design, 3, 10, QChar('0'));
         for (int i = 0; i < 5; ++i)
-            writeFile(folder + QString("photo%1.jpg").arg(i), random.bounded(30000, 300000), random);
+            writeFile(folder + QString("photo%1.jpg").arg(i), random.bounded(30000, 300000),
+                      random);
         for (int i = 0; i < 2; ++i)
             writeFile(folder + QString("thumb%1.jpg").arg(i), random.bounded(2000, 10000), random);
         if (design % 3 == 0)

@@ -51,7 +51,8 @@ LoadFigures runLoad(int port, int clients, std::chrono::milliseconds duration,
                     if (result)
                         received = result->body.size();
                 }
-                mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                mine.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
                 if (!ok || (request.expectedBytes && received != request.expectedBytes))
                     ++errors;
                 bytes += received;

@@ -24,6 +24,7 @@ struct LoadFigures
     double megabytesPerSecond() const { return seconds > 0 ? bytes / seconds / 1e6 : 0; }
 };
 
+// One request of a load run and the body length its reply must have.
 struct LoadRequest
 {
     std::string path;

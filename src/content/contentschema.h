@@ -113,6 +113,7 @@ inline const QString SECTION_FEATURED = QStringLiteral("Featured Designs");
 inline const QString SECTION_5_12_YEARS = QStringLiteral("5-12 Years");
 inline const QString SECTION_2_5_YEARS = QStringLiteral("2-5 Years");
 inline const QString SECTION_6_23_MONTHS = QStringLiteral("6-23 Months");
+// A section of the explore and videos lists: its title and the age code it lists.
 struct Section
 {
     QString title;

@@ -1,22 +1,26 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTest>
 
-// The real corvella-content-server, started on 127.0.0.1 with a free port for one test.
-// Header-only so that every test folder can use it.
+// The real corvella-content-server, started on 127.0.0.1 with a free port for one test
+// or benchmark. Header-only so that every test folder and the benchmarks can use it.
 class ContentServerProcess
 {
 public:
     ~ContentServerProcess() { stop(); }
 
+    // In the build tree: CORVELLA_BINARY_DIR, else two folders above this program
+    // (build/tests/FOLDER/ or build/bench/FOLDER/).
     static QString binaryPath()
     {
-        return qEnvironmentVariable("CORVELLA_BINARY_DIR") +
-               QStringLiteral("/tools/server/corvella-content-server");
+        const QString build =
+            qEnvironmentVariable("CORVELLA_BINARY_DIR",
+                                 QCoreApplication::applicationDirPath() + QStringLiteral("/../.."));
+        return build + QStringLiteral("/tools/server/corvella-content-server");
     }
 
     // Starts the server on root (the folder holding app/2014/) and waits for its first
