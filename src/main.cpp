@@ -55,11 +55,6 @@ int main(int argc, char *argv[])
     Timings::setEnabled(parser.isSet(timings));
 
     Settings &settings = Settings::current();
-    if (parser.isSet(android)) {
-        settings.manufacturer = QStringLiteral("Android");
-        // Android keeps copies handed to other apps in the shared documents folder.
-        settings.documentsDir = QDir(settings.storageDir).filePath(QStringLiteral("Documents"));
-    }
     for (const QString &assignment : parser.values(setting)) {
         const int eq = assignment.indexOf(QLatin1Char('='));
         if (eq <= 0 || !settings.assign(assignment.left(eq), assignment.mid(eq + 1)))
@@ -73,6 +68,12 @@ int main(int argc, char *argv[])
         settings.documentsDir = QDir(parser.value(documentsDir)).absolutePath();
     if (parser.isSet(server))
         settings.assign(QStringLiteral("serverUrl"), parser.value(server));
+    if (parser.isSet(android)) {
+        settings.manufacturer = QStringLiteral("Android");
+        // Android keeps copies handed to other apps in the shared documents folder.
+        if (!parser.isSet(documentsDir))
+            settings.documentsDir = QDir(settings.storageDir).filePath(QStringLiteral("Documents"));
+    }
 
     const QStringList wh = parser.value(screen).split(QLatin1Char('x'));
     const QSize size(wh.value(0).toInt(), wh.size() == 2 ? wh.value(1).toInt() : 0);

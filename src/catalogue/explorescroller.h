@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content/contentschema.h"
 #include "platform/displayobject.h"
 
 #include <QList>
@@ -39,10 +40,8 @@ public:
     static constexpr int BOX_X = 57;
     static constexpr int BOX_Y = 10;
     static constexpr int PANE_WIDTH = 940;
-    static inline const QString EXPLORE_QUERY = QStringLiteral(
-        "SELECT cs.*, m.thumbnail_url,m.url FROM case_studies AS cs JOIN media as m ON "
-        "cs.design_id = m.linked_design_id WHERE m.media_type LIKE 'Default' ORDER BY "
-        "cs.design_title");
+    static inline const QString EXPLORE_QUERY =
+        ContentSchema::CASE_STUDY_ROWS_SELECT + QStringLiteral(" ORDER BY case_studies.design_title");
     static inline const QString PAGING_KEY = QStringLiteral("caseStudiesSwipeGroupAll");
 
     explicit ExploreScroller(SwipeSlider *slider, QGraphicsItem *parent = nullptr);
