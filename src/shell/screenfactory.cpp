@@ -15,6 +15,11 @@ void ScreenFactory::registerCreator(Kind kind, Creator creator)
     creators().insert(kind, std::move(creator));
 }
 
+bool ScreenFactory::has(Kind kind)
+{
+    return creators().contains(kind);
+}
+
 DisplayObject *ScreenFactory::create(Kind kind)
 {
     const auto it = creators().constFind(kind);

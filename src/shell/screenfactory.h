@@ -15,6 +15,7 @@ public:
     using Creator = std::function<DisplayObject *()>;
 
     static void registerCreator(Kind kind, Creator creator);
+    static bool has(Kind kind);
     // A new screen of the kind, or nullptr when none is registered.
     static DisplayObject *create(Kind kind);
     static void clear();

@@ -7,6 +7,7 @@
 #include "shell/datastore.h"
 #include "shell/logging.h"
 #include "shell/navmanager.h"
+#include "shell/screenfactory.h"
 #include "shell/sidebarbutton.h"
 #include "shell/sidepanel.h"
 
@@ -39,6 +40,12 @@ SideBarNav::SideBarNav(QGraphicsItem *parent) : DisplayObject(parent)
         addButton(QStringLiteral("back_btn"), QStringLiteral("shell/back.svg"), tr("Back"),
                   Constants::DESIGN_HEIGHT - 14 - SidebarButton::HEIGHT);
     back->setLookImmediately(SidebarButton::Look::Removed);
+
+    // A section whose screen this build does not have shows no button for it.
+    if (!ScreenFactory::has(ScreenFactory::Kind::Search))
+        button(QStringLiteral("search_btn"))->setLookImmediately(SidebarButton::Look::Removed);
+    if (!ScreenFactory::has(ScreenFactory::Kind::Videos))
+        button(QStringLiteral("videos_btn"))->setLookImmediately(SidebarButton::Look::Removed);
 
     connect(NavManager::STATE_MACHINE(), &StateMachine::transitionComplete, this,
             &SideBarNav::handleNavStateChange);

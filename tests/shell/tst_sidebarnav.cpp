@@ -31,6 +31,19 @@ private slots:
     }
     void cleanup() { endCase(); }
 
+    void sectionsWithoutAScreenShowNoButton()
+    {
+        endCase();
+        beginCase();
+        ScreenFactory::clear();
+        startDrawer();
+        for (const char *name : {"search_btn", "videos_btn"}) {
+            QCOMPARE(button(name)->look(), SidebarButton::Look::Removed);
+            QVERIFY(!button(name)->isVisible());
+        }
+        QVERIFY(button("home_btn")->isVisible());
+    }
+
     void startUpMarksExplore()
     {
         QCOMPARE(whiteButtons(), QStringList{"explore_btn"});

@@ -112,6 +112,9 @@ protected:
         DataStore::clear();
         NavManager::reset();
         ScreenFactory::clear();
+        // Every section has a screen, as in the full application.
+        ScreenFactory::registerCreator(ScreenFactory::Kind::Search, [] { return new DisplayObject; });
+        ScreenFactory::registerCreator(ScreenFactory::Kind::Videos, [] { return new DisplayObject; });
         Settings::current() = Settings::defaults();
         SystemServices::instance()->clearOpened();
         _explore = new FakeExplore;
