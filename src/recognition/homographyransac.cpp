@@ -34,10 +34,13 @@ bool orientationKept(const cv::Point2f s[4], const cv::Point2f d[4])
     return true;
 }
 
-int iterationsFor(int inliers, int total, double confidence, int maxIterations)
+// Samples needed to draw, with the given confidence, one of sampleSize inliers only.
+int iterationsFor(int inliers, int total, int sampleSize, double confidence, int maxIterations)
 {
     const double w = double(inliers) / total;
-    const double p = w * w * w * w;
+    double p = w;
+    for (int k = 1; k < sampleSize; ++k)
+        p *= w;
     if (p >= 1.0)
         return 0;
     if (p <= 1e-12)
@@ -251,24 +254,25 @@ bool affineRefit(const std::vector<cv::Point2f> &src, const std::vector<cv::Poin
     return true;
 }
 
-} // namespace
-
-HomographyRansac::Result HomographyRansac::fitAffine(const std::vector<cv::Point2f> &src,
-                                                     const std::vector<cv::Point2f> &dst,
-                                                     double threshold, int maxIterations,
-                                                     double confidence)
+// The hypothesise-and-score loop shared by both models: hypotheses from samples of Size
+// distinct correspondences (solve may reject a sample), adaptive stopping, then up to
+// three least-squares refits through the inliers while they hold or gather more.
+template <int Size, typename Solve, typename Refit>
+HomographyRansac::Result
+ransac(const std::vector<cv::Point2f> &src, const std::vector<cv::Point2f> &dst, double threshold,
+       int maxIterations, double confidence, std::uint64_t seed, Solve solve, Refit refitInliers)
 {
-    Result result;
+    HomographyRansac::Result result;
     const int n = int(src.size());
-    if (n < 3 || dst.size() != src.size())
+    if (n < Size || dst.size() != src.size())
         return result;
-    SampleGenerator rng{0xA5A5A5A55A5A5A5Aull ^ std::uint64_t(n)};
+    SampleGenerator rng{seed ^ std::uint64_t(n)};
     std::vector<std::uint8_t> mask;
     int best = 0;
     int needed = maxIterations;
     for (int it = 0; it < needed && it < maxIterations; ++it) {
-        int pick[3];
-        for (int k = 0; k < 3; ++k) {
+        int pick[Size];
+        for (int k = 0; k < Size; ++k) {
             bool repeat;
             do {
                 pick[k] = int(rng.below(std::uint32_t(n)));
@@ -277,34 +281,34 @@ HomographyRansac::Result HomographyRansac::fitAffine(const std::vector<cv::Point
                     repeat |= pick[j] == pick[k];
             } while (repeat);
         }
-        const cv::Point2f s[3] = {src[size_t(pick[0])], src[size_t(pick[1])], src[size_t(pick[2])]};
-        const cv::Point2f d[3] = {dst[size_t(pick[0])], dst[size_t(pick[1])], dst[size_t(pick[2])]};
+        cv::Point2f s[Size];
+        cv::Point2f d[Size];
+        for (int k = 0; k < Size; ++k) {
+            s[k] = src[size_t(pick[k])];
+            d[k] = dst[size_t(pick[k])];
+        }
         cv::Matx33d h;
-        if (!affineFromThree(s, d, h))
+        if (!solve(s, d, h))
             continue;
-        const int count = score(h, src, dst, threshold, mask);
+        const int count = HomographyRansac::score(h, src, dst, threshold, mask);
         if (count > best) {
             best = count;
             result.homography = h;
             result.inlierMask = mask;
-            const double w = double(best) / n;
-            const double p = w * w * w;
-            needed =
-                p >= 1.0
-                    ? 0
-                    : int(std::min<double>(maxIterations, std::ceil(std::log(1.0 - confidence) /
-                                                                    std::log(1.0 - p))));
+            needed = iterationsFor(best, n, Size, confidence, maxIterations);
         }
     }
-    if (best < 3)
+    if (best < Size)
         return result;
     result.found = true;
     result.inliers = best;
+    // The sample's model fits its sample exactly and the rest roughly; a refit through
+    // all its inliers usually gathers a few more, and is a better start for tracking.
     for (int round = 0; round < 3; ++round) {
         cv::Matx33d h;
-        if (!affineRefit(src, dst, result.inlierMask, h))
+        if (!refitInliers(src, dst, result.inlierMask, h))
             break;
-        const int count = score(h, src, dst, threshold, mask);
+        const int count = HomographyRansac::score(h, src, dst, threshold, mask);
         if (count < result.inliers)
             break;
         const bool grew = count > result.inliers;
@@ -317,66 +321,26 @@ HomographyRansac::Result HomographyRansac::fitAffine(const std::vector<cv::Point
     return result;
 }
 
+} // namespace
+
+HomographyRansac::Result HomographyRansac::fitAffine(const std::vector<cv::Point2f> &src,
+                                                     const std::vector<cv::Point2f> &dst,
+                                                     double threshold, int maxIterations,
+                                                     double confidence)
+{
+    return ransac<3>(src, dst, threshold, maxIterations, confidence, 0xA5A5A5A55A5A5A5Aull,
+                     affineFromThree, affineRefit);
+}
+
 HomographyRansac::Result HomographyRansac::fit(const std::vector<cv::Point2f> &src,
                                                const std::vector<cv::Point2f> &dst,
                                                double threshold, int maxIterations,
                                                double confidence)
 {
-    Result result;
-    const int n = int(src.size());
-    if (n < 4 || dst.size() != src.size())
-        return result;
-    SampleGenerator rng{0x9E3779B97F4A7C15ull ^ std::uint64_t(n)};
-    std::vector<std::uint8_t> mask;
-    int best = 0;
-    int needed = maxIterations;
-    for (int it = 0; it < needed && it < maxIterations; ++it) {
-        int pick[4];
-        for (int k = 0; k < 4; ++k) {
-            bool repeat;
-            do {
-                pick[k] = int(rng.below(std::uint32_t(n)));
-                repeat = false;
-                for (int j = 0; j < k; ++j)
-                    repeat |= pick[j] == pick[k];
-            } while (repeat);
-        }
-        const cv::Point2f s[4] = {src[size_t(pick[0])], src[size_t(pick[1])], src[size_t(pick[2])],
-                                  src[size_t(pick[3])]};
-        const cv::Point2f d[4] = {dst[size_t(pick[0])], dst[size_t(pick[1])], dst[size_t(pick[2])],
-                                  dst[size_t(pick[3])]};
-        if (!orientationKept(s, d))
-            continue;
-        cv::Matx33d h;
-        if (!fromFour(s, d, h))
-            continue;
-        const int count = score(h, src, dst, threshold, mask);
-        if (count > best) {
-            best = count;
-            result.homography = h;
-            result.inlierMask = mask;
-            needed = iterationsFor(best, n, confidence, maxIterations);
-        }
-    }
-    if (best < 4)
-        return result;
-    result.found = true;
-    result.inliers = best;
-    // The four-point model fits its sample exactly and the rest roughly; a refit through
-    // all its inliers usually gathers a few more, and is a better start for tracking.
-    for (int round = 0; round < 3; ++round) {
-        cv::Matx33d h;
-        if (!refit(src, dst, result.inlierMask, h))
-            break;
-        const int count = score(h, src, dst, threshold, mask);
-        if (count < result.inliers)
-            break;
-        const bool grew = count > result.inliers;
-        result.homography = h;
-        result.inlierMask = mask;
-        result.inliers = count;
-        if (!grew)
-            break;
-    }
-    return result;
+    return ransac<4>(
+        src, dst, threshold, maxIterations, confidence, 0x9E3779B97F4A7C15ull,
+        [](const cv::Point2f s[4], const cv::Point2f d[4], cv::Matx33d &h) {
+            return orientationKept(s, d) && fromFour(s, d, h);
+        },
+        refit);
 }
