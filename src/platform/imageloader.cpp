@@ -102,6 +102,17 @@ void ImageLoader::load(const QString &address, const QSize &maxSize)
     decodeInBackground(generation, path, QByteArray());
 }
 
+void ImageLoader::discard(ImageLoader *&loader, const QObject *receiver)
+{
+    if (!loader)
+        return;
+    ImageLoader *dropped = loader;
+    loader = nullptr;
+    dropped->disconnect(receiver);
+    dropped->cancel();
+    dropped->deleteLater();
+}
+
 void ImageLoader::decodeInBackground(quint64 generation, const QString &path,
                                      const QByteArray &data)
 {
@@ -151,11 +162,5 @@ void ImageLoader::cancel()
 
 void ImageLoader::dropReply()
 {
-    if (!_reply)
-        return;
-    QNetworkReply *reply = _reply;
-    _reply = nullptr;
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    NetworkAccess::abandon(_reply, this);
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QPointer>
+
 class QNetworkAccessManager;
+class QNetworkReply;
+class QObject;
 
 // The network manager of the calling thread, shared by every download and picture load
 // made on it. A manager may only be used from the thread it lives in: the UI thread's
@@ -9,4 +13,9 @@ class NetworkAccess
 {
 public:
     static QNetworkAccessManager *manager();
+
+    // Gives up a reply whose result is no longer wanted: the pointer is cleared first, so
+    // the reply is no longer the current one; receiver hears nothing more from it, and it
+    // is aborted and deleted on the next turn of the event loop. Nothing when null.
+    static void abandon(QPointer<QNetworkReply> &reply, const QObject *receiver);
 };

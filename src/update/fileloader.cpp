@@ -49,13 +49,7 @@ void FileLoader::loadFile(const QNetworkRequest &request)
 
 void FileLoader::abort()
 {
-    if (!_reply)
-        return;
-    QNetworkReply *reply = _reply;
-    _reply = nullptr;
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    NetworkAccess::abandon(_reply, this);
 }
 
 void FileLoader::onFinished()
