@@ -236,14 +236,7 @@ void PlaygroundResult::onPictureFailed()
 
 void PlaygroundResult::dropLoader()
 {
-    if (!_loader)
-        return;
-    ImageLoader *loader = _loader;
-    _loader = nullptr;
-    loader->disconnect(this);
-    loader->cancel();
-    // The loader may be the sender of the signal being handled.
-    loader->deleteLater();
+    ImageLoader::discard(_loader, this);
 }
 
 void PlaygroundResult::open()

@@ -98,13 +98,7 @@ void Slide::onFailed()
 
 void Slide::dropLoader()
 {
-    if (!_loader)
-        return;
-    ImageLoader *loader = _loader;
-    _loader = nullptr;
-    loader->disconnect(this);
-    loader->cancel();
-    loader->deleteLater();
+    ImageLoader::discard(_loader, this);
 }
 
 QRectF Slide::boundingRect() const

@@ -32,6 +32,11 @@ public:
     // Stall time-out of network transfers (default 30000 ms).
     static void setNetworkTimeout(int ms);
 
+    // Gives up a loader made for a single load: the pointer is cleared first; receiver
+    // hears nothing more from it, and it is cancelled and deleted on the next turn of the
+    // event loop, so it may be the sender of the signal being handled. Nothing when null.
+    static void discard(ImageLoader *&loader, const QObject *receiver);
+
 signals:
     void loaded(const QImage &image);
     void failed(const QString &error);
