@@ -3,10 +3,9 @@
 #include "artwork/artwork.h"
 
 #include <QCursor>
-#include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 
-PictureButton::PictureButton(QGraphicsItem *parent) : QGraphicsObject(parent)
+PictureButton::PictureButton(QGraphicsItem *parent) : TapButton(parent)
 {
     setAcceptedMouseButtons(Qt::NoButton);
 }
@@ -52,26 +51,4 @@ void PictureButton::paint(QPainter *painter, const QStyleOptionGraphicsItem *, Q
         return;
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->drawPixmap(boundingRect(), _pixmap, QRectF(_pixmap.rect()));
-}
-
-void PictureButton::mousePressEvent(QGraphicsSceneMouseEvent *event)
-{
-    _pressed = _tappable && event->button() == Qt::LeftButton;
-    event->setAccepted(_pressed);
-}
-
-void PictureButton::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
-{
-    const bool tap = _pressed && boundingRect().contains(event->pos());
-    _pressed = false;
-    if (tap)
-        emit clicked();
-}
-
-bool PictureButton::sceneEvent(QEvent *event)
-{
-    // A release that never arrives (taken by a scroll) must not leave a tap armed.
-    if (event->type() == QEvent::UngrabMouse)
-        _pressed = false;
-    return QGraphicsObject::sceneEvent(event);
 }

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QGraphicsObject>
+#include "detail/tapbutton.h"
+
 #include <QPixmap>
 
 // A picture that can take taps: the previous and next buttons, the certification logos,
 // the partner logo. Until setTappable(true) it lets presses through to what lies below.
-class PictureButton : public QGraphicsObject
+class PictureButton : public TapButton
 {
     Q_OBJECT
 public:
@@ -28,16 +29,10 @@ public:
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
-signals:
-    void clicked();
-
 protected:
-    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
-    bool sceneEvent(QEvent *event) override;
+    bool takesTaps() const override { return _tappable; }
 
 private:
     QPixmap _pixmap;
     bool _tappable = false;
-    bool _pressed = false;
 };

@@ -5,7 +5,6 @@
 
 #include <QCursor>
 #include <QFontMetricsF>
-#include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 
 namespace {
@@ -13,7 +12,7 @@ constexpr qreal LABEL_PX = 10;
 } // namespace
 
 StudyIconButton::StudyIconButton(const QString &icon, const QString &label, QGraphicsItem *parent)
-    : QGraphicsObject(parent), _icon(icon), _label(label), _tint(Qt::white)
+    : TapButton(parent), _icon(icon), _label(label), _tint(Qt::white)
 {
     _artwork = renderArtwork();
     recolour();
@@ -71,26 +70,4 @@ QRectF StudyIconButton::boundingRect() const
 void StudyIconButton::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     painter->drawPixmap(QPointF(0, 0), _coloured);
-}
-
-void StudyIconButton::mousePressEvent(QGraphicsSceneMouseEvent *event)
-{
-    _pressed = event->button() == Qt::LeftButton;
-    event->setAccepted(_pressed);
-}
-
-void StudyIconButton::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
-{
-    const bool tap = _pressed && boundingRect().contains(event->pos());
-    _pressed = false;
-    if (tap)
-        emit clicked();
-}
-
-bool StudyIconButton::sceneEvent(QEvent *event)
-{
-    // A release that never arrives (taken by a scroll) must not leave a tap armed.
-    if (event->type() == QEvent::UngrabMouse)
-        _pressed = false;
-    return QGraphicsObject::sceneEvent(event);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "detail/tapbutton.h"
+
 #include <QColor>
-#include <QGraphicsObject>
 #include <QPixmap>
 #include <QString>
 
@@ -9,7 +10,7 @@
 // in one colour (its tint), which can change over a short animation. The white artwork is
 // rendered once; a change of tint only recolours it. Taps are a press and a release
 // inside the button.
-class StudyIconButton : public QGraphicsObject
+class StudyIconButton : public TapButton
 {
     Q_OBJECT
     Q_PROPERTY(QColor tint READ tint WRITE setTint)
@@ -31,14 +32,6 @@ public:
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
-signals:
-    void clicked();
-
-protected:
-    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
-    bool sceneEvent(QEvent *event) override;
-
 private:
     QPixmap renderArtwork() const;
     void recolour();
@@ -48,5 +41,4 @@ private:
     QPixmap _artwork;
     QPixmap _coloured;
     QColor _tint;
-    bool _pressed = false;
 };
