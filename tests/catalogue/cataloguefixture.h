@@ -1,13 +1,11 @@
 #pragma once
 
+#include "support/testsandbox.h"
+
 #include <QColor>
 #include <QList>
 #include <QSize>
 #include <QString>
-#include <QTemporaryDir>
-#include <memory>
-
-class SecureStore;
 
 // One design of a test catalogue: its case_studies row and its 'Default' media row
 // (left out when hasDefault is false).
@@ -31,21 +29,14 @@ struct FixtureFeature
     int sortOrder = 0;
 };
 
-// A packaged application folder and a private storage folder in a temporary directory,
-// with the settings, content path resolution, encrypted store, database, data store and
-// navigation states pointed at them and reset before and after. Pictures are real files;
-// the content server address points at a closed local port, so files that are missing
-// locally fail quickly.
-class CatalogueFixture
+// The catalogue screens' sandbox (see TestSandbox; the content server is a closed port),
+// with content path resolution, screen size and navigation states reset before and after.
+// Pictures are real files.
+class CatalogueFixture : public TestSandbox
 {
 public:
     CatalogueFixture();
     ~CatalogueFixture();
-
-    QString appDir() const { return _dir.filePath(QStringLiteral("app")); }
-    QString storageDir() const { return _dir.filePath(QStringLiteral("storage")); }
-    // The packaged file of a content path ("/app/2014/...").
-    QString packagedFile(const QString &contentPath) const;
 
     void writePicture(const QString &contentPath, QSize size, QColor colour) const;
     void writeBytes(const QString &contentPath, const QByteArray &bytes) const;
@@ -53,8 +44,6 @@ public:
     // Writes the packaged database with these designs and features.
     void makeCatalogue(const QList<FixtureDesign> &designs,
                        const QList<FixtureFeature> &features = {}) const;
-    // Opens it through the application's connection and waits until it is open.
-    bool openDatabase() const;
 
     // The navigation states the catalogue screens change to, registered on a fresh
     // machine with no current state.
@@ -63,11 +52,4 @@ public:
     // A content path for a test picture of a design.
     static QString tilePath(const QString &designId);
     static QString slidePath(int n);
-
-private:
-    QTemporaryDir _dir;
-    std::unique_ptr<SecureStore> _store;
-    QString _savedAppDir;
-    QString _savedStorageDir;
-    QString _savedServer;
 };

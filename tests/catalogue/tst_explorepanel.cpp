@@ -108,6 +108,20 @@ struct Screen
     {
         return QTest::qWaitFor([this] { return panel->isReady(); }, 10000);
     }
+    // Twelve designs under a band of two slides, shown, ready, with both slides' pictures
+    // loaded and the band's entrance finished.
+    bool showTwoSlideBand(ManualAnimationDriver &animations)
+    {
+        write(manyDesigns(12), {{CatalogueFixture::slidePath(0), "100", 1},
+                                {CatalogueFixture::slidePath(1), "101", 2}});
+        if (!show() || !waitReady())
+            return false;
+        SwipeSlider *slider = panel->swipeSlider();
+        if (!QTest::qWaitFor([slider] { return slider->loadedCount() == 2; }, 10000))
+            return false;
+        animations.advanceBy(400);
+        return true;
+    }
     ExploreScroller *list() const { return panel->exploreScroller(); }
     IPhoneScroll *scroller() const { return list()->scroller(); }
     ~Screen() { delete panel; }
@@ -259,13 +273,8 @@ private slots:
     {
         ManualAnimationDriver animations;
         Screen screen;
-        screen.write(manyDesigns(12), {{CatalogueFixture::slidePath(0), "100", 1},
-                                       {CatalogueFixture::slidePath(1), "101", 2}});
-        QVERIFY(screen.show());
-        QVERIFY(screen.waitReady());
+        QVERIFY(screen.showTwoSlideBand(animations));
         SwipeSlider *slider = screen.panel->swipeSlider();
-        QVERIFY(QTest::qWaitFor([&] { return slider->loadedCount() == 2; }, 10000));
-        animations.advanceBy(400);
         IPhoneScroll *scroller = screen.scroller();
 
         // At rest: nothing.
@@ -296,13 +305,8 @@ private slots:
     {
         ManualAnimationDriver animations;
         Screen screen;
-        screen.write(manyDesigns(12), {{CatalogueFixture::slidePath(0), "100", 1},
-                                       {CatalogueFixture::slidePath(1), "101", 2}});
-        QVERIFY(screen.show());
-        QVERIFY(screen.waitReady());
+        QVERIFY(screen.showTwoSlideBand(animations));
         SwipeSlider *slider = screen.panel->swipeSlider();
-        QVERIFY(QTest::qWaitFor([&] { return slider->loadedCount() == 2; }, 10000));
-        animations.advanceBy(400);
         IPhoneScroll *scroller = screen.scroller();
         SliderButton *next = screen.list()->nextButton();
         QVERIFY(next->isShown());

@@ -1,4 +1,6 @@
 #include "contentfixture.h"
+#include "support/sqlitefiles.h"
+#include "support/testfiles.h"
 
 #include "content/contentschema.h"
 #include "content/csvloader.h"
@@ -52,7 +54,7 @@ QStringList tableColumns(const QString &file, const QString &table)
 {
     QStringList names;
     for (const QVariant &c :
-         ContentFixture::query(file, QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+         SqliteFiles::query(file, QStringLiteral("PRAGMA table_info(%1)").arg(table)))
         names << c.toMap().value("name").toString();
     return names;
 }
@@ -76,14 +78,14 @@ void writeAllSheets(const QString &configDir, const QString &word)
         for (int i = 0; i < cells; ++i)
             values << (it.value().split(',').at(i).endsWith(":integer") ? QByteArray("1")
                                                                         : word.toUtf8());
-        ContentFixture::writeFile(DatabaseWriter::sheetPath(configDir, it.key()),
-                                  it.value() + "\ncomment line\n" + values.join(',') + "\n");
+        TestFiles::writeFile(DatabaseWriter::sheetPath(configDir, it.key()),
+                             it.value() + "\ncomment line\n" + values.join(',') + "\n");
     }
 }
 
 QString firstCell(const QString &file, const QString &table, const QString &column)
 {
-    const QVariantList rows = ContentFixture::query(
+    const QVariantList rows = SqliteFiles::query(
         file, QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(column, table));
     return rows.isEmpty() ? QString() : rows.first().toMap().value(column).toString();
 }
@@ -183,7 +185,7 @@ void TestCsvImport::importsValues()
     QFETCH(QStringList, rows);
     ContentFixture f;
     const QString csv = f.path("config/case_studies.csv");
-    ContentFixture::writeFile(csv, sheet);
+    TestFiles::writeFile(csv, sheet);
     const QString db = f.path("import.db");
     DatabaseConnection connection;
     QVERIFY(connection.open(db));
@@ -220,10 +222,10 @@ void TestCsvImport::hostileHeaderIsRefused()
     QFETCH(QString, cell);
     ContentFixture f;
     const QString db = f.path("import.db");
-    ContentFixture::makeDatabase(db, "CREATE TABLE media (id INTEGER PRIMARY KEY, url TEXT);"
-                                     "INSERT INTO media (url) VALUES ('old');");
+    SqliteFiles::create(db, "CREATE TABLE media (id INTEGER PRIMARY KEY, url TEXT);"
+                            "INSERT INTO media (url) VALUES ('old');");
     const QString csv = f.path("config/media.csv");
-    ContentFixture::writeFile(csv, header + "\nx\n1,2,3\n");
+    TestFiles::writeFile(csv, header + "\nx\n1,2,3\n");
     DatabaseConnection connection;
     QVERIFY(connection.open(db));
     const SheetWriter::Result result = DatabaseWriter::importSheet(connection, "media", csv);
@@ -238,8 +240,8 @@ void TestCsvImport::failedTableKeepsPreviousRows()
 {
     ContentFixture f;
     const QString db = f.path("import.db");
-    ContentFixture::makeDatabase(db, "CREATE TABLE info (id INTEGER PRIMARY KEY, topic TEXT);"
-                                     "INSERT INTO info (topic) VALUES ('old');");
+    SqliteFiles::create(db, "CREATE TABLE info (id INTEGER PRIMARY KEY, topic TEXT);"
+                            "INSERT INTO info (topic) VALUES ('old');");
     QString error;
     std::optional<SheetPlan> plan =
         SheetPlan::fromLines("info", CSVLoader::prepareLines("topic:text\nx\nnew\n"), &error);
@@ -271,12 +273,12 @@ void TestCsvImport::importToFileReplacesTargetOnlyWhenComplete()
     QCOMPARE(progress.first(), QStringLiteral("0/8 case_studies"));
     QCOMPARE(progress.at(7), QStringLiteral("7/8 info"));
     for (const QString &table : ContentSchema::importSheets())
-        QVERIFY2(!ContentFixture::query(target, "SELECT * FROM " + table).isEmpty(),
+        QVERIFY2(!SqliteFiles::query(target, "SELECT * FROM " + table).isEmpty(),
                  qPrintable(table));
 
     // The last sheet goes bad: the target keeps every table of the first import.
     writeAllSheets(config, "second");
-    ContentFixture::writeFile(DatabaseWriter::sheetPath(config, "info"), "topic:te xt\nx\ny\n");
+    TestFiles::writeFile(DatabaseWriter::sheetPath(config, "info"), "topic:te xt\nx\ny\n");
     QVERIFY(!DatabaseWriter::importToFile(config, target, &error));
     QVERIFY2(error.contains("info.csv") && error.contains("A1"), qPrintable(error));
     QCOMPARE(firstCell(target, "case_studies", "design_id"), QStringLiteral("first"));
@@ -293,7 +295,7 @@ void TestCsvImport::importToFileAddsRecognitionSheet()
     ContentFixture f;
     const QString config = f.path("config");
     writeAllSheets(config, "w");
-    ContentFixture::writeFile(
+    TestFiles::writeFile(
         DatabaseWriter::sheetPath(config, "image_recognition"),
         "data_file:text,linked_design_ids:text\nreference,designs\ncard.jpg,SHOWON_TARIFFS\n"
         "park.jpg,1001~1002\n");
@@ -312,7 +314,7 @@ void TestCsvImport::importToFileAddsRecognitionSheet()
 void TestCsvImport::applicationImportChain()
 {
     ContentFixture f;
-    ContentFixture::makeDatabase(f.packagedDb(), ContentFixture::catalogueScript());
+    SqliteFiles::create(f.packagedDb(), ContentFixture::catalogueScript());
     writeAllSheets(QDir(f.appDir()).filePath("config"), "imported");
     DatabaseWriter writer;
     QSignalSpy complete(&writer, &DatabaseWriter::complete);
@@ -339,11 +341,11 @@ void TestCsvImport::applicationImportChain()
 void TestCsvImport::applicationImportStopsAtRefusedSheet()
 {
     ContentFixture f;
-    ContentFixture::makeDatabase(f.packagedDb(), ContentFixture::catalogueScript());
+    SqliteFiles::create(f.packagedDb(), ContentFixture::catalogueScript());
     const QString config = QDir(f.appDir()).filePath("config");
     writeAllSheets(config, "imported");
-    ContentFixture::writeFile(DatabaseWriter::sheetPath(config, "media"),
-                              "linked_design_id:text,url);DROP TABLE colors;--:text\nx\n1,2\n");
+    TestFiles::writeFile(DatabaseWriter::sheetPath(config, "media"),
+                         "linked_design_id:text,url);DROP TABLE colors;--:text\nx\n1,2\n");
     DatabaseWriter writer;
     QSignalSpy complete(&writer, &DatabaseWriter::complete);
     QSignalSpy failed(&writer, &DatabaseWriter::failed);

@@ -1,4 +1,6 @@
 #include "contentfixture.h"
+#include "support/sqlitefiles.h"
+#include "support/testfiles.h"
 
 #include "content/database.h"
 #include "content/databasewriter.h"
@@ -93,7 +95,7 @@ private slots:
 void TestDatabase::firstStartCopiesPackagedDatabase()
 {
     ContentFixture f;
-    ContentFixture::makeDatabase(f.packagedDb(), kMinimal + marker("packaged"));
+    SqliteFiles::create(f.packagedDb(), kMinimal + marker("packaged"));
     QVERIFY(!QFile::exists(f.storedDb()));
     QVERIFY(!f.store()->contains("dbVersion"));
 
@@ -108,8 +110,8 @@ void TestDatabase::firstStartCopiesPackagedDatabase()
 void TestDatabase::laterStartOpensStoredCopyUnchanged()
 {
     ContentFixture f;
-    ContentFixture::makeDatabase(f.packagedDb(), kMinimal + marker("packaged"));
-    ContentFixture::makeDatabase(f.storedDb(), kMinimal + marker("downloaded"));
+    SqliteFiles::create(f.packagedDb(), kMinimal + marker("packaged"));
+    SqliteFiles::create(f.storedDb(), kMinimal + marker("downloaded"));
     f.store()->setText("dbVersion", "1.6.8");
 
     QVERIFY(openAndWait());
@@ -130,8 +132,8 @@ void TestDatabase::versionChangeReplacesStoredCopy()
 {
     QFETCH(QByteArray, storedVersion);
     ContentFixture f;
-    ContentFixture::makeDatabase(f.packagedDb(), kMinimal + marker("packaged"));
-    ContentFixture::makeDatabase(f.storedDb(), kMinimal + marker("old stored"));
+    SqliteFiles::create(f.packagedDb(), kMinimal + marker("packaged"));
+    SqliteFiles::create(f.storedDb(), kMinimal + marker("old stored"));
     if (!storedVersion.isNull())
         f.store()->setItem("dbVersion", storedVersion);
 
@@ -143,7 +145,7 @@ void TestDatabase::versionChangeReplacesStoredCopy()
 void TestDatabase::normalisesDesignTableOnOpen()
 {
     ContentFixture f;
-    ContentFixture::makeDatabase(
+    SqliteFiles::create(
         f.packagedDb(),
         kMinimal +
             QStringLiteral(
@@ -173,7 +175,7 @@ void TestDatabase::normalisesDesignTableOnOpen()
 void TestDatabase::callbacksRunInSubmissionOrder()
 {
     ContentFixture f;
-    ContentFixture::makeDatabase(f.packagedDb(), kMinimal + marker("x"));
+    SqliteFiles::create(f.packagedDb(), kMinimal + marker("x"));
     QVERIFY(openAndWait());
     QStringList order;
     for (int i = 0; i < 40; ++i) {
@@ -197,8 +199,7 @@ void TestDatabase::callbacksRunInSubmissionOrder()
 void TestDatabase::statementsKeptWhileClosedAllRunInOrder()
 {
     ContentFixture f;
-    ContentFixture::makeDatabase(f.packagedDb(),
-                                 kMinimal + QStringLiteral("CREATE TABLE log (n INTEGER);"));
+    SqliteFiles::create(f.packagedDb(), kMinimal + QStringLiteral("CREATE TABLE log (n INTEGER);"));
     QStringList order;
     QSignalSpy opened(Database::getInstance(), &DatabaseNotifier::opened);
     // Closed: the first statement also starts the opening.
@@ -218,7 +219,7 @@ void TestDatabase::statementsKeptWhileClosedAllRunInOrder()
 void TestDatabase::reopenAfterCloseRunsKeptStatements()
 {
     ContentFixture f;
-    ContentFixture::makeDatabase(f.packagedDb(), kMinimal + marker("before"));
+    SqliteFiles::create(f.packagedDb(), kMinimal + marker("before"));
     f.store()->setText("dbVersion", "1.6.8");
     QVERIFY(openAndWait());
 
@@ -230,7 +231,7 @@ void TestDatabase::reopenAfterCloseRunsKeptStatements()
 
     // The installer writes a new file while the connection is closed, then reconnects;
     // statements that arrive in between wait for the new file.
-    ContentFixture::makeDatabase(f.storedDb(), kMinimal + marker("downloaded"));
+    SqliteFiles::create(f.storedDb(), kMinimal + marker("downloaded"));
     QStringList seen;
     for (int i = 0; i < 2; ++i) {
         Database::executeSQL(QStringLiteral("SELECT which FROM marker"), [&](const SQLResult &r) {
@@ -244,7 +245,7 @@ void TestDatabase::reopenAfterCloseRunsKeptStatements()
 void TestDatabase::noRowsGivesEmptyNotEmptyList()
 {
     ContentFixture f;
-    ContentFixture::makeDatabase(f.packagedDb(), kMinimal);
+    SqliteFiles::create(f.packagedDb(), kMinimal);
     QVERIFY(openAndWait());
     const SQLResult none = ask(QStringLiteral("SELECT * FROM case_studies"));
     QVERIFY(!none.hasRows());
@@ -261,7 +262,7 @@ void TestDatabase::noRowsGivesEmptyNotEmptyList()
 void TestDatabase::valuesComeBackTyped()
 {
     ContentFixture f;
-    ContentFixture::makeDatabase(f.packagedDb(), kMinimal);
+    SqliteFiles::create(f.packagedDb(), kMinimal);
     QVERIFY(openAndWait());
     const QVariantMap row =
         ask(QStringLiteral("SELECT 42 AS i, 2.5 AS r, 'text' AS t, NULL AS n, x'0102' AS b"))
@@ -280,7 +281,7 @@ void TestDatabase::valuesComeBackTyped()
 void TestDatabase::boundValuesAreNeverStatementText()
 {
     ContentFixture f;
-    ContentFixture::makeDatabase(f.packagedDb(), kMinimal);
+    SqliteFiles::create(f.packagedDb(), kMinimal);
     QVERIFY(openAndWait());
     const QString hostile = QStringLiteral("x'); DROP TABLE case_studies; --");
     ask(QStringLiteral(
@@ -299,7 +300,7 @@ void TestDatabase::boundValuesAreNeverStatementText()
 void TestDatabase::errorsReachTheErrorCallback()
 {
     ContentFixture f;
-    ContentFixture::makeDatabase(f.packagedDb(), kMinimal);
+    SqliteFiles::create(f.packagedDb(), kMinimal);
     QVERIFY(openAndWait());
     SQLError error;
     ask(QStringLiteral("SELECT * FROM missing_table"), {}, &error);
@@ -318,7 +319,7 @@ void TestDatabase::errorsReachTheErrorCallback()
 void TestDatabase::destroyedContextSkipsCallbacks()
 {
     ContentFixture f;
-    ContentFixture::makeDatabase(f.packagedDb(), kMinimal);
+    SqliteFiles::create(f.packagedDb(), kMinimal);
     QVERIFY(openAndWait());
     int calls = 0;
     auto *context = new QObject;
@@ -339,7 +340,7 @@ void TestDatabase::destroyedContextSkipsCallbacks()
 void TestDatabase::transactionRollsBackAndNestedBeginJoins()
 {
     ContentFixture f;
-    ContentFixture::makeDatabase(f.packagedDb(), kMinimal);
+    SqliteFiles::create(f.packagedDb(), kMinimal);
     QVERIFY(openAndWait());
     Database::begin();
     Database::begin(); // fails quietly; what follows is in the first transaction
@@ -358,7 +359,7 @@ void TestDatabase::transactionRollsBackAndNestedBeginJoins()
     QVERIFY(Database::waitForIdle());
     QVERIFY(failed); // no transaction is open
     QCOMPARE(error.operation, QStringLiteral("commit"));
-    QCOMPARE(ContentFixture::query(f.storedDb(), "SELECT count(*) AS n FROM case_studies")
+    QCOMPARE(SqliteFiles::query(f.storedDb(), "SELECT count(*) AS n FROM case_studies")
                  .first()
                  .toMap()
                  .value("n")
@@ -380,8 +381,8 @@ void TestDatabase::corruptStoredFileFallsBackToPackagedCopy()
 {
     QFETCH(QByteArray, storedBytes);
     ContentFixture f;
-    ContentFixture::makeDatabase(f.packagedDb(), kMinimal + marker("packaged"));
-    ContentFixture::writeFile(f.storedDb(), storedBytes);
+    SqliteFiles::create(f.packagedDb(), kMinimal + marker("packaged"));
+    TestFiles::writeFile(f.storedDb(), storedBytes);
     f.store()->setText("dbVersion", "1.6.8"); // the stored copy would normally win
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stored database .* cannot be read"));
@@ -409,7 +410,7 @@ void TestDatabase::noDatabaseAnywhereOpensNothing()
 void TestDatabase::readOnlyPackagedCopyGivesWritableStoredCopy()
 {
     ContentFixture f;
-    ContentFixture::makeDatabase(f.packagedDb(), kMinimal);
+    SqliteFiles::create(f.packagedDb(), kMinimal);
     QFile::setPermissions(f.packagedDb(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
     QVERIFY(openAndWait());
     QVERIFY(QFileInfo(f.storedDb()).permissions() & QFileDevice::WriteOwner);
@@ -422,7 +423,7 @@ void TestDatabase::readOnlyPackagedCopyGivesWritableStoredCopy()
 void TestDatabase::writerInitCompletesOnEveryOpen()
 {
     ContentFixture f;
-    ContentFixture::makeDatabase(f.packagedDb(), kMinimal);
+    SqliteFiles::create(f.packagedDb(), kMinimal);
     DatabaseWriter writer;
     QSignalSpy complete(&writer, &DatabaseWriter::complete);
     writer.init();

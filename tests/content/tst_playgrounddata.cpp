@@ -1,4 +1,5 @@
 #include "contentfixture.h"
+#include "support/sqlitefiles.h"
 
 #include "content/database.h"
 #include "content/playgrounddata.h"
@@ -67,7 +68,7 @@ private:
 void TestPlaygroundData::init()
 {
     _f = std::make_unique<ContentFixture>();
-    ContentFixture::makeDatabase(_f->packagedDb(), ContentFixture::catalogueScript());
+    SqliteFiles::create(_f->packagedDb(), ContentFixture::catalogueScript());
 }
 
 void TestPlaygroundData::cleanup()

@@ -1,60 +1,28 @@
 #include "studyfixture.h"
 
 #include "artwork/artwork.h"
-#include "content/database.h"
 #include "content/playgrounddata.h"
-#include "platform/securestore.h"
-#include "platform/settings.h"
 #include "platform/stage.h"
 #include "platform/statemachine.h"
 #include "platform/systemservices.h"
 #include "shell/constants.h"
 #include "shell/datastore.h"
 #include "shell/navmanager.h"
+#include "support/sqlitefiles.h"
+#include "support/testfiles.h"
 #include "update/localimageresolver.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QSignalSpy>
 #include <QTest>
 #include <QVariantMap>
-#include <sqlite3.h>
 
-namespace {
-const QString kClosedServer = QStringLiteral("http://127.0.0.1:9");
-
-QString quoted(const QString &text)
-{
-    QString q = text;
-    q.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + q + QLatin1Char('\'');
-}
-} // namespace
-
-StudyFixture::StudyFixture()
+StudyFixture::StudyFixture() : TestSandbox(Server::Closed, &LocalImageResolver::init)
 {
     Artwork::loadFonts();
-    Database::resetForTests();
-    PlaygroundData::resetForTests();
-    DataStore::clear();
     Constants::resetScreenSize();
-    Settings &settings = Settings::current();
-    _savedAppDir = settings.appDir;
-    _savedStorageDir = settings.storageDir;
-    _savedServer = settings.serverUrl;
-    QDir().mkpath(appDir());
-    QDir().mkpath(_dir.filePath(QStringLiteral("storage")));
-    settings.appDir = appDir();
-    settings.storageDir = _dir.filePath(QStringLiteral("storage"));
-    settings.serverUrl = kClosedServer;
-    LocalImageResolver::init();
-    _store = std::make_unique<SecureStore>(_dir.filePath(QStringLiteral("secure/store.bin")));
-    SecureStore::setInstance(_store.get());
-    DataStore::set(QStringLiteral("database_name"), QStringLiteral("orv-db.db"));
     NavManager::reset();
     for (const QString &state : {Constants::PANEL_EXPLORE, Constants::PANEL_CASE_STUDY})
         NavManager::STATE_MACHINE()->addState(state, [] {}, {QStringLiteral("*")});
@@ -68,25 +36,11 @@ StudyFixture::StudyFixture()
 
 StudyFixture::~StudyFixture()
 {
-    Database::resetForTests();
-    PlaygroundData::resetForTests();
-    DataStore::clear();
+    // The shared state is cleared before the stage and the views on it go; the sandbox
+    // clears it once more, which changes nothing.
+    resetSharedState();
     NavManager::reset();
     _stage.reset();
-    SecureStore::setInstance(nullptr);
-    Settings &settings = Settings::current();
-    settings.appDir = _savedAppDir;
-    settings.storageDir = _savedStorageDir;
-    settings.serverUrl = _savedServer;
-    LocalImageResolver::init();
-}
-
-QString StudyFixture::packagedFile(const QString &contentPath) const
-{
-    QString relative = contentPath;
-    if (relative.startsWith(QLatin1Char('/')))
-        relative.remove(0, 1);
-    return QDir(appDir()).filePath(relative);
 }
 
 QString StudyFixture::photoPath(const QString &designId)
@@ -96,8 +50,6 @@ QString StudyFixture::photoPath(const QString &designId)
 
 void StudyFixture::writePhoto(const QString &contentPath, QSize size, QColor colour) const
 {
-    const QString file = packagedFile(contentPath);
-    QDir().mkpath(QFileInfo(file).absolutePath());
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
     QLinearGradient sky(0, 0, 0, size.height());
@@ -105,29 +57,14 @@ void StudyFixture::writePhoto(const QString &contentPath, QSize size, QColor col
     sky.setColorAt(1, colour.darker(130));
     painter.fillRect(image.rect(), sky);
     painter.end();
-    QVERIFY2(image.save(file, "JPG", 92), qPrintable(file));
+    TestFiles::writeImage(packagedFile(contentPath), image, "JPG", 92);
 }
 
 void StudyFixture::makeCatalogue(const QList<StudyDesign> &designs,
                                  const QList<QPair<QString, QString>> &colours) const
 {
-    QString script = QStringLiteral(R"(
-CREATE TABLE case_studies (id INTEGER PRIMARY KEY AUTOINCREMENT, design_id TEXT,
-  design_title TEXT, design_type TEXT, age_range TEXT, system_type TEXT, solution_type TEXT,
-  location_city TEXT, location_state TEXT, location_country TEXT, minimum_area TEXT,
-  max_fall_height TEXT, price_approx INTEGER, ipema_csa TEXT, story TEXT, disclaimer TEXT,
-  color_palette TEXT, partner_logo TEXT, partner_url TEXT, share_url TEXT, share2d_url TEXT,
-  search_keywords TEXT);
-CREATE TABLE media (id INTEGER PRIMARY KEY AUTOINCREMENT, linked_design_id TEXT,
-  media_type TEXT, url TEXT, thumbnail_url TEXT);
-CREATE TABLE components (id INTEGER PRIMARY KEY AUTOINCREMENT, linked_design_id TEXT,
-  component_type TEXT, component TEXT);
-CREATE TABLE colors (id INTEGER PRIMARY KEY AUTOINCREMENT, color_name TEXT, hex TEXT);
-CREATE TABLE yml (id INTEGER PRIMARY KEY AUTOINCREMENT, linked_design_id TEXT, title TEXT,
-  design_url TEXT, price_approx TEXT, thumbnail_url TEXT);
-CREATE TABLE features (id INTEGER PRIMARY KEY AUTOINCREMENT, image_url TEXT,
-  linked_design_id TEXT, sort_order INTEGER);
-)");
+    const auto quoted = &SqliteFiles::quoted;
+    QString script = SqliteFiles::catalogueTables() + SqliteFiles::featuresTable();
     for (const StudyDesign &d : designs) {
         script +=
             QStringLiteral(
@@ -174,24 +111,7 @@ CREATE TABLE features (id INTEGER PRIMARY KEY AUTOINCREMENT, image_url TEXT,
         script += QStringLiteral("INSERT INTO colors (color_name, hex) VALUES (%1, %2);\n")
                       .arg(quoted(name), quoted(hex));
 
-    const QString file = Database::packagedPath(QStringLiteral("orv-db.db"));
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QFile::remove(file);
-    sqlite3 *db = nullptr;
-    QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-    char *message = nullptr;
-    const int rc = sqlite3_exec(db, script.toUtf8().constData(), nullptr, nullptr, &message);
-    const QString why = QString::fromUtf8(message ? message : "");
-    sqlite3_free(message);
-    sqlite3_close(db);
-    QVERIFY2(rc == SQLITE_OK, qPrintable(why));
-}
-
-bool StudyFixture::openDatabase() const
-{
-    QSignalSpy opened(Database::getInstance(), &DatabaseNotifier::opened);
-    Database::connect(QStringLiteral("orv-db.db"));
-    return opened.wait(10000) || Database::isOpen();
+    SqliteFiles::create(packagedDb(), script);
 }
 
 bool StudyFixture::load(const QString &designId, uint index, bool transition)

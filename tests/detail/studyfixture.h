@@ -1,15 +1,15 @@
 #pragma once
 
+#include "support/testsandbox.h"
+
 #include <QColor>
 #include <QList>
 #include <QSize>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QVariantList>
 #include <memory>
 
-class SecureStore;
 class Stage;
 
 // One design of a test catalogue, with every column the case-study screen reads.
@@ -42,24 +42,20 @@ struct StudyDesign
     int related = 0;
 };
 
-// A packaged application folder and private storage in a temporary directory, with the
-// settings, content path resolution, encrypted store, database, data store, playground
-// record and navigation states pointed at them and reset before and after. Photographs
-// are real JPEG files; the content server address is a closed local port.
-class StudyFixture
+// The case-study screen's sandbox (see TestSandbox; the content server is a closed port),
+// with content path resolution, screen size, navigation states and opened links reset
+// before and after, and a stage with its ticker stopped. Photographs are real JPEG files.
+class StudyFixture : public TestSandbox
 {
 public:
     StudyFixture();
     ~StudyFixture();
 
-    QString appDir() const { return _dir.filePath(QStringLiteral("app")); }
-    QString packagedFile(const QString &contentPath) const;
     static QString photoPath(const QString &designId);
 
     void writePhoto(const QString &contentPath, QSize size, QColor colour) const;
     void makeCatalogue(const QList<StudyDesign> &designs,
                        const QList<QPair<QString, QString>> &colours = {}) const;
-    bool openDatabase() const;
 
     // Loads a design into the playground record and waits for its announcement.
     static bool load(const QString &designId, uint index = 0, bool transition = false);
@@ -69,10 +65,5 @@ public:
     Stage *stage() const { return _stage.get(); }
 
 private:
-    QTemporaryDir _dir;
-    std::unique_ptr<SecureStore> _store;
     std::unique_ptr<Stage> _stage;
-    QString _savedAppDir;
-    QString _savedStorageDir;
-    QString _savedServer;
 };
