@@ -51,6 +51,24 @@ cv::Point2f apply(const cv::Matx33d &h, const cv::Point2f &p)
     return cv::Point2f(float(v[0] / v[2]), float(v[1] / v[2]));
 }
 
+// Adds one matched pair: a reference point at (x, y) and its frame point at q.
+void addPair(FeatureSet &ref, FeatureSet &frame, std::vector<PointMatch> &matches, float x,
+             float y, cv::Point2f q)
+{
+    FeaturePoint p;
+    p.x = x;
+    p.y = y;
+    FeaturePoint f;
+    f.x = q.x;
+    f.y = q.y;
+    const int i = int(matches.size());
+    ref.points.push_back(p);
+    frame.points.push_back(f);
+    ref.descriptors.push_back({});
+    frame.descriptors.push_back({});
+    matches.push_back({i, i, 10});
+}
+
 } // namespace
 
 class TestHomographyVerifier : public QObject
@@ -195,18 +213,12 @@ private slots:
         const cv::Matx33d truth = scaleAbout(0.7, 0.7);
         QRandomGenerator rng(5);
         for (int i = 0; i < 20; ++i) {
-            FeaturePoint p;
-            p.x = float(20 + rng.bounded(280.0));
-            p.y = float(170 + rng.bounded(16.0));
-            const cv::Point2f q = apply(truth, cv::Point2f(p.x, p.y));
-            FeaturePoint f;
-            f.x = q.x + float(rng.bounded(2.4) - 1.2);
-            f.y = q.y + float(rng.bounded(2.4) - 1.2);
-            ref.points.push_back(p);
-            frame.points.push_back(f);
-            ref.descriptors.push_back({});
-            frame.descriptors.push_back({});
-            matches.push_back({i, i, 10});
+            const float x = float(20 + rng.bounded(280.0));
+            const float y = float(170 + rng.bounded(16.0));
+            const cv::Point2f q = apply(truth, cv::Point2f(x, y));
+            const float dx = float(rng.bounded(2.4) - 1.2);
+            const float dy = float(rng.bounded(2.4) - 1.2);
+            addPair(ref, frame, matches, x, y, q + cv::Point2f(dx, dy));
         }
         HomographyVerifier::Options options;
         options.minSpread = 0;
@@ -239,18 +251,9 @@ private slots:
         QRandomGenerator rng(6);
         // All in a 30 x 30 patch of the reference.
         for (int i = 0; i < 30; ++i) {
-            FeaturePoint p;
-            p.x = float(100 + rng.bounded(30.0));
-            p.y = float(100 + rng.bounded(30.0));
-            const cv::Point2f q = apply(truth, cv::Point2f(p.x, p.y));
-            FeaturePoint f;
-            f.x = q.x;
-            f.y = q.y;
-            ref.points.push_back(p);
-            frame.points.push_back(f);
-            ref.descriptors.push_back({});
-            frame.descriptors.push_back({});
-            matches.push_back({i, i, 10});
+            const float x = float(100 + rng.bounded(30.0));
+            const float y = float(100 + rng.bounded(30.0));
+            addPair(ref, frame, matches, x, y, apply(truth, cv::Point2f(x, y)));
         }
         HomographyVerifier::Options options;
         HomographyVerifier::Result r = HomographyVerifier::verify(ref, frame, matches, options);
