@@ -1,12 +1,22 @@
-# corvella_add_library(NAME folder SOURCES ... LINKS ...)
-# One static library per src/ folder, named corvella_<folder>.
+# corvella_add_library(NAME SOURCES ... [PUBLIC ...] [PRIVATE ...] [PCH])
+# One static library per src/ folder, named corvella_<folder>, of the files listed.
+# Its headers are included as "<folder>/<file>.h" and are found only by targets that
+# link it: each library has an include root of its own holding one link, <folder>, to
+# its source folder. PUBLIC names what the library's headers expose, PRIVATE the rest.
+# PCH precompiles the Qt headers nearly every file includes.
 function(corvella_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;PCH" ${ARGN})
-  add_library(corvella_${name} STATIC ${ARG_SOURCES})
-  target_include_directories(corvella_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
-  target_link_libraries(corvella_${name} PUBLIC ${ARG_LINKS})
+  cmake_parse_arguments(ARG "PCH" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  add_library(corvella_${name} STATIC)
+  target_sources(corvella_${name} PRIVATE ${ARG_SOURCES})
+  set(root ${CMAKE_BINARY_DIR}/include/${name})
+  file(MAKE_DIRECTORY ${root})
+  if(NOT EXISTS ${root}/${name})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${name} SYMBOLIC)
+  endif()
+  target_include_directories(corvella_${name} PUBLIC ${root})
+  target_link_libraries(corvella_${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   if(ARG_PCH)
-    target_precompile_headers(corvella_${name} PRIVATE ${ARG_PCH})
+    target_precompile_headers(corvella_${name} PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/pch.h)
   endif()
 endfunction()
 
@@ -16,7 +26,7 @@ function(corvella_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LINKS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} Qt6::Test)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_BINARY_DIR}/generated)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
@@ -29,19 +39,11 @@ endfunction()
 
 # corvella_link_app(TARGET): the libraries the application and the tools link.
 function(corvella_link_app target)
-  foreach(lib analytics info detail catalogue recognition toolkit update content shell artwork platform)
+  foreach(lib shell info detail catalogue recognition media update content toolkit analytics core artwork platform)
     if(TARGET corvella_${lib})
       target_link_libraries(${target} PRIVATE corvella_${lib})
     endif()
   endforeach()
-endfunction()
-
-# corvella_add_folder_library(NAME LINKS ...): a library of every .cpp/.h in the
-# calling folder (several people add classes to one folder; each class is a file pair).
-function(corvella_add_folder_library name)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  corvella_add_library(${name} SOURCES ${sources} LINKS ${ARG_LINKS} PCH ${CMAKE_SOURCE_DIR}/src/platform/pch.h)
 endfunction()
 
 # corvella_add_folder_tests(): one test executable per tst_*.cpp in the calling folder,

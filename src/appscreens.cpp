@@ -1,10 +1,10 @@
 #include "appscreens.h"
 
 #include "catalogue/explorepanel.h"
-#include "catalogue/frametimeprobe.h"
+#include "shell/frametimeprobe.h"
 #include "detail/casestudypanel.h"
 #include "detail/casestudyscript.h"
-#include "shell/screenfactory.h"
+#include "core/screenfactory.h"
 
 void registerAppScreens()
 {

@@ -9,7 +9,7 @@
 #include "platform/stage.h"
 #include "platform/systemservices.h"
 #include "platform/timings.h"
-#include "shell/constants.h"
+#include "core/constants.h"
 #include "shell/demoscript.h"
 #include "shell/orvapp.h"
 #include "update/localimageresolver.h"

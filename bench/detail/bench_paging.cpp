@@ -13,8 +13,8 @@
 #include "platform/securestore.h"
 #include "platform/settings.h"
 #include "platform/stage.h"
-#include "shell/constants.h"
-#include "shell/datastore.h"
+#include "core/constants.h"
+#include "core/datastore.h"
 #include "update/localimageresolver.h"
 
 #include <QApplication>

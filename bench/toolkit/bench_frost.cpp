@@ -4,7 +4,7 @@
 // with cv::Mat arithmetic. Both on one thread, taking turns run by run; medians of
 // several runs and their ratio.
 
-#include "shell/constants.h"
+#include "core/constants.h"
 #include "toolkit/frostfilter.h"
 #include "toolkit/glassfroster.h"
 

@@ -9,9 +9,10 @@ namespace ExploreGrouping {
 QList<Section> group(const QVariantList &rows)
 {
     using namespace ContentSchema;
-    QList<Section> all;
-    for (const ContentSchema::Section &s : ContentSchema::sections())
-        all.append(Section{s.title, s.ageCode, {}});
+    QList<Section> all = {{SECTION_FEATURED, QString(), {}},
+                          {SECTION_5_12_YEARS, AGE_5_12_YEARS, {}},
+                          {SECTION_2_5_YEARS, AGE_2_5_YEARS, {}},
+                          {SECTION_6_23_MONTHS, AGE_6_23_MONTHS, {}}};
 
     for (const QVariant &value : rows) {
         const QVariantMap row = value.toMap();

@@ -17,6 +17,11 @@
 // tile of the section shows the section's age icon.
 namespace ExploreGrouping {
 
+inline const QString SECTION_FEATURED = QStringLiteral("Featured Designs");
+inline const QString SECTION_5_12_YEARS = QStringLiteral("5-12 Years");
+inline const QString SECTION_2_5_YEARS = QStringLiteral("2-5 Years");
+inline const QString SECTION_6_23_MONTHS = QStringLiteral("6-23 Months");
+
 struct Section
 {
     QString title;

@@ -4,7 +4,7 @@
 #include "catalogue/logging.h"
 #include "catalogue/swipeslider.h"
 #include "content/database.h"
-#include "shell/constants.h"
+#include "core/constants.h"
 
 ExplorePanel::ExplorePanel(QGraphicsItem *parent) : ExploreScreen(parent)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/explorescreen.h"
+#include "core/explorescreen.h"
 
 class ExploreScroller;
 class SwipeSlider;

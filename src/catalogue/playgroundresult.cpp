@@ -8,9 +8,9 @@
 #include "content/playgrounddata.h"
 #include "platform/imageloader.h"
 #include "platform/statemachine.h"
-#include "shell/constants.h"
-#include "shell/datastore.h"
-#include "shell/navmanager.h"
+#include "core/constants.h"
+#include "core/datastore.h"
+#include "core/navmanager.h"
 #include "update/localimageresolver.h"
 
 #include <QCursor>

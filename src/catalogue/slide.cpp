@@ -3,7 +3,7 @@
 #include "catalogue/logging.h"
 #include "content/contentschema.h"
 #include "platform/imageloader.h"
-#include "shell/constants.h"
+#include "core/constants.h"
 #include "update/localimageresolver.h"
 
 #include <QPainter>

@@ -9,9 +9,9 @@
 #include "platform/stage.h"
 #include "platform/statemachine.h"
 #include "platform/tween.h"
-#include "shell/constants.h"
-#include "shell/datastore.h"
-#include "shell/navmanager.h"
+#include "core/constants.h"
+#include "core/datastore.h"
+#include "core/navmanager.h"
 #include "toolkit/glassfroster.h"
 
 #include <QApplication>

@@ -49,27 +49,6 @@ bool isKnownAgeCode(const QString &code)
     return code == AGE_6_23_MONTHS || code == AGE_2_5_YEARS || code == AGE_5_12_YEARS;
 }
 
-QList<Section> sections()
-{
-    return {{SECTION_FEATURED, QString()},
-            {SECTION_5_12_YEARS, AGE_5_12_YEARS},
-            {SECTION_2_5_YEARS, AGE_2_5_YEARS},
-            {SECTION_6_23_MONTHS, AGE_6_23_MONTHS}};
-}
-
-QStringList sectionsOf(const QString &designType, const QString &ageRange)
-{
-    if (isFeatured(designType))
-        return {SECTION_FEATURED};
-    const QStringList ages = splitList(ageRange);
-    QStringList titles;
-    for (const Section &section : sections()) {
-        if (!section.ageCode.isEmpty() && ages.contains(section.ageCode))
-            titles.append(section.title);
-    }
-    return titles;
-}
-
 QString formatAgeRange(const QString &ageRange)
 {
     QString text = ageRange;

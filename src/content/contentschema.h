@@ -102,28 +102,12 @@ inline const QString CASE_STUDY_ROWS_SELECT = QStringLiteral(
 inline const QChar LIST_SEPARATOR = QLatin1Char('~');
 QStringList splitList(const QString &value, bool trimTrailing = false);
 
-// Age codes and the list sections in display order.
+// Age codes.
 inline const QString AGE_6_23_MONTHS = QStringLiteral("6-23mo");
 inline const QString AGE_2_5_YEARS = QStringLiteral("2-5yr");
 inline const QString AGE_5_12_YEARS = QStringLiteral("5-12yr");
 QStringList ageCodes(); // "6-23mo", "2-5yr", "5-12yr"
 bool isKnownAgeCode(const QString &code);
-
-inline const QString SECTION_FEATURED = QStringLiteral("Featured Designs");
-inline const QString SECTION_5_12_YEARS = QStringLiteral("5-12 Years");
-inline const QString SECTION_2_5_YEARS = QStringLiteral("2-5 Years");
-inline const QString SECTION_6_23_MONTHS = QStringLiteral("6-23 Months");
-// A section of the explore and videos lists: its title and the age code it lists.
-struct Section
-{
-    QString title;
-    QString ageCode; // empty for the featured section
-};
-// "Featured Designs", "5-12 Years", "2-5 Years", "6-23 Months".
-QList<Section> sections();
-// The section titles a design is listed under: featured designs only under
-// "Featured Designs", others once under each of their ages, in section order.
-QStringList sectionsOf(const QString &designType, const QString &ageRange);
 
 // "yr" reads " Years", "mo" " Months" and every "~" starts a new line.
 QString formatAgeRange(const QString &ageRange);

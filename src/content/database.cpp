@@ -6,7 +6,7 @@
 #include "platform/logging.h"
 #include "platform/securestore.h"
 #include "platform/settings.h"
-#include "shell/datastore.h"
+#include "core/datastore.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -5,7 +5,7 @@
 #include "content/database.h"
 #include "content/logging.h"
 #include "platform/settings.h"
-#include "shell/datastore.h"
+#include "core/datastore.h"
 
 #include <QDir>
 #include <QFile>

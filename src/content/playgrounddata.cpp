@@ -5,7 +5,7 @@
 #include "content/htmlentities.h"
 #include "content/logging.h"
 #include "content/playgrounddatatoken.h"
-#include "shell/datastore.h"
+#include "core/datastore.h"
 
 #include <QCoreApplication>
 #include <QPointer>

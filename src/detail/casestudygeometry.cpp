@@ -1,6 +1,6 @@
 #include "detail/casestudygeometry.h"
 
-#include "shell/constants.h"
+#include "core/constants.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,10 +5,10 @@
 #include "detail/studyiconbutton.h"
 #include "platform/stage.h"
 #include "platform/statemachine.h"
-#include "shell/constants.h"
-#include "shell/datastore.h"
-#include "shell/demoscript.h"
-#include "shell/navmanager.h"
+#include "core/constants.h"
+#include "core/datastore.h"
+#include "core/scriptcommands.h"
+#include "core/navmanager.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -31,7 +31,7 @@ QString currentListKey()
     return key.isEmpty() ? QStringLiteral("caseStudiesSwipeGroupAll") : key;
 }
 
-void open(const QStringList &args, const DemoScript::Done &done)
+void open(const QStringList &args, const ScriptCommands::Done &done)
 {
     if (args.size() != 1)
         return done(QStringLiteral("open takes DESIGN_ID or @POSITION"));
@@ -89,7 +89,7 @@ void open(const QStringList &args, const DemoScript::Done &done)
     });
 }
 
-void section(const QStringList &args, const DemoScript::Done &done)
+void section(const QStringList &args, const ScriptCommands::Done &done)
 {
     if (args.size() != 1 || !CaseStudyPanel::sectionKeys().contains(args.first()))
         return done(QStringLiteral("section takes one of %1")
@@ -105,7 +105,7 @@ void section(const QStringList &args, const DemoScript::Done &done)
     if (!view)
         return done(QStringLiteral("no view to tap on"));
     const QPointF centre = button->mapToScene(button->boundingRect().center());
-    DemoScript::tap(view, view->mapFromScene(centre));
+    ScriptCommands::tap(view, view->mapFromScene(centre));
     done({});
 }
 
@@ -123,8 +123,8 @@ CaseStudyPanel *panel()
 
 void registerCommands()
 {
-    DemoScript::addCommand(QStringLiteral("open"), open);
-    DemoScript::addCommand(QStringLiteral("section"), section);
+    ScriptCommands::add(QStringLiteral("open"), open);
+    ScriptCommands::add(QStringLiteral("section"), section);
 }
 
 } // namespace CaseStudyScript

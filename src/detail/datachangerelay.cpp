@@ -1,7 +1,7 @@
 #include "detail/datachangerelay.h"
 
-#include "shell/datastore.h"
-#include "shell/datastoreevent.h"
+#include "core/datastore.h"
+#include "core/datastoreevent.h"
 
 DataChangeRelay::DataChangeRelay(const QStringList &keys, QObject *parent) : QObject(parent)
 {

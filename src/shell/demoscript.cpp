@@ -1,7 +1,7 @@
 #include "shell/demoscript.h"
 
 #include "platform/statemachine.h"
-#include "shell/navmanager.h"
+#include "core/navmanager.h"
 #include "shell/orvapp.h"
 
 #include <QCoreApplication>
@@ -11,26 +11,13 @@
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <cstdio>
 
 namespace {
-QHash<QString, DemoScript::Command> &extraCommands()
-{
-    static QHash<QString, DemoScript::Command> table;
-    return table;
-}
-
-void sendMouse(QGraphicsView *view, QEvent::Type type, QPointF pos, Qt::MouseButtons buttons)
-{
-    QWidget *target = view->viewport();
-    const QPointF global = target->mapToGlobal(pos.toPoint());
-    QMouseEvent event(type, pos, pos, global, Qt::LeftButton, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &event);
-}
+using namespace ScriptCommands;
 
 bool toNumbers(const QStringList &args, int count, QList<double> *out)
 {
@@ -51,11 +38,6 @@ DemoScript::DemoScript(ORVApp *app, QGraphicsView *view, QObject *parent)
 {
 }
 
-void DemoScript::addCommand(const QString &name, Command command)
-{
-    extraCommands().insert(name, std::move(command));
-}
-
 bool DemoScript::load(const QString &path, QString *error)
 {
     QFile file(path);
@@ -71,27 +53,6 @@ void DemoScript::start()
 {
     _line = 0;
     QTimer::singleShot(0, this, &DemoScript::next);
-}
-
-void DemoScript::press(QGraphicsView *view, QPointF pos)
-{
-    sendMouse(view, QEvent::MouseButtonPress, pos, Qt::LeftButton);
-}
-
-void DemoScript::moveTo(QGraphicsView *view, QPointF pos)
-{
-    sendMouse(view, QEvent::MouseMove, pos, Qt::LeftButton);
-}
-
-void DemoScript::release(QGraphicsView *view, QPointF pos)
-{
-    sendMouse(view, QEvent::MouseButtonRelease, pos, Qt::NoButton);
-}
-
-void DemoScript::tap(QGraphicsView *view, QPointF pos)
-{
-    press(view, pos);
-    release(view, pos);
 }
 
 void DemoScript::fail(const QString &message)
@@ -214,14 +175,13 @@ void DemoScript::run(const QString &name, const QStringList &args, Done done)
         const QPixmap picture = _view->grab();
         if (!picture.save(path))
             return done(QStringLiteral("cannot write %1").arg(path));
-        std::printf("shot: %s\n", path.toUtf8().constData());
-        std::fflush(stdout);
+        print(QStringLiteral("shot: %1").arg(path));
         done({});
     } else if (name == QLatin1String("quit")) {
         _line = int(_lines.size());
         done({});
-    } else if (extraCommands().contains(name)) {
-        extraCommands().value(name)(args, done);
+    } else if (const Command command = find(name)) {
+        command(args, done);
     } else {
         done(QStringLiteral("unknown command %1").arg(name));
     }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QHash>
+#include "core/scriptcommands.h"
+
 #include <QObject>
 #include <QStringList>
-#include <functional>
 
 class ORVApp;
 class QGraphicsView;
@@ -14,29 +14,18 @@ class QGraphicsView;
 // A failing command stops the script with "script error: line N: ..." and exit code 2.
 //
 // Built-in: wait-ready, state NAME, tap X Y, drag X1 Y1 X2 Y2 MS, key left|right,
-// type TEXT, wait MS, shot FILE.png, quit. Screens add their own with addCommand.
+// type TEXT, wait MS, shot FILE.png, quit. Screens add their own through ScriptCommands.
 class DemoScript : public QObject
 {
     Q_OBJECT
 public:
-    // A command gets its arguments and calls done(error) when it has finished; an empty
-    // error means success.
-    using Done = std::function<void(const QString &error)>;
-    using Command = std::function<void(const QStringList &args, Done done)>;
+    using Done = ScriptCommands::Done;
 
     DemoScript(ORVApp *app, QGraphicsView *view, QObject *parent = nullptr);
-
-    static void addCommand(const QString &name, Command command);
 
     bool load(const QString &path, QString *error);
     void setLines(const QStringList &lines) { _lines = lines; }
     void start();
-
-    // Synthetic input on the view, in window coordinates.
-    static void press(QGraphicsView *view, QPointF pos);
-    static void moveTo(QGraphicsView *view, QPointF pos);
-    static void release(QGraphicsView *view, QPointF pos);
-    static void tap(QGraphicsView *view, QPointF pos);
 
 signals:
     void finished(int exitCode);

@@ -7,14 +7,14 @@
 #include "platform/timings.h"
 #include "platform/tween.h"
 #include "shell/androidstartup.h"
-#include "shell/constants.h"
-#include "shell/datastore.h"
-#include "shell/explorescreen.h"
+#include "core/constants.h"
+#include "core/datastore.h"
+#include "core/explorescreen.h"
 #include "shell/logging.h"
-#include "shell/navmanager.h"
-#include "shell/screenfactory.h"
+#include "core/navmanager.h"
+#include "core/screenfactory.h"
 #include "shell/sidepanel.h"
-#include "shell/updateservice.h"
+#include "core/updateservice.h"
 
 #include <QGraphicsScene>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/displayobject.h"
-#include "shell/appservices.h"
+#include "core/appservices.h"
 
 class AndroidStartup;
 class ExploreScreen;

@@ -6,11 +6,11 @@
 #include "platform/statemachine.h"
 #include "platform/systemservices.h"
 #include "platform/tween.h"
-#include "shell/constants.h"
+#include "core/constants.h"
 #include "shell/logging.h"
-#include "shell/navmanager.h"
+#include "core/navmanager.h"
 #include "shell/pagehost.h"
-#include "shell/screenfactory.h"
+#include "core/screenfactory.h"
 #include "shell/sidebarnav.h"
 
 #include <QBrush>

@@ -1,8 +1,8 @@
 #include "cataloguefixture.h"
 
 #include "platform/statemachine.h"
-#include "shell/constants.h"
-#include "shell/navmanager.h"
+#include "core/constants.h"
+#include "core/navmanager.h"
 #include "support/sqlitefiles.h"
 #include "support/testfiles.h"
 #include "update/localimageresolver.h"

@@ -67,6 +67,9 @@ private slots:
                             row("b", "Custom", "2-5yr~5-12yr")}
             << QStringList{"5-12 Years", "2-5 Years"}
             << QList<QStringList>{{"c", "a", "b"}, {"a", "b"}};
+        QTest::newRow("a type that mentions featured is not featured")
+            << QVariantList{row("1", "Featured Plus", "5-12yr")} << QStringList{"5-12 Years"}
+            << QList<QStringList>{{"1"}};
         QTest::newRow("no rows, no sections") << QVariantList{} << QStringList{}
                                               << QList<QStringList>{};
     }

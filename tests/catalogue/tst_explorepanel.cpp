@@ -18,12 +18,12 @@
 #include "content/playgrounddata.h"
 #include "platform/stage.h"
 #include "platform/statemachine.h"
-#include "shell/constants.h"
-#include "shell/datastore.h"
-#include "shell/demoscript.h"
-#include "shell/navmanager.h"
+#include "core/constants.h"
+#include "core/datastore.h"
+#include "core/scriptcommands.h"
+#include "core/navmanager.h"
 #include "shell/orvapp.h"
-#include "shell/screenfactory.h"
+#include "core/screenfactory.h"
 #include "toolkit/glassfroster.h"
 #include "toolkit/iphonescroll.h"
 #include "toolkit/tilelayout.h"
@@ -328,13 +328,13 @@ private slots:
         QSignalSpy started(scroller, &IPhoneScroll::scrollStarted);
         QSignalSpy ended(scroller, &IPhoneScroll::scrollEnded);
         screen.stage.setTickerRunning(false);
-        DemoScript::press(screen.view, QPointF(300, 700));
-        DemoScript::moveTo(screen.view, QPointF(300, 650));
-        DemoScript::moveTo(screen.view, QPointF(300, 600));
+        ScriptCommands::press(screen.view, QPointF(300, 700));
+        ScriptCommands::moveTo(screen.view, QPointF(300, 650));
+        ScriptCommands::moveTo(screen.view, QPointF(300, 600));
         QCOMPARE(started.count(), 1);
         for (ExploreScrollerSection *section : screen.list()->sections())
             QVERIFY(!section->isEnabled());
-        DemoScript::release(screen.view, QPointF(300, 600));
+        ScriptCommands::release(screen.view, QPointF(300, 600));
         for (int i = 0; i < 200 && ended.isEmpty(); ++i)
             screen.stage.advanceFrame();
         QCOMPARE(ended.count(), 1);
@@ -357,7 +357,7 @@ private slots:
         PlaygroundResult *tile = screen.list()->tiles().at(1);
         QCOMPARE(tile->id(), QStringLiteral("1"));
         const QPointF centre = tile->mapToScene(tile->boundingRect().center());
-        DemoScript::tap(screen.view, centre);
+        ScriptCommands::tap(screen.view, centre);
         QCOMPARE(NavManager::STATE_MACHINE()->state(), Constants::PANEL_CASE_STUDY);
         QCOMPARE(DataStore::getString(QStringLiteral("current_playground_id")), QStringLiteral("1"));
         QCOMPARE(PlaygroundData::index(), 1u);

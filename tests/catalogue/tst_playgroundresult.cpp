@@ -8,10 +8,10 @@
 #include "content/playgrounddata.h"
 #include "platform/stage.h"
 #include "platform/statemachine.h"
-#include "shell/constants.h"
-#include "shell/datastore.h"
-#include "shell/demoscript.h"
-#include "shell/navmanager.h"
+#include "core/constants.h"
+#include "core/datastore.h"
+#include "core/scriptcommands.h"
+#include "core/navmanager.h"
 
 #include <QGraphicsView>
 #include <QSignalSpy>
@@ -163,7 +163,7 @@ private slots:
         tile->setPos(100, 100);
         tile->setData(tileRow(QString()), 7);
 
-        DemoScript::tap(view, QPointF(250, 150));
+        ScriptCommands::tap(view, QPointF(250, 150));
         QCOMPARE(NavManager::STATE_MACHINE()->state(), Constants::PANEL_CASE_STUDY);
         QCOMPARE(DataStore::getString(QStringLiteral("current_playground_id")), QStringLiteral("1001"));
         QCOMPARE(PlaygroundData::index(), 7u);
@@ -171,14 +171,14 @@ private slots:
         // A tile that takes no taps (the list is moving) opens nothing.
         NavManager::STATE_MACHINE()->changeState(Constants::PANEL_EXPLORE);
         tile->setEnabled(false);
-        DemoScript::tap(view, QPointF(250, 150));
+        ScriptCommands::tap(view, QPointF(250, 150));
         QCOMPARE(NavManager::STATE_MACHINE()->state(), Constants::PANEL_EXPLORE);
 
         // A press that slides off the tile before it lifts is no tap.
         tile->setEnabled(true);
-        DemoScript::press(view, QPointF(250, 150));
-        DemoScript::moveTo(view, QPointF(250, 400));
-        DemoScript::release(view, QPointF(250, 400));
+        ScriptCommands::press(view, QPointF(250, 150));
+        ScriptCommands::moveTo(view, QPointF(250, 400));
+        ScriptCommands::release(view, QPointF(250, 400));
         QCOMPARE(NavManager::STATE_MACHINE()->state(), Constants::PANEL_EXPLORE);
         delete tile;
     }

@@ -13,10 +13,10 @@
 #include "content/playgrounddata.h"
 #include "platform/stage.h"
 #include "platform/statemachine.h"
-#include "shell/constants.h"
-#include "shell/datastore.h"
-#include "shell/demoscript.h"
-#include "shell/navmanager.h"
+#include "core/constants.h"
+#include "core/datastore.h"
+#include "core/scriptcommands.h"
+#include "core/navmanager.h"
 #include "toolkit/glassfroster.h"
 #include "update/localimageresolver.h"
 
@@ -83,12 +83,12 @@ struct Band
     // Pointer input in scene coordinates, with a frame tick after each move.
     void drag(QPointF from, QPointF to, int steps = 4)
     {
-        DemoScript::press(view, from);
+        ScriptCommands::press(view, from);
         for (int i = 1; i <= steps; ++i) {
-            DemoScript::moveTo(view, from + (to - from) * (qreal(i) / steps));
+            ScriptCommands::moveTo(view, from + (to - from) * (qreal(i) / steps));
             stage.advanceFrame();
         }
-        DemoScript::release(view, to);
+        ScriptCommands::release(view, to);
     }
 };
 } // namespace
@@ -222,12 +222,12 @@ private slots:
         QCOMPARE(band.slider->viewportX(), 3 * W);
         QVERIFY(band.next->isVisible() && band.prev->isVisible());
 
-        DemoScript::tap(band.view, QPointF(970, 340));
+        ScriptCommands::tap(band.view, QPointF(970, 340));
         QCOMPARE(band.slider->page(), 4.0);
         // A tap on a button while the page moves is ignored.
         _animations->advanceBy(100);
-        DemoScript::tap(band.view, QPointF(970, 340));
-        DemoScript::tap(band.view, QPointF(100, 340));
+        ScriptCommands::tap(band.view, QPointF(970, 340));
+        ScriptCommands::tap(band.view, QPointF(100, 340));
         QCOMPARE(band.slider->page(), 4.0);
         _animations->advanceBy(300);
         QCOMPARE(band.slider->viewportX(), 1 * W);
@@ -286,17 +286,17 @@ private slots:
         QVERIFY(band.waitForSlides(2));
         _animations->advanceBy(400);
         QSignalSpy refrosted(band.slider, &SwipeSlider::refrosted);
-        DemoScript::press(band.view, QPointF(500, 300));
-        DemoScript::moveTo(band.view, QPointF(492, 300));
+        ScriptCommands::press(band.view, QPointF(500, 300));
+        ScriptCommands::moveTo(band.view, QPointF(492, 300));
         band.stage.advanceFrame();
         QCOMPARE(band.slider->viewportX(), 2 * W + 8);
         QCOMPARE(refrosted.count(), 0);
-        DemoScript::moveTo(band.view, QPointF(380, 300));
+        ScriptCommands::moveTo(band.view, QPointF(380, 300));
         band.stage.advanceFrame();
         band.stage.advanceFrame();
         QCOMPARE(band.slider->viewportX(), 2 * W + 120);
         QCOMPARE(refrosted.count(), 2);
-        DemoScript::release(band.view, QPointF(380, 300));
+        ScriptCommands::release(band.view, QPointF(380, 300));
         _animations->advanceBy(400);
         QCOMPARE(band.slider->viewportX(), 2 * W);
     }
@@ -307,9 +307,9 @@ private slots:
         band.addSlides(3);
         QVERIFY(band.waitForSlides(3));
         _animations->advanceBy(400);
-        DemoScript::press(band.view, QPointF(800, 300));
-        DemoScript::moveTo(band.view, QPointF(500, 300));
-        DemoScript::release(band.view, QPointF(500, 300));
+        ScriptCommands::press(band.view, QPointF(800, 300));
+        ScriptCommands::moveTo(band.view, QPointF(500, 300));
+        ScriptCommands::release(band.view, QPointF(500, 300));
         QCOMPARE(band.slider->page(), 4.0);
     }
 
@@ -349,7 +349,7 @@ private slots:
     {
         Band band;
         // No slide yet.
-        DemoScript::tap(band.view, QPointF(500, 300));
+        ScriptCommands::tap(band.view, QPointF(500, 300));
         QCOMPARE(band.slider->pagePosition(), -1);
         band.addSlides(2);
         QVERIFY(band.waitForSlides(2));
@@ -357,7 +357,7 @@ private slots:
         // The design is not in the explore list (it has no 'Default' picture, say).
         DataStore::set(QStringLiteral("caseStudiesSwipeGroupAll"),
                        QVariantList{QVariantMap{{"design_id", "elsewhere"}}});
-        DemoScript::tap(band.view, QPointF(500, 300));
+        ScriptCommands::tap(band.view, QPointF(500, 300));
         QCOMPARE(NavManager::STATE_MACHINE()->state(), Constants::PANEL_EXPLORE);
         QCOMPARE(DataStore::getString(QStringLiteral("current_playground_id")), QString());
     }
@@ -382,7 +382,7 @@ private slots:
         QCOMPARE(band.slider->viewportX(), W);
         // Its tap still opens its design.
         DataStore::set(QStringLiteral("caseStudiesSwipeGroupAll"), QVariantList{QVariantMap{{"design_id", "d0"}}});
-        DemoScript::tap(band.view, QPointF(500, 300));
+        ScriptCommands::tap(band.view, QPointF(500, 300));
         QCOMPARE(NavManager::STATE_MACHINE()->state(), Constants::PANEL_CASE_STUDY);
 
         // A second slide brings the buttons in.

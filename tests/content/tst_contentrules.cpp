@@ -15,8 +15,6 @@ private slots:
     void formatsAgeRange();
     void formatsLocation_data();
     void formatsLocation();
-    void listsDesignsUnderSections_data();
-    void listsDesignsUnderSections();
     void classifiesMedia_data();
     void classifiesMedia();
     void splitsLists_data();
@@ -123,33 +121,6 @@ void TestContentRules::formatsLocation()
     QFETCH(QString, country);
     QFETCH(QString, location);
     QCOMPARE(formatLocation(city, state, country), location);
-}
-
-void TestContentRules::listsDesignsUnderSections_data()
-{
-    QTest::addColumn<QString>("designType");
-    QTest::addColumn<QString>("ageRange");
-    QTest::addColumn<QStringList>("sections");
-    QTest::newRow("two ages, in section order")
-        << "Custom"
-        << "2-5yr~5-12yr" << QStringList{"5-12 Years", "2-5 Years"};
-    QTest::newRow("featured in any case, never under an age")
-        << "FEATURED"
-        << "2-5yr" << QStringList{"Featured Designs"};
-    QTest::newRow("months") << "Custom"
-                            << "6-23mo" << QStringList{"6-23 Months"};
-    QTest::newRow("unknown code") << "Custom"
-                                  << "3-4yr" << QStringList{};
-    QTest::newRow("featured mentioned, not featured") << "Featured Plus"
-                                                      << "5-12yr" << QStringList{"5-12 Years"};
-}
-
-void TestContentRules::listsDesignsUnderSections()
-{
-    QFETCH(QString, designType);
-    QFETCH(QString, ageRange);
-    QFETCH(QStringList, sections);
-    QCOMPARE(sectionsOf(designType, ageRange), sections);
 }
 
 void TestContentRules::classifiesMedia_data()

@@ -5,7 +5,7 @@
 #include "content/database.h"
 #include "content/databasewriter.h"
 #include "platform/securestore.h"
-#include "shell/datastore.h"
+#include "core/datastore.h"
 
 #include <QFile>
 #include <QFileInfo>

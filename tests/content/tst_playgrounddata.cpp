@@ -4,8 +4,8 @@
 #include "content/database.h"
 #include "content/playgrounddata.h"
 #include "platform/securestore.h"
-#include "shell/datastore.h"
-#include "shell/datastoreevent.h"
+#include "core/datastore.h"
+#include "core/datastoreevent.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>

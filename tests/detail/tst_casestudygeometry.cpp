@@ -1,5 +1,5 @@
 #include "detail/casestudygeometry.h"
-#include "shell/constants.h"
+#include "core/constants.h"
 
 #include <QTest>
 

@@ -12,13 +12,13 @@
 #include "detail/casestudysnapshot.h"
 #include "detail/casestudytext.h"
 #include "detail/casestudyview.h"
-#include "detail/picturebutton.h"
+#include "toolkit/picturebutton.h"
 #include "platform/stage.h"
 #include "platform/statemachine.h"
 #include "platform/systemservices.h"
 #include "platform/tween.h"
-#include "shell/constants.h"
-#include "shell/datastore.h"
+#include "core/constants.h"
+#include "core/datastore.h"
 #include "shell/demoscript.h"
 #include "toolkit/filledrect.h"
 #include "toolkit/glassfroster.h"
@@ -647,12 +647,12 @@ private slots:
         // A drag that starts on the button scrolls the view and is no tap.
         QGraphicsView *gv = _fixture->stage()->createView();
         const QPointF start = gv->mapFromScene(button->mapToScene(button->boundingRect().center()));
-        DemoScript::press(gv, start);
+        ScriptCommands::press(gv, start);
         for (int i = 1; i <= 10; ++i)
-            DemoScript::moveTo(gv, start - QPointF(0, 15 * i));
+            ScriptCommands::moveTo(gv, start - QPointF(0, 15 * i));
         QVERIFY(_panel->scroller()->isScrolling());
         QVERIFY(!view->childrenTakeTouches());
-        DemoScript::release(gv, start - QPointF(0, 150));
+        ScriptCommands::release(gv, start - QPointF(0, 150));
         QCOMPARE(taps.size(), 1);
         QVERIFY(view->y() < -100);
         for (int i = 0; i < 60 && _panel->scroller()->isScrolling(); ++i)

@@ -3,13 +3,13 @@
 #include "platform/stage.h"
 #include "platform/statemachine.h"
 #include "shell/androidstartup.h"
-#include "shell/constants.h"
-#include "shell/datastore.h"
-#include "shell/explorescreen.h"
-#include "shell/navmanager.h"
+#include "core/constants.h"
+#include "core/datastore.h"
+#include "core/explorescreen.h"
+#include "core/navmanager.h"
 #include "shell/orvapp.h"
-#include "shell/screenfactory.h"
-#include "shell/updateservice.h"
+#include "core/screenfactory.h"
+#include "core/updateservice.h"
 
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>

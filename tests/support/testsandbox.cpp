@@ -4,7 +4,7 @@
 #include "content/playgrounddata.h"
 #include "platform/securestore.h"
 #include "platform/settings.h"
-#include "shell/datastore.h"
+#include "core/datastore.h"
 
 #include <QDir>
 #include <QSignalSpy>

@@ -6,7 +6,7 @@
 #include "artwork/artwork.h"
 #include "platform/displayobject.h"
 #include "platform/stage.h"
-#include "shell/constants.h"
+#include "core/constants.h"
 #include "toolkit/filledrect.h"
 #include "toolkit/glassfroster.h"
 #include "toolkit/iphonescroll.h"

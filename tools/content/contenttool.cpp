@@ -4,7 +4,7 @@
 #include "contentimport.h"
 #include "samplecatalogue.h"
 
-#include "recognition/recognizecommand.h"
+#include "recognizecommand.h"
 
 #include <QCommandLineParser>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "platform/displayobject.h"
-#include "shell/datastore.h"
-#include "shell/datastoreevent.h"
+#include "core/datastore.h"
+#include "core/datastoreevent.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "detail/tapbutton.h"
+#include "toolkit/tapbutton.h"
 
 #include <QEvent>
 #include <QGraphicsSceneMouseEvent>

@@ -1,4 +1,4 @@
-#include "shell/updateservice.h"
+#include "core/updateservice.h"
 
 namespace {
 UpdateService *g_service = nullptr;

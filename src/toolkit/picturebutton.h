@@ -1,6 +1,6 @@
 #pragma once
 
-#include "detail/tapbutton.h"
+#include "toolkit/tapbutton.h"
 
 #include <QPixmap>
 

@@ -1,4 +1,4 @@
-#include "shell/navmanager.h"
+#include "core/navmanager.h"
 
 #include "platform/statemachine.h"
 

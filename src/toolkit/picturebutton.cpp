@@ -1,4 +1,4 @@
-#include "detail/picturebutton.h"
+#include "toolkit/picturebutton.h"
 
 #include "artwork/artwork.h"
 

@@ -1,4 +1,4 @@
-#include "recognition/recognizecommand.h"
+#include "recognizecommand.h"
 
 #include "recognition/imagerecognizer.h"
 #include "recognition/recognitionreference.h"

@@ -1,7 +1,7 @@
-#include "shell/datastore.h"
+#include "core/datastore.h"
 
-#include "shell/datastoreevent.h"
-#include "shell/logging.h"
+#include "core/datastoreevent.h"
+#include "core/logging.h"
 
 #include <QCoreApplication>
 #include <QGraphicsObject>
@@ -91,7 +91,7 @@ bool DataStore::set(const QString &name, const QVariant &value)
     const Category incoming = category(value);
     const Category held = category(s.values.value(name));
     if (held != Category::Empty && incoming != Category::Empty && held != incoming) {
-        qCInfo(lcShell) << "data store refused a value of another kind for" << name;
+        qCInfo(lcCore) << "data store refused a value of another kind for" << name;
         return false;
     }
     if (incoming == Category::Empty)

@@ -1,4 +1,4 @@
-#include "shell/screenfactory.h"
+#include "core/screenfactory.h"
 
 #include "platform/displayobject.h"
 

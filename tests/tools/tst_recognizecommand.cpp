@@ -2,7 +2,7 @@
 
 #include "artwork/artwork.h"
 #include "recognition/recognitionreference.h"
-#include "recognition/recognizecommand.h"
+#include "recognizecommand.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "catalogue/frametimeprobe.h"
+#include "shell/frametimeprobe.h"
 
 #include "platform/stage.h"
-#include "shell/demoscript.h"
+#include "core/scriptcommands.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -74,7 +74,7 @@ double FrameTimeProbe::percentile(QList<double> samples, double share)
 void FrameTimeProbe::addScriptCommand()
 {
     static QPointer<FrameTimeProbe> probe;
-    DemoScript::addCommand(QStringLiteral("frame-times"), [](const QStringList &args, DemoScript::Done done) {
+    ScriptCommands::add(QStringLiteral("frame-times"), [](const QStringList &args, ScriptCommands::Done done) {
         const QString what = args.value(0);
         if (args.size() != 1 || (what != QLatin1String("begin") && what != QLatin1String("end")))
             return done(QStringLiteral("frame-times takes begin or end"));
