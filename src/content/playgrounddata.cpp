@@ -4,6 +4,7 @@
 #include "content/database.h"
 #include "content/htmlentities.h"
 #include "content/logging.h"
+#include "content/playgrounddataevents.h"
 #include "content/playgrounddatatoken.h"
 #include "core/datastore.h"
 
@@ -364,6 +365,12 @@ QString PlaygroundData::location()
 {
     const Record &r = state().current;
     return formatLocation(r.location_city, r.location_state, r.location_country);
+}
+
+PlaygroundDataEvents *PlaygroundData::events()
+{
+    static PlaygroundDataEvents *instance = new PlaygroundDataEvents(QCoreApplication::instance());
+    return instance;
 }
 
 bool PlaygroundData::isLoading()

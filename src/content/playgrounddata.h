@@ -5,6 +5,7 @@
 #include <QVariantList>
 
 class QObject;
+class PlaygroundDataEvents;
 
 // The one design the case-study screen shows: the design's row, its other media, its
 // components, its related items and the colour chart. Static.
@@ -65,6 +66,7 @@ public:
 
     static bool isLoading();
     static QObject *token(); // null before the first load
+    static PlaygroundDataEvents *events();
 
     // Forgets the record, the colour chart and any load under way.
     static void resetForTests();
