@@ -1,6 +1,7 @@
 // Corvella: the application. Parses the command line, prepares the settings, the
 // encrypted store and the display, registers the screens and starts the shell.
 
+#include "appoptions.h"
 #include "appscreens.h"
 #include "artwork/artwork.h"
 #include "content/databasewriter.h"
@@ -15,17 +16,17 @@
 #include "update/localimageresolver.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QDir>
 #include <QGraphicsView>
-#include <QScreen>
+#include <QLoggingCategory>
 #include <cstdio>
 
 namespace {
-int usageError(const QString &message)
+int printTo(std::FILE *stream, const QString &text, int exitCode)
 {
-    std::fprintf(stderr, "corvella: %s\n", message.toUtf8().constData());
-    return 64;
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+    return exitCode;
 }
 } // namespace
 
@@ -34,53 +35,39 @@ int main(int argc, char *argv[])
     Timings::sinceStart();
     QApplication::setApplicationName(QStringLiteral("corvella"));
     QApplication::setOrganizationName(QStringLiteral("brantwells"));
+
+    // The command line is read before QApplication exists: --help, --version and usage
+    // errors need no display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const AppOptions options = AppOptions::parse(arguments);
+    switch (options.action) {
+    case AppOptions::Action::Help:
+        return printTo(stdout, AppOptions::helpText(), AppOptions::EXIT_OK);
+    case AppOptions::Action::Version:
+        return printTo(stdout, AppOptions::versionText(), AppOptions::EXIT_OK);
+    case AppOptions::Action::UsageError:
+        return printTo(stderr, options.errorText(), AppOptions::EXIT_BAD_USAGE);
+    case AppOptions::Action::Run:
+        break;
+    }
+    if (!options.displayUsable()) {
+        // A script needs no window; anything else would only fail inside Qt.
+        if (options.script.isEmpty() || options.platformChosen())
+            return printTo(stderr, options.noDisplayText() + QLatin1Char('\n'),
+                           AppOptions::EXIT_FAILURE_AT_RUN_TIME);
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    if (options.verbose)
+        QLoggingCategory::setFilterRules(QStringLiteral("corvella.*.info=true\n"
+                                                        "corvella.*.debug=true"));
+
     QApplication app(argc, argv);
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Offline catalogue of built playground designs"));
-    parser.addHelpOption();
-    const QCommandLineOption appDir(QStringLiteral("app-dir"), QStringLiteral("Packaged content folder."), QStringLiteral("DIR"));
-    const QCommandLineOption storageDir(QStringLiteral("storage-dir"), QStringLiteral("Private storage folder."), QStringLiteral("DIR"));
-    const QCommandLineOption documentsDir(QStringLiteral("documents-dir"), QStringLiteral("Documents folder."), QStringLiteral("DIR"));
-    const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("Content server address."), QStringLiteral("URL"));
-    const QCommandLineOption screen(QStringLiteral("screen"), QStringLiteral("Window size."), QStringLiteral("WxH"), QStringLiteral("1024x768"));
-    const QCommandLineOption android(QStringLiteral("android"), QStringLiteral("Behave as on Android."));
-    const QCommandLineOption printOpens(QStringLiteral("print-opens"), QStringLiteral("Print addresses instead of opening them."));
-    const QCommandLineOption timings(QStringLiteral("timings"), QStringLiteral("Print start-up timings on stderr."));
-    const QCommandLineOption setting(QStringLiteral("setting"), QStringLiteral("Override a build setting."), QStringLiteral("NAME=VALUE"));
-    const QCommandLineOption script(QStringLiteral("script"), QStringLiteral("Drive the app from a script."), QStringLiteral("FILE"));
-    parser.addOptions({appDir, storageDir, documentsDir, server, screen, android, printOpens, timings, setting, script});
-    parser.process(app);
-
-    Timings::setEnabled(parser.isSet(timings));
-
+    Timings::setEnabled(options.timings);
     Settings &settings = Settings::current();
-    for (const QString &assignment : parser.values(setting)) {
-        const int eq = assignment.indexOf(QLatin1Char('='));
-        if (eq <= 0 || !settings.assign(assignment.left(eq), assignment.mid(eq + 1)))
-            return usageError(QStringLiteral("unknown setting %1").arg(assignment));
-    }
-    if (parser.isSet(appDir))
-        settings.appDir = QDir(parser.value(appDir)).absolutePath();
-    if (parser.isSet(storageDir))
-        settings.storageDir = QDir(parser.value(storageDir)).absolutePath();
-    if (parser.isSet(documentsDir))
-        settings.documentsDir = QDir(parser.value(documentsDir)).absolutePath();
-    if (parser.isSet(server))
-        settings.assign(QStringLiteral("serverUrl"), parser.value(server));
-    if (parser.isSet(android)) {
-        settings.manufacturer = QStringLiteral("Android");
-        // Android keeps copies handed to other apps in the shared documents folder.
-        if (!parser.isSet(documentsDir))
-            settings.documentsDir = QDir(settings.storageDir).filePath(QStringLiteral("Documents"));
-    }
-
-    const QStringList wh = parser.value(screen).split(QLatin1Char('x'));
-    const QSize size(wh.value(0).toInt(), wh.size() == 2 ? wh.value(1).toInt() : 0);
-    if (size.width() < 320 || size.height() < 240)
-        return usageError(QStringLiteral("--screen takes WxH, for example 1024x768"));
-
-    if (parser.isSet(printOpens))
+    options.applyTo(settings);
+    if (options.printOpens)
         SystemServices::instance()->setMode(SystemServices::Mode::Print);
 
     QDir().mkpath(settings.storageDir);
@@ -90,7 +77,7 @@ int main(int argc, char *argv[])
     Artwork::loadFonts();
     QApplication::setFont(Artwork::font(14));
 
-    Stage stage(size);
+    Stage stage(options.screen);
     QGraphicsView *view = stage.createView();
     view->setWindowTitle(QStringLiteral("Corvella"));
 
@@ -111,11 +98,15 @@ int main(int argc, char *argv[])
     else
         view->show();
 
-    if (parser.isSet(script)) {
+    if (!options.script.isEmpty()) {
         auto *runner = new DemoScript(orv, view, &app);
         QString error;
-        if (!runner->load(parser.value(script), &error))
-            return usageError(error);
+        if (!runner->load(options.script, &error)) {
+            delete orv;
+            SecureStore::setInstance(nullptr);
+            return printTo(stderr, QStringLiteral("corvella: %1\n").arg(error),
+                           AppOptions::EXIT_BAD_USAGE);
+        }
         QObject::connect(runner, &DemoScript::finished, &app, [](int code) { QCoreApplication::exit(code); });
         runner->start();
     }
