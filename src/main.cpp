@@ -5,12 +5,12 @@
 #include "appscreens.h"
 #include "artwork/artwork.h"
 #include "content/databasewriter.h"
+#include "core/constants.h"
 #include "platform/securestore.h"
 #include "platform/settings.h"
 #include "platform/stage.h"
 #include "platform/systemservices.h"
 #include "platform/timings.h"
-#include "core/constants.h"
 #include "shell/demoscript.h"
 #include "shell/orvapp.h"
 #include "update/localimageresolver.h"
@@ -107,7 +107,8 @@ int main(int argc, char *argv[])
             return printTo(stderr, QStringLiteral("corvella: %1\n").arg(error),
                            AppOptions::EXIT_BAD_USAGE);
         }
-        QObject::connect(runner, &DemoScript::finished, &app, [](int code) { QCoreApplication::exit(code); });
+        QObject::connect(runner, &DemoScript::finished, &app,
+                         [](int code) { QCoreApplication::exit(code); });
         runner->start();
     }
     const int code = app.exec();
