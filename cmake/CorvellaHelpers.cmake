@@ -20,8 +20,15 @@ function(corvella_add_library name)
   endif()
 endfunction()
 
+# The tests' own runtime folder (mode 0700, as Qt wants it), so that offscreen runs
+# without a desktop session do not warn about XDG_RUNTIME_DIR.
+set(CORVELLA_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
+file(MAKE_DIRECTORY ${CORVELLA_TEST_RUNTIME_DIR})
+file(CHMOD ${CORVELLA_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
 # corvella_add_test(NAME SOURCES ... LINKS ... [LABELS ...] [TIMEOUT s])
-# A Qt Test executable registered with CTest; runs offscreen.
+# A Qt Test executable registered with CTest; runs offscreen, and a failed
+# CORVELLA_EXPECT precondition aborts it (CORVELLA_STRICT_ABORT) instead of only logging.
 function(corvella_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LINKS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -32,7 +39,7 @@ function(corvella_add_test name)
     set(ARG_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVELLA_SOURCE_DIR=${CMAKE_SOURCE_DIR};CORVELLA_BINARY_DIR=${CMAKE_BINARY_DIR}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVELLA_STRICT_ABORT=1;XDG_RUNTIME_DIR=${CORVELLA_TEST_RUNTIME_DIR};CORVELLA_SOURCE_DIR=${CMAKE_SOURCE_DIR};CORVELLA_BINARY_DIR=${CMAKE_BINARY_DIR}"
     TIMEOUT ${ARG_TIMEOUT}
     LABELS "${ARG_LABELS}")
 endfunction()

@@ -1,3 +1,3 @@
 #include "catalogue/logging.h"
 
-Q_LOGGING_CATEGORY(lcCatalogue, "corvella.catalogue")
+Q_LOGGING_CATEGORY(lcCatalogue, "corvella.catalogue", QtWarningMsg)

@@ -1,3 +1,3 @@
 #include "content/logging.h"
 
-Q_LOGGING_CATEGORY(lcContent, "corvella.content")
+Q_LOGGING_CATEGORY(lcContent, "corvella.content", QtWarningMsg)

@@ -1,3 +1,3 @@
 #include "core/logging.h"
 
-Q_LOGGING_CATEGORY(lcCore, "corvella.core")
+Q_LOGGING_CATEGORY(lcCore, "corvella.core", QtWarningMsg)

@@ -1,3 +1,3 @@
 #include "detail/logging.h"
 
-Q_LOGGING_CATEGORY(lcDetail, "corvella.detail")
+Q_LOGGING_CATEGORY(lcDetail, "corvella.detail", QtWarningMsg)

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-Q_LOGGING_CATEGORY(lcPlatform, "corvella.platform")
+Q_LOGGING_CATEGORY(lcPlatform, "corvella.platform", QtWarningMsg)
 
 void corvellaExpectFailed(const QLoggingCategory &category, const char *condition,
                           const char *file, int line)

@@ -1,3 +1,3 @@
 #include "recognition/logging.h"
 
-Q_LOGGING_CATEGORY(lcRecognition, "corvella.recognition", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcRecognition, "corvella.recognition", QtWarningMsg)

@@ -1,3 +1,3 @@
 #include "shell/logging.h"
 
-Q_LOGGING_CATEGORY(lcShell, "corvella.shell")
+Q_LOGGING_CATEGORY(lcShell, "corvella.shell", QtWarningMsg)

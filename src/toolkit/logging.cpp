@@ -1,3 +1,3 @@
 #include "toolkit/logging.h"
 
-Q_LOGGING_CATEGORY(lcToolkit, "corvella.toolkit")
+Q_LOGGING_CATEGORY(lcToolkit, "corvella.toolkit", QtWarningMsg)

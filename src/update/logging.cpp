@@ -1,3 +1,3 @@
 #include "update/logging.h"
 
-Q_LOGGING_CATEGORY(lcUpdate, "corvella.update")
+Q_LOGGING_CATEGORY(lcUpdate, "corvella.update", QtWarningMsg)

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -323,6 +324,8 @@ void TestCsvImport::applicationImportChain()
     writer.init();
     QVERIFY(complete.wait(5000));
 
+    // Informational lines are off by default; this one marks the end of the import.
+    QLoggingCategory::setFilterRules(QStringLiteral("corvella.content.info=true"));
     QTest::ignoreMessage(QtInfoMsg, "DB READY");
     writer.loadCSV();
     QTRY_COMPARE_WITH_TIMEOUT(complete.count(), 2, 10000);

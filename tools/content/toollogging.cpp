@@ -1,3 +1,3 @@
 #include "toollogging.h"
 
-Q_LOGGING_CATEGORY(lcContentTool, "corvella.tools.content")
+Q_LOGGING_CATEGORY(lcContentTool, "corvella.tools.content", QtWarningMsg)
