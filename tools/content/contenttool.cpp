@@ -6,6 +6,8 @@
 
 #include "recognizecommand.h"
 
+#include "platform/settings.h"
+
 #include <QCommandLineParser>
 #include <QLocale>
 
@@ -15,28 +17,104 @@ namespace ContentTool {
 
 namespace {
 
+const char TOOL[] = "corvella-content";
+const char EXIT_STATUS[] = "Exit status: 0 success, 1 failure (errors found, or the command "
+                           "failed), 2 bad usage.\n";
+
+// The commands and their help: --help lists the synopses, COMMAND --help the details.
+struct CommandHelp
+{
+    const char *name;
+    const char *synopsis;
+    const char *summary;
+    const char *details;
+};
+
+const CommandHelp COMMANDS[] = {
+    {"sample", "sample [--designs N] [--seed S] [--threads T] OUT",
+     "write a sample catalogue into OUT/app/2014 and OUT/config",
+     "Draws the pictures, videos, documents, recognition references and sheets of a sample\n"
+     "catalogue; the same seed and number of designs give the same files.\n"
+     "  --designs N   number of designs, 1 to 100000 (default: %1)\n"
+     "  --seed S      seed of the catalogue, a whole number (default: %2)\n"
+     "  --threads T   drawing threads, 0 for one per core (default: %3)\n"},
+    {"import", "import APPDIR",
+     "build APPDIR/app/2014/_database/orv-db.db from APPDIR/config/*.csv",
+     "Imports every sheet with the application's own importer and adds the recognition\n"
+     "table. A failed import leaves the previous database as it was.\n"},
+    {"validate", "validate APPDIR",
+     "report rows that point at missing files and other content errors",
+     "Prints one line per problem (errors and warnings), then the counts; exits 1 when\n"
+     "there is an error.\n"},
+    {"recognize", "recognize --refs DIR FRAME...",
+     "learn the references in DIR and report which of them each picture shows",
+     "Learns every reference file and .jpg/.jpeg/.png picture in DIR (at most 150), then\n"
+     "prints for each FRAME the references detected in it, most certain first, or\n"
+     "\"none\", with the time detection took. Exits 1 when a frame cannot be read, 2 when\n"
+     "DIR holds no reference that can be learnt.\n"},
+};
+
+const CommandHelp *findCommand(const QString &name)
+{
+    for (const CommandHelp &c : COMMANDS) {
+        if (name == QLatin1String(c.name))
+            return &c;
+    }
+    return nullptr;
+}
+
+QString commandHelp(const QString &name)
+{
+    const CommandHelp *c = findCommand(name);
+    QString details = QLatin1String(c->details);
+    if (name == QLatin1String("sample")) {
+        const SampleCatalogue::Options defaults;
+        details = details.arg(defaults.designs).arg(defaults.seed).arg(defaults.threads);
+    }
+    QString summary = QLatin1String(c->summary);
+    summary[0] = summary[0].toUpper();
+    return QStringLiteral("usage: %1 %2\n%3.\n")
+               .arg(QLatin1String(TOOL), QLatin1String(c->synopsis), summary) +
+           details + QLatin1String(EXIT_STATUS);
+}
+
+int usageError(const QString &command, const QString &error, QTextStream &err)
+{
+    err << TOOL << " " << command << ": " << error << "\n"
+        << "usage: " << TOOL << " " << findCommand(command)->synopsis << "\n"
+        << "Try '" << TOOL << " " << command << " --help' for more information.\n";
+    return 2;
+}
+
+// The one APPDIR of import and validate: -1 when it is there, else the exit code.
+int folderArgument(const QString &command, const QStringList &args, QTextStream &err)
+{
+    for (const QString &a : args) {
+        if (a.startsWith(QLatin1Char('-')) && a.size() > 1)
+            return usageError(command, QStringLiteral("unknown option %1").arg(a), err);
+    }
+    if (args.size() != 1)
+        return usageError(command, QStringLiteral("needs one APPDIR"), err);
+    return -1;
+}
+
 int sample(const QStringList &args, QTextStream &out, QTextStream &err)
 {
+    const SampleCatalogue::Options defaults;
     QCommandLineParser parser;
     const QCommandLineOption designs(QStringLiteral("designs"),
                                      QStringLiteral("Number of designs."), QStringLiteral("N"),
-                                     QStringLiteral("48"));
+                                     QString::number(defaults.designs));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the catalogue."),
-                                  QStringLiteral("S"), QStringLiteral("2016"));
+                                  QStringLiteral("S"), QString::number(defaults.seed));
     const QCommandLineOption threads(QStringLiteral("threads"),
                                      QStringLiteral("Drawing threads (0: one per core)."),
-                                     QStringLiteral("T"), QStringLiteral("0"));
+                                     QStringLiteral("T"), QString::number(defaults.threads));
     parser.addOptions({designs, seed, threads});
-    parser.addPositionalArgument(QStringLiteral("OUT"),
-                                 QStringLiteral("Application directory to write."));
-    if (!parser.parse(QStringList{QStringLiteral("sample")} + args) ||
-        parser.positionalArguments().size() != 1) {
-        err << (parser.errorText().isEmpty() ? QStringLiteral("sample needs one OUT folder")
-                                             : parser.errorText())
-            << "\n"
-            << usage();
-        return 2;
-    }
+    if (!parser.parse(QStringList{QStringLiteral("sample")} + args))
+        return usageError(QStringLiteral("sample"), parser.errorText(), err);
+    if (parser.positionalArguments().size() != 1)
+        return usageError(QStringLiteral("sample"), QStringLiteral("needs one OUT folder"), err);
     bool okDesigns = false, okSeed = false, okThreads = false;
     SampleCatalogue::Options options;
     options.outDir = parser.positionalArguments().first();
@@ -45,9 +123,10 @@ int sample(const QStringList &args, QTextStream &out, QTextStream &err)
     options.threads = parser.value(threads).toInt(&okThreads);
     if (!okDesigns || options.designs < 1 || options.designs > 100000 || !okSeed || !okThreads ||
         options.threads < 0) {
-        err << "sample: --designs takes 1 to 100000, --seed a whole number, --threads 0 or more\n"
-            << usage();
-        return 2;
+        return usageError(QStringLiteral("sample"),
+                          QStringLiteral("--designs takes 1 to 100000, --seed a whole number, "
+                                         "--threads 0 or more"),
+                          err);
     }
     SampleCatalogue::Report report;
     QString error;
@@ -76,10 +155,8 @@ int sample(const QStringList &args, QTextStream &out, QTextStream &err)
 
 int validate(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    if (args.size() != 1) {
-        err << "validate needs one APPDIR\n" << usage();
-        return 2;
-    }
+    if (const int code = folderArgument(QStringLiteral("validate"), args, err); code >= 0)
+        return code;
     const QList<CatalogueValidator::Problem> problems = CatalogueValidator::validate(args.first());
     for (const CatalogueValidator::Problem &p : problems)
         out << p.toString() << "\n";
@@ -94,10 +171,8 @@ int validate(const QStringList &args, QTextStream &out, QTextStream &err)
 
 int import(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    if (args.size() != 1) {
-        err << "import needs one APPDIR\n" << usage();
-        return 2;
-    }
+    if (const int code = folderArgument(QStringLiteral("import"), args, err); code >= 0)
+        return code;
     return ContentImport::run(args.first(), out, err, isatty(STDERR_FILENO));
 }
 
@@ -105,41 +180,67 @@ int import(const QStringList &args, QTextStream &out, QTextStream &err)
 
 QString usage()
 {
-    return QStringLiteral(
-        "usage: corvella-content COMMAND ...\n"
-        "  sample [--designs N] [--seed S] [--threads T] OUT\n"
-        "      write a sample catalogue into OUT/app/2014 and OUT/config\n"
-        "  import APPDIR\n"
-        "      build APPDIR/app/2014/_database/orv-db.db from APPDIR/config/*.csv\n"
-        "  validate APPDIR\n"
-        "      report rows that point at missing files and other content errors\n"
-        "  recognize --refs DIR FRAME...\n"
-        "      learn the references in DIR and report which of them each picture shows\n");
+    QString text = QStringLiteral("usage: %1 COMMAND [OPTION]... ARGUMENT...\n"
+                                  "       %1 --help | --version | help COMMAND\n"
+                                  "Commands:\n")
+                       .arg(QLatin1String(TOOL));
+    for (const CommandHelp &c : COMMANDS)
+        text += QStringLiteral("  %1\n      %2\n")
+                    .arg(QLatin1String(c.synopsis), QLatin1String(c.summary));
+    text += QStringLiteral("'%1 COMMAND --help' shows a command's options and their defaults.\n")
+                .arg(QLatin1String(TOOL));
+    return text + QLatin1String(EXIT_STATUS);
+}
+
+QString versionText()
+{
+    return QStringLiteral("%1 %2\n").arg(QLatin1String(TOOL), Settings::defaults().version);
+}
+
+bool needsApplication(const QStringList &arguments)
+{
+    if (arguments.isEmpty() || !findCommand(arguments.first()))
+        return false;
+    return !arguments.contains(QLatin1String("--help")) && !arguments.contains(QLatin1String("-h"));
 }
 
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
-    if (arguments.isEmpty()) {
-        err << usage();
-        return 2;
-    }
-    const QString command = arguments.first();
+    const QString command = arguments.value(0);
     const QStringList rest = arguments.mid(1);
     int code = 2;
-    if (command == QLatin1String("sample"))
-        code = sample(rest, out, err);
-    else if (command == QLatin1String("validate"))
-        code = validate(rest, out, err);
-    else if (command == QLatin1String("import"))
-        code = import(rest, out, err);
-    else if (command == QLatin1String("recognize"))
-        code = runRecognizeCommand(rest, out, err);
-    else if (command == QLatin1String("help") || command == QLatin1String("--help") ||
-             command == QLatin1String("-h")) {
+    if (arguments.isEmpty()) {
+        err << usage();
+    } else if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
         out << usage();
         code = 0;
-    } else
-        err << "unknown command " << command << "\n" << usage();
+    } else if (command == QLatin1String("--version")) {
+        out << versionText();
+        code = 0;
+    } else if (command == QLatin1String("help")) {
+        if (rest.isEmpty()) {
+            out << usage();
+            code = 0;
+        } else if (findCommand(rest.first())) {
+            out << commandHelp(rest.first());
+            code = 0;
+        } else {
+            err << TOOL << ": unknown command " << rest.first() << "\n" << usage();
+        }
+    } else if (!findCommand(command)) {
+        err << TOOL << ": unknown command " << command << "\n" << usage();
+    } else if (rest.contains(QLatin1String("--help")) || rest.contains(QLatin1String("-h"))) {
+        out << commandHelp(command);
+        code = 0;
+    } else if (command == QLatin1String("sample")) {
+        code = sample(rest, out, err);
+    } else if (command == QLatin1String("validate")) {
+        code = validate(rest, out, err);
+    } else if (command == QLatin1String("import")) {
+        code = import(rest, out, err);
+    } else if (command == QLatin1String("recognize")) {
+        code = runRecognizeCommand(rest, out, err);
+    }
     out.flush();
     err.flush();
     return code;
