@@ -24,12 +24,14 @@ public:
     }
 
     // Starts the server on root (the folder holding app/2014/) and waits for its first
-    // line, "listening on http://HOST:PORT".
-    bool start(const QString &root, const QStringList &extra = {})
+    // line, "listening on http://HOST:PORT". A port other than 0 starts it again on an
+    // address a client already knows, for example without the faults of the last run.
+    bool start(const QString &root, const QStringList &extra = {}, quint16 port = 0)
     {
         stop();
         _process.setProcessChannelMode(QProcess::SeparateChannels);
-        _process.start(binaryPath(), QStringList{"--root", root, "--port", "0"} + extra);
+        _process.start(binaryPath(),
+                       QStringList{"--root", root, "--port", QString::number(port)} + extra);
         if (!_process.waitForStarted(10000))
             return false;
         QDeadlineTimer deadline(10000);

@@ -10,18 +10,31 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 // Blocking HTTP requests for tests: through Qt's network stack, or as raw bytes on a
 // socket when the request must reach the server exactly as written (Qt would tidy a
-// path like "/a/../b").
+// path like "/a/../b") or when the way the server ends the connection matters.
 class HttpTestClient
 {
 public:
+    // How the server left the connection of a raw exchange.
+    enum class End { Open, Closed, Reset };
+
     struct Result
     {
         int status = 0; // 0: no reply
         QByteArray body;
         QHash<QByteArray, QByteArray> headers; // lower-case names
         QString error;
+        End end = End::Open; // rawUntilEnd() only
     };
 
     Result get(const QString &url, const QList<QPair<QByteArray, QByteArray>> &headers = {})
@@ -63,18 +76,58 @@ public:
         while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
             reply += socket.readAll();
         reply += socket.readAll();
-        const int end = reply.indexOf("\r\n\r\n");
-        const QList<QByteArray> lines = reply.left(end).split('\n');
-        if (lines.isEmpty() || !lines.first().startsWith("HTTP/1."))
+        parseReply(reply, result);
+        return result;
+    }
+
+    // Sends request bytes on a fresh connection and reads until the server closes it
+    // in order (FIN), resets it (RST) or sends nothing for timeoutMs; end tells which.
+    static Result rawUntilEnd(quint16 port, const QByteArray &request, int timeoutMs = 5000)
+    {
+        Result result;
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+            result.error = QString::fromLocal8Bit(strerror(errno));
+            if (fd >= 0)
+                ::close(fd);
             return result;
-        result.status = lines.first().split(' ').value(1).toInt();
-        for (int i = 1; i < lines.size(); ++i) {
-            const int colon = lines[i].indexOf(':');
-            if (colon > 0)
-                result.headers.insert(lines[i].left(colon).trimmed().toLower(),
-                                      lines[i].mid(colon + 1).trimmed());
         }
-        result.body = end >= 0 ? reply.mid(end + 4) : QByteArray();
+        for (qsizetype sent = 0; sent < request.size();) {
+            const ssize_t n =
+                ::send(fd, request.constData() + sent, request.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) {
+                result.error = QStringLiteral("send failed");
+                ::close(fd);
+                return result;
+            }
+            sent += n;
+        }
+        QByteArray reply;
+        char buffer[65536];
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, timeoutMs) <= 0) {
+                result.end = End::Open;
+                break;
+            }
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n > 0) {
+                reply.append(buffer, n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            result.end = n == 0 ? End::Closed : End::Reset;
+            if (n < 0 && errno != ECONNRESET)
+                result.error = QString::fromLocal8Bit(strerror(errno));
+            break;
+        }
+        ::close(fd);
+        parseReply(reply, result);
         return result;
     }
 
@@ -85,6 +138,22 @@ public:
     }
 
 private:
+    static void parseReply(const QByteArray &reply, Result &result)
+    {
+        const int end = reply.indexOf("\r\n\r\n");
+        const QList<QByteArray> lines = reply.left(end).split('\n');
+        if (lines.isEmpty() || !lines.first().startsWith("HTTP/1."))
+            return;
+        result.status = lines.first().split(' ').value(1).toInt();
+        for (int i = 1; i < lines.size(); ++i) {
+            const int colon = lines[i].indexOf(':');
+            if (colon > 0)
+                result.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                                      lines[i].mid(colon + 1).trimmed());
+        }
+        result.body = end >= 0 ? reply.mid(end + 4) : QByteArray();
+    }
+
     Result wait(QNetworkReply *reply)
     {
         QEventLoop loop;

@@ -3,15 +3,19 @@
 #include "server/httptestclient.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcessEnvironment>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 #include <vector>
+
+Q_DECLARE_METATYPE(HttpTestClient::End)
 
 namespace {
 
@@ -65,12 +69,17 @@ private slots:
 
     void commandLine_data();
     void commandLine();
+    void helpAndVersionWithoutDisplay_data();
+    void helpAndVersionWithoutDisplay();
     void metadata_data();
     void metadata();
     void files_data();
     void files();
     void rangeRequests_data();
     void rangeRequests();
+    void conditionalRequests_data();
+    void conditionalRequests();
+    void tagFollowsContent();
     void pathsLeavingRoot_data();
     void pathsLeavingRoot();
     void comparison_data();
@@ -85,6 +94,12 @@ private slots:
     void stopLetsRepliesFinish();
     void manyClientsAtOnce();
     void accessLog();
+    void faults_data();
+    void faults();
+    void stallDelaysOnlyMatchingReplies();
+    void stopEndsStalls();
+    void resumeThroughResets();
+    void restartOnSamePort();
 
 private:
     QTemporaryDir _dir;
@@ -128,6 +143,38 @@ void TestContentServer::commandLine_data()
         << "no content folder";
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << "unknown argument";
     QTest::newRow("bad port") << QStringList{"--root", ".", "--port", "70000"} << 2 << "--port";
+    QTest::newRow("flag without a value")
+        << QStringList{"--root", ".", "--fault-truncate"} << 2 << "--fault-truncate needs a value";
+    QTest::newRow("switch with a value")
+        << QStringList{"--root", ".", "--fault-garbage-json=1"} << 2 << "takes no value";
+
+    // Bad fault values are refused before anything is served.
+    const auto fault = [](const char *flag, const char *value) {
+        return QStringList{"--root", ".", "--port", "0", flag, value};
+    };
+    QTest::newRow("fault status without a glob")
+        << fault("--fault-status", "500") << 2 << "--fault-status takes CODE:GLOB";
+    QTest::newRow("fault status that is not a number")
+        << fault("--fault-status", "oops:/x") << 2 << "CODE is not a number";
+    QTest::newRow("fault status below 200")
+        << fault("--fault-status", "100:/x") << 2 << "CODE must be an HTTP status";
+    QTest::newRow("fault status without a body")
+        << fault("--fault-status", "304:/x") << 2 << "CODE must be an HTTP status";
+    QTest::newRow("fault status above 599")
+        << fault("--fault-status", "600:/x") << 2 << "CODE must be an HTTP status";
+    QTest::newRow("fault reset with a negative count")
+        << fault("--fault-reset-after", "-1:/x") << 2 << "--fault-reset-after: BYTES must be";
+    QTest::newRow("fault truncate with a unit")
+        << fault("--fault-truncate", "10k:/x") << 2 << "BYTES is not a number";
+    QTest::newRow("fault truncate with an empty glob")
+        << fault("--fault-truncate", "10:") << 2 << "GLOB must match request paths";
+    QTest::newRow("fault glob without the leading slash")
+        << fault("--fault-status", "500:app/2014/*") << 2 << "GLOB must match request paths";
+    QTest::newRow("fault stall too long")
+        << fault("--fault-stall", "600001:/x") << 2 << "--fault-stall: MS must be from 0 to 600000";
+    QTest::newRow("fault stall without a number")
+        << fault("--fault-stall", ":/x") << 2 << "MS is not a number";
+    QTest::newRow("unknown fault") << fault("--fault-explode", "1:/x") << 2 << "unknown argument";
 }
 
 void TestContentServer::commandLine()
@@ -142,6 +189,52 @@ void TestContentServer::commandLine()
     const QString all =
         QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
     QVERIFY2(all.contains(output), qPrintable(all));
+}
+
+void TestContentServer::helpAndVersionWithoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("output"); // each must appear on standard output
+
+    QTest::newRow("version") << QStringList{"--version"}
+                             << QStringList{"corvella-content-server " CORVELLA_PROJECT_VERSION
+                                            "\n"};
+    QTest::newRow("help") << QStringList{"--help"}
+                          << QStringList{"Usage: corvella-content-server",
+                                         "--fault-status CODE:GLOB",
+                                         "--fault-reset-after BYTES:GLOB",
+                                         "--fault-stall MS:GLOB",
+                                         "--fault-truncate BYTES:GLOB",
+                                         "--fault-garbage-json",
+                                         "Exit status: 0",
+                                         "2 for bad usage",
+                                         "(default 8642)",
+                                         "If-None-Match",
+                                         "If-Range"};
+    QTest::newRow("short help") << QStringList{"-h"} << QStringList{"Usage:"};
+    QTest::newRow("help before a bad option")
+        << QStringList{"--help", "--port", "1"} << QStringList{"Usage:"};
+}
+
+void TestContentServer::helpAndVersionWithoutDisplay()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, output);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(name);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(ContentServerProcess::binaryPath(), args);
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+    if (args == QStringList{"--version"})
+        QCOMPARE(out, output.first());
+    for (const QString &expected : output)
+        QVERIFY2(out.contains(expected), qPrintable(expected));
 }
 
 void TestContentServer::metadata_data()
@@ -252,6 +345,158 @@ void TestContentServer::rangeRequests()
     QCOMPARE(reply.headers.value("content-length").toLongLong(), qint64(reply.body.size()));
     if (status == 206)
         QCOMPARE(reply.body, ContentTreeFixture::bytes(70000, 3).mid(from, length));
+}
+
+void TestContentServer::conditionalRequests_data()
+{
+    QTest::addColumn<QByteArray>("request"); // method, path and extra header lines
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("from");   // the body expected: from .. from + length
+    QTest::addColumn<int>("length"); // -1: no file bytes
+
+    const QByteArray clip = ContentTreeFixture::bytes(70000, 3);
+    const QByteArray tag =
+        '"' + QCryptographicHash::hash(clip, QCryptographicHash::Sha256).toHex() + '"';
+    const QByteArray get = "GET /app/2014/videos/clip.mp4\r\n";
+    const QByteArray head = "HEAD /app/2014/videos/clip.mp4\r\n";
+
+    QTest::newRow("GET carries the tag") << get << 200 << 0 << 70000;
+    QTest::newRow("HEAD carries the tag") << head << 200 << 0 << -1;
+    QTest::newRow("If-None-Match with the tag") << get + "If-None-Match: " + tag + "\r\n"
+                                                << 304 << 0 << -1;
+    QTest::newRow("If-None-Match with the tag, HEAD") << head + "If-None-Match: " + tag + "\r\n"
+                                                      << 304 << 0 << -1;
+    QTest::newRow("If-None-Match with the weak form") << get + "If-None-Match: W/" + tag + "\r\n"
+                                                      << 304 << 0 << -1;
+    QTest::newRow("If-None-Match list holding the tag")
+        << get + "If-None-Match: \"a,b\", W/\"0123\" ," + tag + "\r\n"
+        << 304 << 0 << -1;
+    QTest::newRow("If-None-Match star") << get + "If-None-Match: *\r\n" << 304 << 0 << -1;
+    QTest::newRow("If-None-Match with another tag")
+        << get + "If-None-Match: \"0123\", W/\"4567\"\r\n"
+        << 200 << 0 << 70000;
+    QTest::newRow("If-None-Match with the tag unquoted")
+        << get + "If-None-Match: " + tag.mid(1, tag.size() - 2) + "\r\n"
+        << 200 << 0 << 70000;
+    QTest::newRow("If-None-Match star on a missing file")
+        << QByteArray("GET /app/2014/videos/none.mp4\r\nIf-None-Match: *\r\n") << 404 << 0 << -1;
+    QTest::newRow("If-None-Match comes before Range")
+        << get + "If-None-Match: " + tag + "\r\nRange: bytes=0-9\r\n"
+        << 304 << 0 << -1;
+    QTest::newRow("Range with the tag in If-Range")
+        << get + "Range: bytes=1000-1999\r\nIf-Range: " + tag + "\r\n"
+        << 206 << 1000 << 1000;
+    QTest::newRow("Range with another tag in If-Range")
+        << get + "Range: bytes=1000-1999\r\nIf-Range: \"0123\"\r\n"
+        << 200 << 0 << 70000;
+    QTest::newRow("Range with the weak form in If-Range")
+        << get + "Range: bytes=1000-1999\r\nIf-Range: W/" + tag + "\r\n"
+        << 200 << 0 << 70000;
+    QTest::newRow("Range with a date in If-Range")
+        << get + "Range: bytes=1000-1999\r\nIf-Range: Wed, 21 Oct 2015 07:28:00 GMT\r\n"
+        << 200 << 0 << 70000;
+    QTest::newRow("If-Range without Range") << get + "If-Range: \"0123\"\r\n" << 200 << 0 << 70000;
+    QTest::newRow("unsatisfiable Range with the tag")
+        << get + "Range: bytes=99999999-\r\nIf-Range: " + tag + "\r\n"
+        << 416 << 0 << -1;
+    QTest::newRow("unsatisfiable Range with another tag")
+        << get + "Range: bytes=99999999-\r\nIf-Range: \"0123\"\r\n"
+        << 200 << 0 << 70000;
+}
+
+void TestContentServer::conditionalRequests()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    QFETCH(int, from);
+    QFETCH(int, length);
+    const QByteArray clip = ContentTreeFixture::bytes(70000, 3);
+    const QByteArray tag =
+        '"' + QCryptographicHash::hash(clip, QCryptographicHash::Sha256).toHex() + '"';
+    const int space = request.indexOf(' ');
+    const int lineEnd = request.indexOf("\r\n");
+    const QByteArray full = request.left(lineEnd) + " HTTP/1.1\r\nHost: x\r\n" +
+                            request.mid(lineEnd + 2) + "Connection: close\r\n\r\n";
+    const bool head = request.left(space) == "HEAD";
+    const auto reply = HttpTestClient::rawUntilEnd(_server.port(), full);
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.end, HttpTestClient::End::Closed);
+    if (status == 200 || status == 206 || status == 304)
+        QCOMPARE(reply.headers.value("etag"), tag);
+    if (length < 0) {
+        if (head || status == 304) {
+            QCOMPARE(reply.body.size(), 0);
+            // The length a whole reply has.
+            QCOMPARE(reply.headers.value("content-length").toLongLong(), 70000);
+        } else {
+            QVERIFY(!reply.body.isEmpty()); // a short message
+        }
+        return;
+    }
+    QCOMPARE(reply.headers.value("content-length").toLongLong(), qint64(length));
+    QCOMPARE(reply.body, clip.mid(from, length));
+    if (status == 206)
+        QCOMPARE(reply.headers.value("content-range"),
+                 QByteArray("bytes %1-%2/70000")
+                     .replace("%1", QByteArray::number(from))
+                     .replace("%2", QByteArray::number(from + length - 1)));
+}
+
+void TestContentServer::tagFollowsContent()
+{
+    // A file rewritten in place with the same size and its old modification time set
+    // back, the hardest change to see: its tag must follow its bytes.
+    const QString relative = "documents/revised.pdf";
+    const QByteArray first = ContentTreeFixture::bytes(20000, 11);
+    QVERIFY(_tree->write(relative, first, kBase));
+    const QString url = _server.baseUrl() + "/app/2014/" + relative;
+    const auto before = _http.get(url);
+    QCOMPARE(before.status, 200);
+    const QByteArray oldTag = before.headers.value("etag");
+    QCOMPARE(oldTag,
+             '"' + QCryptographicHash::hash(first, QCryptographicHash::Sha256).toHex() + '"');
+
+    // The comparison lists the digest the tag is made of.
+    const auto listing = _http.post(_server.baseUrl() + "/compareFilesController.php",
+                                    HttpTestClient::formWithData(compareData({})));
+    const QJsonObject member = QJsonDocument::fromJson(listing.body)
+                                   .object()
+                                   .value("update")
+                                   .toObject()
+                                   .value("documents")
+                                   .toObject()
+                                   .value("revised.pdf")
+                                   .toObject();
+    QCOMPARE('"' + member.value("sha256").toString().toLatin1() + '"', oldTag);
+
+    const QByteArray second = ContentTreeFixture::bytes(20000, 12);
+    {
+        QFile file(_tree->pathOf(relative));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QCOMPARE(file.write(second), qint64(second.size()));
+    }
+    QVERIFY(_tree->setModified(relative, kBase));
+
+    const auto unchanged = _http.get(url, {{"If-None-Match", oldTag}});
+    QCOMPARE(unchanged.status, 200);
+    QCOMPARE(unchanged.body, second);
+    const QByteArray newTag = unchanged.headers.value("etag");
+    QCOMPARE(newTag,
+             '"' + QCryptographicHash::hash(second, QCryptographicHash::Sha256).toHex() + '"');
+
+    // A resume under the old tag gets the whole new file, never a splice of both.
+    const auto resumed = _http.get(url, {{"Range", "bytes=10000-"}, {"If-Range", oldTag}});
+    QCOMPARE(resumed.status, 200);
+    QCOMPARE(resumed.body, second);
+    const auto current = _http.get(url, {{"Range", "bytes=10000-"}, {"If-Range", newTag}});
+    QCOMPARE(current.status, 206);
+    QCOMPARE(current.body, second.mid(10000));
+    const auto notModified = _http.get(url, {{"If-None-Match", newTag}});
+    QCOMPARE(notModified.status, 304);
+    QCOMPARE(notModified.body, QByteArray());
+    // The kept-alive connection stays in step after a reply without a body.
+    QCOMPARE(_http.get(url).body, second);
+    QVERIFY(QFile::remove(_tree->pathOf(relative)));
 }
 
 void TestContentServer::pathsLeavingRoot_data()
@@ -625,6 +870,264 @@ void TestContentServer::accessLog()
 {
     QCOMPARE(_http.get(_server.baseUrl() + "/app/2014/photos/missing-for-log.jpg").status, 404);
     QTRY_VERIFY(_server.accessLog().contains("\"GET /app/2014/photos/missing-for-log.jpg\" 404"));
+}
+
+namespace {
+
+QByteArray getRequest(const QByteArray &path, const QByteArray &extra = {})
+{
+    return "GET " + path + " HTTP/1.1\r\nHost: x\r\n" + extra + "Connection: close\r\n\r\n";
+}
+
+QByteArray compareRequest()
+{
+    const QByteArray form = HttpTestClient::formWithData(compareData({}));
+    return "POST /compareFilesController.php HTTP/1.1\r\nHost: x\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+           QByteArray::number(form.size()) + "\r\nConnection: close\r\n\r\n" + form;
+}
+
+} // namespace
+
+void TestContentServer::faults_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<qint64>("announced"); // Content-Length; -1: not checked
+    QTest::addColumn<qint64>("received");  // body bytes that arrive
+    QTest::addColumn<HttpTestClient::End>("end");
+    QTest::addColumn<QByteArray>("content"); // what the body starts with
+
+    using End = HttpTestClient::End;
+    const QByteArray clip = ContentTreeFixture::bytes(70000, 3);
+    const QByteArray database = ContentTreeFixture::bytes(4096, 4);
+    const QByteArray clipPath = "/app/2014/videos/clip.mp4";
+    const QByteArray dbPath = "/app/2014/_database/orv-db.db";
+    const QStringList dbStatus{"--fault-status", "503:/app/2014/_database/*"};
+
+    QTest::newRow("status on a matching file")
+        << dbStatus << getRequest(dbPath) << 503 << qint64(-1) << qint64(-1) << End::Closed
+        << QByteArray("<html>");
+    QTest::newRow("status leaves other files alone")
+        << dbStatus << getRequest(clipPath) << 200 << qint64(70000) << qint64(70000) << End::Closed
+        << clip;
+    QTest::newRow("status 200 with a page in place of the database")
+        << QStringList{"--fault-status", "200:/app/2014/_database/*"} << getRequest(dbPath) << 200
+        << qint64(-1) << qint64(-1) << End::Closed << QByteArray("<html>");
+    QTest::newRow("status on the version gate")
+        << QStringList{"--fault-status", "500:/metadata.json"} << getRequest("/metadata.json")
+        << 500 << qint64(-1) << qint64(-1) << End::Closed << QByteArray("<html>");
+    QTest::newRow("status on the comparison")
+        << QStringList{"--fault-status", "502:/compare*"} << compareRequest() << 502 << qint64(-1)
+        << qint64(-1) << End::Closed << QByteArray("<html>");
+    QTest::newRow("status with a class pattern")
+        << QStringList{"--fault-status", "404:/app/2014/[pv]*/c?ip.*"} << getRequest(clipPath)
+        << 404 << qint64(-1) << qint64(-1) << End::Closed << QByteArray("<html>");
+    QTest::newRow("star also matches slashes")
+        << QStringList{"--fault-status", "429:*.mp4"} << getRequest(clipPath) << 429 << qint64(-1)
+        << qint64(-1) << End::Closed << QByteArray("<html>");
+    QTest::newRow("the first of two matching rules applies")
+        << QStringList{"--fault-status", "500:/app/2014/videos/*", "--fault-status",
+                       "503:/app/2014/*"}
+        << getRequest(clipPath) << 500 << qint64(-1) << qint64(-1) << End::Closed
+        << QByteArray("<html>");
+    QTest::newRow("a later rule covers what the first does not")
+        << QStringList{"--fault-status", "500:/app/2014/photos/*", "--fault-status",
+                       "503:/app/2014/*"}
+        << getRequest(clipPath) << 503 << qint64(-1) << qint64(-1) << End::Closed
+        << QByteArray("<html>");
+
+    const QStringList reset1000{"--fault-reset-after", "1000:/app/2014/_database/*"};
+    QTest::newRow("reset in the middle of the database")
+        << reset1000 << getRequest(dbPath) << 200 << qint64(4096) << qint64(1000) << End::Reset
+        << database;
+    QTest::newRow("reset leaves other files alone")
+        << reset1000 << getRequest(clipPath) << 200 << qint64(70000) << qint64(70000) << End::Closed
+        << clip;
+    QTest::newRow("reset before the first body byte")
+        << QStringList{"--fault-reset-after", "0:/app/2014/videos/*"} << getRequest(clipPath) << 200
+        << qint64(70000) << qint64(0) << End::Reset << QByteArray();
+    QTest::newRow("reset of a resumed download")
+        << QStringList{"--fault-reset-after", "5000:/app/2014/videos/*"}
+        << getRequest(clipPath, "Range: bytes=60000-\r\n") << 206 << qint64(10000) << qint64(5000)
+        << End::Reset << clip.mid(60000);
+    QTest::newRow("reset after more than the body")
+        << QStringList{"--fault-reset-after", "70000:/app/2014/videos/*"} << getRequest(clipPath)
+        << 200 << qint64(70000) << qint64(70000) << End::Closed << clip;
+    QTest::newRow("reset of the comparison reply")
+        << QStringList{"--fault-reset-after", "20:/compareFilesController.php"} << compareRequest()
+        << 200 << qint64(-1) << qint64(20) << End::Reset << QByteArray("{");
+
+    QTest::newRow("truncated database")
+        << QStringList{"--fault-truncate", "2500:/app/2014/_database/*"} << getRequest(dbPath)
+        << 200 << qint64(4096) << qint64(2500) << End::Closed << database;
+    QTest::newRow("truncate leaves other files alone")
+        << QStringList{"--fault-truncate", "10:/app/2014/_database/*"} << getRequest(clipPath)
+        << 200 << qint64(70000) << qint64(70000) << End::Closed << clip;
+    QTest::newRow("truncated version gate")
+        << QStringList{"--fault-truncate", "5:/metadata.json"} << getRequest("/metadata.json")
+        << 200 << qint64(41) << qint64(5) << End::Closed << QByteArray("{\"met");
+    QTest::newRow("truncate after more than the body")
+        << QStringList{"--fault-truncate", "1000000:/app/2014/videos/*"} << getRequest(clipPath)
+        << 200 << qint64(70000) << qint64(70000) << End::Closed << clip;
+    QTest::newRow("truncate and reset: the smaller count applies")
+        << QStringList{"--fault-truncate", "300:/app/2014/*", "--fault-reset-after",
+                       "900:/app/2014/videos/*"}
+        << getRequest(clipPath) << 200 << qint64(70000) << qint64(300) << End::Closed << clip;
+    QTest::newRow("reset and truncate: the smaller count applies")
+        << QStringList{"--fault-truncate", "3000:/app/2014/*", "--fault-reset-after",
+                       "900:/app/2014/videos/*"}
+        << getRequest(clipPath) << 200 << qint64(70000) << qint64(900) << End::Reset << clip;
+    QTest::newRow("status page cut short") << QStringList{"--fault-status", "500:/metadata.json",
+                                                          "--fault-truncate", "6:/metadata.json"}
+                                           << getRequest("/metadata.json") << 500 << qint64(-1)
+                                           << qint64(6) << End::Closed << QByteArray("<html>");
+
+    QTest::newRow("garbage JSON from the comparison")
+        << QStringList{"--fault-garbage-json"} << compareRequest() << 200 << qint64(-1)
+        << qint64(-1) << End::Closed << QByteArray("{");
+    QTest::newRow("garbage JSON leaves the version gate alone")
+        << QStringList{"--fault-garbage-json"} << getRequest("/metadata.json") << 200 << qint64(41)
+        << qint64(41) << End::Closed << QByteArray("{\"metadata\":{\"major_version_required\":1}}");
+}
+
+void TestContentServer::faults()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    QFETCH(qint64, announced);
+    QFETCH(qint64, received);
+    QFETCH(HttpTestClient::End, end);
+    QFETCH(QByteArray, content);
+
+    ContentServerProcess server;
+    QVERIFY(server.start(_dir.path(), args));
+    const auto reply = HttpTestClient::rawUntilEnd(server.port(), request);
+    QVERIFY2(reply.error.isEmpty(), qPrintable(reply.error));
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.end, end);
+    if (announced >= 0)
+        QCOMPARE(reply.headers.value("content-length").toLongLong(), announced);
+    if (received >= 0)
+        QCOMPARE(reply.body.size(), received);
+    else // a whole reply
+        QCOMPARE(reply.headers.value("content-length").toLongLong(), qint64(reply.body.size()));
+    QCOMPARE(reply.body.left(content.size()), content.left(reply.body.size()));
+
+    const bool comparison = request.startsWith("POST /compareFilesController.php");
+    if (comparison && status == 200 && received < 0) {
+        QJsonParseError error{};
+        QJsonDocument::fromJson(reply.body, &error);
+        QVERIFY2((error.error != QJsonParseError::NoError) == args.contains("--fault-garbage-json"),
+                 reply.body.constData());
+    }
+    // The server goes on serving, injects the same again, and marks it in its log.
+    const auto again = HttpTestClient::rawUntilEnd(server.port(), request);
+    QCOMPARE(again.status, status);
+    QCOMPARE(again.body.size(), reply.body.size());
+    QCOMPARE(again.end, end);
+    const bool injected = status != 200 || reply.body.size() < announced ||
+                          (args.contains("--fault-garbage-json") && comparison) ||
+                          (received >= 0 && end == HttpTestClient::End::Reset);
+    if (injected)
+        QTRY_VERIFY(server.accessLog().contains(" fault: "));
+}
+
+void TestContentServer::stallDelaysOnlyMatchingReplies()
+{
+    constexpr int stallMs = 2000;
+    ContentServerProcess server;
+    QVERIFY(server.start(_dir.path(),
+                         {"--fault-stall", QString("%1:/app/2014/videos/*").arg(stallMs)}));
+    QElapsedTimer clock;
+    clock.start();
+    QTcpSocket stalled;
+    stalled.connectToHost("127.0.0.1", server.port());
+    QVERIFY(stalled.waitForConnected(5000));
+    stalled.write(getRequest("/app/2014/videos/clip.mp4"));
+    QVERIFY(stalled.waitForBytesWritten(5000));
+
+    // Another request is answered while the stalled one waits.
+    QCOMPARE(_http.get(server.baseUrl() + "/app/2014/photos/old.jpg").status, 200);
+    QCOMPARE(stalled.bytesAvailable(), 0);
+
+    QByteArray reply;
+    while (stalled.state() == QAbstractSocket::ConnectedState && stalled.waitForReadyRead(10000))
+        reply += stalled.readAll();
+    reply += stalled.readAll();
+    QVERIFY(clock.elapsed() >= stallMs);
+    QVERIFY(reply.startsWith("HTTP/1.1 200"));
+    QVERIFY(reply.endsWith(ContentTreeFixture::bytes(70000, 3).right(1000)));
+    QTRY_VERIFY(server.accessLog().contains("fault: stall 2000 ms"));
+}
+
+void TestContentServer::stopEndsStalls()
+{
+    ContentServerProcess server;
+    QVERIFY(server.start(_dir.path(), {"--fault-stall", "600000:/metadata.json"}));
+    QTcpSocket stalled;
+    stalled.connectToHost("127.0.0.1", server.port());
+    QVERIFY(stalled.waitForConnected(5000));
+    stalled.write(getRequest("/metadata.json"));
+    QVERIFY(stalled.waitForBytesWritten(5000));
+    QTest::qWait(300); // let the request reach its stall
+
+    // A stop ends the stall at once: the reply goes out and the server exits cleanly,
+    // long before the stall would have ended.
+    server.process().terminate();
+    QVERIFY(server.process().waitForFinished(8000));
+    QCOMPARE(server.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(server.process().exitCode(), 0);
+    QByteArray reply = stalled.readAll();
+    while (stalled.state() == QAbstractSocket::ConnectedState && stalled.waitForReadyRead(2000))
+        reply += stalled.readAll();
+    reply += stalled.readAll();
+    QVERIFY2(reply.startsWith("HTTP/1.1 200"), reply.constData());
+}
+
+void TestContentServer::resumeThroughResets()
+{
+    // A client that keeps what it has and asks for the rest under the file's tag gets
+    // the whole database through a connection that breaks every 3000 bytes.
+    const QByteArray database = ContentTreeFixture::bytes(4096, 4);
+    ContentServerProcess server;
+    QVERIFY(server.start(_dir.path(), {"--fault-reset-after", "3000:/app/2014/_database/*"}));
+    const QByteArray path = "/app/2014/_database/orv-db.db";
+    auto reply = HttpTestClient::rawUntilEnd(server.port(), getRequest(path));
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.end, HttpTestClient::End::Reset);
+    QByteArray kept = reply.body;
+    const QByteArray tag = reply.headers.value("etag");
+    QCOMPARE(kept.size(), 3000);
+
+    reply = HttpTestClient::rawUntilEnd(
+        server.port(), getRequest(path, "Range: bytes=" + QByteArray::number(kept.size()) +
+                                            "-\r\nIf-Range: " + tag + "\r\n"));
+    QCOMPARE(reply.status, 206);
+    QCOMPARE(reply.end, HttpTestClient::End::Closed); // the rest is shorter than the cut
+    QCOMPARE(reply.headers.value("etag"), tag);
+    QCOMPARE(reply.headers.value("content-range"), QByteArray("bytes 3000-4095/4096"));
+    kept += reply.body;
+    QCOMPARE(kept, database);
+
+    // Once installed, the next refresh under that tag costs no body.
+    reply = HttpTestClient::rawUntilEnd(server.port(),
+                                        getRequest(path, "If-None-Match: " + tag + "\r\n"));
+    QCOMPARE(reply.status, 304);
+    QCOMPARE(reply.body, QByteArray());
+}
+
+void TestContentServer::restartOnSamePort()
+{
+    ContentServerProcess server;
+    QVERIFY(server.start(_dir.path(), {"--fault-status", "500:/metadata.json"}));
+    const quint16 port = server.port();
+    QCOMPARE(_http.get(server.baseUrl() + "/metadata.json").status, 500);
+    QVERIFY(server.start(_dir.path(), {}, port));
+    QCOMPARE(server.port(), port);
+    QCOMPARE(_http.get(server.baseUrl() + "/metadata.json").status, 200);
 }
 
 QTEST_GUILESS_MAIN(TestContentServer)

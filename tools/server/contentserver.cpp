@@ -1,6 +1,7 @@
 #include "contentserver.h"
 
 #include "contenttree.h"
+#include "entitytag.h"
 
 #include <httplib.h>
 
@@ -101,11 +102,11 @@ public:
 
 ContentServer::ContentServer(ServerOptions options)
     : _options(std::move(options)), _contentRoot(_options.root + "/app/2014"), _tree(_contentRoot),
-      _comparison(_tree, _digests), _listener(std::make_unique<Listener>())
+      _comparison(_tree, _digests), _faults(_options.faults),
+      _listener(std::make_unique<Listener>())
 {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t threads =
-        _options.threads > 0 ? std::size_t(_options.threads) : std::max(256u, 8 * cores);
+        std::size_t(_options.threads > 0 ? _options.threads : ServerOptions::defaultThreads());
     _listener->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     _listener->set_tcp_nodelay(true);
     _listener->set_keep_alive_max_count(100);
@@ -116,11 +117,13 @@ ContentServer::ContentServer(ServerOptions options)
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
     });
 
-    _listener->set_pre_routing_handler([this](const httplib::Request &, httplib::Response &res) {
+    _listener->set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
         t_requestStart = std::chrono::steady_clock::now();
+        ReplyFaults::appliedNote().clear();
         // httplib destroys the response once it has been sent (or the client has gone),
         // whatever the outcome, and the releaser goes with it.
         res.content_provider_resource_releaser_ = [busy = busyToken()](bool) {};
+        _faults.stall(req);
         return httplib::Server::HandlerResponse::Unhandled;
     });
     _listener->Get(R"(/.*)", [this](const httplib::Request &req, httplib::Response &res) {
@@ -189,6 +192,7 @@ bool ContentServer::run()
 void ContentServer::stop()
 {
     _stopping = true;
+    _faults.interrupt();
     _listener->stopAccepting();
 }
 
@@ -212,6 +216,13 @@ bool ContentServer::waitUntilIdle(std::chrono::milliseconds timeout)
 }
 
 void ContentServer::handleGet(const httplib::Request &req, httplib::Response &res)
+{
+    if (!_faults.replaceStatus(req, res))
+        answerGet(req, res);
+    _faults.cutBody(req, res);
+}
+
+void ContentServer::answerGet(const httplib::Request &req, httplib::Response &res)
 {
     if (req.path == "/metadata.json") {
         res.set_content("{\"metadata\":{\"major_version_required\":" +
@@ -270,9 +281,32 @@ void ContentServer::serveFile(const httplib::Request &req, const std::string &re
     }
     const std::string type = contentType(relative);
     const std::size_t size = std::size_t(st.st_size);
+    const std::string digest = _digests.sha256(ContentTree::fileOf(path, st), fd);
+    if (digest.empty()) {
+        ::close(fd);
+        setText(res, 500, "cannot read the file");
+        return;
+    }
+    const std::string etag = EntityTag::ofDigest(digest);
+    res.set_header("ETag", etag);
     // httplib hands the handler its own request object, which is not const; the ranges
-    // are fitted in place because httplib applies them after the handler has returned.
+    // are changed in place because httplib applies them after the handler has returned.
     auto &ranges = const_cast<httplib::Ranges &>(req.ranges);
+    if (req.has_header("If-None-Match") &&
+        EntityTag::noneMatchHits(req.get_header_value("If-None-Match"), etag)) {
+        ::close(fd);
+        ranges.clear();
+        res.status = 304;
+        // The length a 200 would have; httplib would otherwise announce 0.
+        res.set_header("Content-Length", std::to_string(size));
+        return;
+    }
+    // A range of another version of the file would be spliced into the wrong bytes:
+    // unless If-Range names the current tag, the whole file is sent.
+    if (!ranges.empty() && req.has_header("If-Range") &&
+        !EntityTag::rangeStillValid(req.get_header_value("If-Range"), etag))
+        ranges.clear();
+    res.set_header("Accept-Ranges", "bytes");
     if (!ranges.empty() && !fitRanges(ranges, size)) {
         ::close(fd);
         setText(res, 416, "range not satisfiable");
@@ -334,9 +368,12 @@ void ContentServer::handleCompare(const httplib::Request &req, httplib::Response
         setText(res, 400, "incomplete request body");
         return;
     }
-    InventoryComparison::Reply reply = _comparison.answer(body);
-    res.status = reply.status;
-    res.set_content(std::move(reply.body), reply.contentType);
+    if (!_faults.replaceStatus(req, res) && !_faults.replaceComparison(res)) {
+        InventoryComparison::Reply reply = _comparison.answer(body);
+        res.status = reply.status;
+        res.set_content(std::move(reply.body), reply.contentType);
+    }
+    _faults.cutBody(req, res);
 }
 
 void ContentServer::logAccess(const httplib::Request &req, const httplib::Response &res)
@@ -355,9 +392,11 @@ void ContentServer::logAccess(const httplib::Request &req, const httplib::Respon
     std::replace_if(
         target.begin(), target.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; },
         '?');
+    const std::string &faults = ReplyFaults::appliedNote();
     std::lock_guard lock(_logMutex);
-    std::fprintf(stderr, "%s %s:%d \"%s %s\" %d %zu %.1f ms\n", stamp, req.remote_addr.c_str(),
-                 req.remote_port, req.method.c_str(), target.c_str(), res.status, bytes, ms);
+    std::fprintf(stderr, "%s %s:%d \"%s %s\" %d %zu %.1f ms%s%s\n", stamp, req.remote_addr.c_str(),
+                 req.remote_port, req.method.c_str(), target.c_str(), res.status, bytes, ms,
+                 faults.empty() ? "" : " fault:", faults.c_str());
 }
 
 std::string ContentServer::contentType(const std::string &fileName)

@@ -3,6 +3,7 @@
 #include "contenttreecache.h"
 #include "digestcache.h"
 #include "inventorycomparison.h"
+#include "replyfaults.h"
 #include "serveroptions.h"
 
 #include <atomic>
@@ -21,7 +22,10 @@ class ContentReader;
 // The content server: GET "/metadata.json", form POST "/compareFilesController.php"
 // and GET of files below "/app/2014/", on a pool of request threads. Paths that try
 // to leave the content root get 400, missing files 404, bodies over the limit 413;
-// every reply with an error status carries a short text. bind() then run(); stop()
+// every reply with an error status carries a short text. Files carry a strong ETag
+// (the quoted SHA-256 of their bytes) and answer If-None-Match, Range and If-Range.
+// The faults of the options' FaultPlan are injected into matching replies.
+// bind() then run(); stop()
 // may be called from any thread: it stops taking connections, while the replies under
 // way go on (waitUntilIdle() tells when they are done).
 class ContentServer
@@ -49,6 +53,7 @@ private:
     void handleGet(const httplib::Request &req, httplib::Response &res);
     void handleCompare(const httplib::Request &req, httplib::Response &res,
                        const httplib::ContentReader &reader);
+    void answerGet(const httplib::Request &req, httplib::Response &res);
     void serveFile(const httplib::Request &req, const std::string &relative,
                    httplib::Response &res);
     void logAccess(const httplib::Request &req, const httplib::Response &res);
@@ -60,6 +65,7 @@ private:
     ContentTreeCache _tree;
     DigestCache _digests;
     InventoryComparison _comparison;
+    ReplyFaults _faults;
     std::unique_ptr<Listener> _listener;
     std::mutex _logMutex;
     std::mutex _busyMutex;

@@ -55,11 +55,7 @@ ContentTree ContentTree::scan(const std::string &contentRoot)
                 continue;
             if (fileEntry->d_type == DT_LNK || fileEntry->d_type == DT_UNKNOWN)
                 tree._hasLinks = true;
-            File file;
-            file.path = folderPath + '/' + name;
-            file.size = std::uint64_t(fst.st_size);
-            file.mtimeNs = std::int64_t(fst.st_mtim.tv_sec) * 1000000000 + fst.st_mtim.tv_nsec;
-            file.inode = std::uint64_t(fst.st_ino);
+            File file = fileOf(folderPath + '/' + name, fst);
             auto known = keys.find(fst.st_mtim.tv_sec);
             if (known == keys.end())
                 known =
@@ -70,6 +66,17 @@ ContentTree ContentTree::scan(const std::string &contentRoot)
         }
     }
     return tree;
+}
+
+ContentTree::File ContentTree::fileOf(const std::string &path, const struct stat &st)
+{
+    File file;
+    file.path = path;
+    file.size = std::uint64_t(st.st_size);
+    file.mtimeNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    file.ctimeNs = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    file.inode = std::uint64_t(st.st_ino);
+    return file;
 }
 
 const ContentTree::File *ContentTree::find(const std::string &folder, const std::string &file) const

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <unordered_map>
 
+struct stat;
+
 // A snapshot of the content tree below a content root ("APPDIR/app/2014"): one level
 // of folders, each holding files. Hidden entries (names starting with ".") and files
 // lying directly in the root are not content. ContentTreeCache decides when a new
@@ -18,12 +20,15 @@ public:
         std::string path; // absolute path on disk
         std::uint64_t size = 0;
         std::int64_t mtimeNs = 0;
+        std::int64_t ctimeNs = 0; // changes with every write, and cannot be set back
         std::uint64_t inode = 0;
         std::int64_t minuteKey = 0; // modification time, see ContentDates
     };
     using Folder = std::unordered_map<std::string, File>;
 
     static ContentTree scan(const std::string &contentRoot);
+    // The entry of a file at path from its status.
+    static File fileOf(const std::string &path, const struct stat &st);
 
     const std::map<std::string, Folder> &folders() const { return _folders; }
     const File *find(const std::string &folder, const std::string &file) const;

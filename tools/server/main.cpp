@@ -15,12 +15,14 @@ int main(int argc, char **argv)
     std::string error;
     const auto options = ServerOptions::parse(argc, argv, error);
     if (!options) {
-        std::fprintf(stderr, "corvella-content-server: %s\n(see --help)\n", error.c_str());
+        std::fprintf(stderr, "corvella-content-server: %s\n(see corvella-content-server --help)\n",
+                     error.c_str());
         return 2;
     }
-    if (options->help) {
-        std::fputs(ServerOptions::helpText().c_str(), stdout);
-        return 0;
+    if (options->help || options->version) {
+        const std::string text =
+            options->help ? ServerOptions::helpText() : ServerOptions::versionText();
+        return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
     }
     struct stat st
     {

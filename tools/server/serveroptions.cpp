@@ -1,7 +1,9 @@
 #include "serveroptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -13,6 +15,17 @@ bool toNumber(const std::string &text, long long min, long long max, long long &
 }
 
 } // namespace
+
+int ServerOptions::defaultThreads()
+{
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return int(std::max(256u, 8 * cores));
+}
+
+std::string ServerOptions::versionText()
+{
+    return std::string("corvella-content-server ") + CORVELLA_SERVER_VERSION + "\n";
+}
 
 std::optional<ServerOptions> ServerOptions::parse(int argc, char **argv, std::string &error)
 {
@@ -36,10 +49,23 @@ std::optional<ServerOptions> ServerOptions::parse(int argc, char **argv, std::st
             value = argv[++i];
             return true;
         };
+        const auto noValue = [&]() -> bool {
+            if (inlineValue)
+                error = arg + " takes no value";
+            return !inlineValue;
+        };
         long long n = 0;
         if (arg == "--help" || arg == "-h") {
+            if (!noValue())
+                return std::nullopt;
             o.help = true;
+        } else if (arg == "--version") {
+            if (!noValue())
+                return std::nullopt;
+            o.version = true;
         } else if (arg == "--quiet") {
+            if (!noValue())
+                return std::nullopt;
             o.accessLog = false;
         } else if (arg == "--root") {
             if (!next())
@@ -81,12 +107,19 @@ std::optional<ServerOptions> ServerOptions::parse(int argc, char **argv, std::st
                 return std::nullopt;
             }
             o.maxBodyBytes = std::size_t(n);
+        } else if (FaultPlan::isFaultFlag(arg)) {
+            if (!next() || !o.faults.add(arg, value, error))
+                return std::nullopt;
+        } else if (arg == "--fault-garbage-json") {
+            if (!noValue())
+                return std::nullopt;
+            o.faults.setGarbageJson(true);
         } else {
             error = "unknown argument: " + arg;
             return std::nullopt;
         }
     }
-    if (!o.help && o.root.empty()) {
+    if (!o.help && !o.version && o.root.empty()) {
         error = "--root APPDIR is required";
         return std::nullopt;
     }
@@ -95,7 +128,7 @@ std::optional<ServerOptions> ServerOptions::parse(int argc, char **argv, std::st
 
 std::string ServerOptions::helpText()
 {
-    return R"(Usage: corvella-content-server --root APPDIR [options]
+    std::string text = R"(Usage: corvella-content-server --root APPDIR [options]
 
 Serves the content tree APPDIR/app/2014/ to the Corvella app: the version gate,
 the inventory comparison and the content files.
@@ -105,22 +138,56 @@ Options:
   --host ADDR                   address to bind (default 127.0.0.1)
   --port N                      port (default 8642); 0 picks a free one
   --major-version-required N    answer of GET /metadata.json (default 1)
-  --threads N                   request threads (default: from the processor count)
+  --threads N                   request threads (default: 8 per processor, at
+                                least 256; @THREADS@ here)
   --max-body BYTES              largest request body accepted (default 67108864)
-  --quiet                       no access log
+  --quiet                       no access log (default: log to standard error)
   -h, --help                    this text
+  --version                     the version line
+
+Fault injection, for tests and demos (default: none). Each rule applies to the
+requests whose decoded path matches GLOB, a shell pattern matched as the shell's
+case statement matches ("*" also matches "/"), for example
+/app/2014/_database/* or /compareFilesController.php. A flag may be given
+several times; when rules of one kind match the same path, the first applies.
+  --fault-status CODE:GLOB      answer CODE (200 to 599, not 204, 205 or 304)
+                                with a short HTML page in place of the reply;
+                                200 stands for an error page served as success
+  --fault-reset-after BYTES:GLOB
+                                send the headers with the full Content-Length
+                                and BYTES bytes of the body, then reset the
+                                connection (TCP RST); a shorter body is sent
+                                whole
+  --fault-truncate BYTES:GLOB   the same, but close the connection in order
+                                (FIN) after BYTES bytes; when both match, the
+                                smaller count applies
+  --fault-stall MS:GLOB         wait MS milliseconds (at most @MAXSTALL@) before
+                                each matching reply; a stop ends the wait
+  --fault-garbage-json          the comparison answers 200 with a body that is
+                                not JSON
+Replies that carry an injected fault are marked in the access log.
 
 The first line on standard output is "listening on http://HOST:PORT".
 The access log goes to standard error. SIGINT or SIGTERM stops the server once
 the replies under way have been sent (at most 10 s).
 
+Exit status: 0 after --help, --version or a stop by SIGINT or SIGTERM; 1 when
+serving fails at run time (the address cannot be bound); 2 for bad usage (an
+unknown option, a bad value, no content folder below --root).
+
 Requests:
   GET  /metadata.json               {"metadata":{"major_version_required":N}}
   POST /compareFilesController.php  form variable "data": {"action":"compare",
                                     "basepath":"/app/2014/","values":"<inventory>"}
-  GET  /app/2014/FOLDER/FILE        the file (Range supported; 416 for a range that
-                                    starts past the end); 404 when missing, 400 for
+  GET  /app/2014/FOLDER/FILE        the file (HEAD too); 404 when missing, 400 for
                                     a path that tries to leave the root
+
+Files carry a strong ETag, the quoted SHA-256 hex of their bytes:
+  - If-None-Match with a matching tag (weak comparison), a list holding one, or
+    "*" is answered 304 with the ETag and no body, for GET and HEAD;
+  - Range is supported (206 with the ETag; 416 for a range that starts past the
+    end); with If-Range the range is served only when the value is the file's
+    current tag, otherwise the whole file comes with 200.
 
 Comparison rule (the inventory maps folder -> file -> device date, local time
 "yyyy-MM-dd HH:mm:ss"):
@@ -139,4 +206,10 @@ Comparison rule (the inventory maps folder -> file -> device date, local time
 Bad input: malformed form data or JSON gets 400 with a short message; a body
 over --max-body gets 413.
 )";
+    const auto replace = [&text](const std::string &key, const std::string &value) {
+        text.replace(text.find(key), key.size(), value);
+    };
+    replace("@THREADS@", std::to_string(defaultThreads()));
+    replace("@MAXSTALL@", std::to_string(FaultPlan::MAX_STALL_MS));
+    return text;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "faultplan.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -15,8 +17,15 @@ struct ServerOptions
     std::size_t maxBodyBytes = 64u << 20;
     bool accessLog = true;
     bool help = false;
+    bool version = false;
+    FaultPlan faults;
 
     // Empty with error set when the arguments are wrong.
     static std::optional<ServerOptions> parse(int argc, char **argv, std::string &error);
     static std::string helpText();
+    // "corvella-content-server VERSION".
+    static std::string versionText();
+
+    // Request threads when --threads is not given.
+    static int defaultThreads();
 };
