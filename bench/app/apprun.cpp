@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <cmath>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -17,8 +15,9 @@
 
 qint64 AppRun::timing(const QString &name) const
 {
-    const QRegularExpression line(QStringLiteral("^timing: %1 (\\d+) ms$").arg(QRegularExpression::escape(name)),
-                                  QRegularExpression::MultilineOption);
+    const QRegularExpression line(
+        QStringLiteral("^timing: %1 (\\d+) ms$").arg(QRegularExpression::escape(name)),
+        QRegularExpression::MultilineOption);
     const auto match = line.match(err);
     return match.hasMatch() ? match.captured(1).toLongLong() : -1;
 }
@@ -103,14 +102,4 @@ QString writeScript(const QString &dir, const QString &name, const QStringList &
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
     return path;
-}
-
-double percentile(QList<double> values, double share)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const qsizetype rank = std::clamp<qsizetype>(qsizetype(std::ceil(share * values.size())) - 1, 0,
-                                                 values.size() - 1);
-    return values.at(rank);
 }

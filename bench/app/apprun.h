@@ -26,5 +26,3 @@ AppRun runApp(const QString &binary, const QStringList &arguments, int cpus);
 
 // Writes a script file with the lines given and returns its path.
 QString writeScript(const QString &dir, const QString &name, const QStringList &lines);
-
-double percentile(QList<double> values, double share);

@@ -8,6 +8,8 @@
 #include "apprun.h"
 #include "benchcatalogue.h"
 
+#include "platform/percentile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -24,16 +26,18 @@ struct Goal
 };
 
 const QStringList kMilestones{QStringLiteral("database open"), QStringLiteral("explore rows"),
-                              QStringLiteral("explore tiles built"), QStringLiteral("explore ready")};
+                              QStringLiteral("explore tiles built"),
+                              QStringLiteral("explore ready")};
 
 bool measure(const QString &label, const QString &appDir, Goal goal, const QString &scratch)
 {
     const QString storage = QDir(scratch).filePath(label + QStringLiteral("-storage"));
     const QString script = writeScript(scratch, label + QStringLiteral(".script"),
                                        {QStringLiteral("wait-ready"), QStringLiteral("quit")});
-    const QStringList args{QStringLiteral("--app-dir"), appDir, QStringLiteral("--storage-dir"), storage,
+    const QStringList args{QStringLiteral("--app-dir"),     appDir,
+                           QStringLiteral("--storage-dir"), storage,
                            QStringLiteral("--print-opens"), QStringLiteral("--timings"),
-                           QStringLiteral("--script"), script};
+                           QStringLiteral("--script"),      script};
     const AppRun warmUp = runApp(corvellaBinary(), args, kCpus);
     if (warmUp.exitCode != 0 || warmUp.timing(QStringLiteral("explore ready")) < 0) {
         std::printf("%s: the application did not start (exit %d)\n%s\n", qPrintable(label),
@@ -54,11 +58,12 @@ bool measure(const QString &label, const QString &appDir, Goal goal, const QStri
     }
     const double ready = percentile(marks.value(QStringLiteral("explore ready")), 0.5);
     const double peak = percentile(peaks, 0.5);
-    std::printf("%-12s %5d tiles  explore ready %6.0f ms (min %.0f, max %.0f; goal <= %lld ms: %s)\n",
-                qPrintable(label), BenchCatalogue::tileCount(appDir), ready,
-                percentile(marks.value(QStringLiteral("explore ready")), 0.0),
-                percentile(marks.value(QStringLiteral("explore ready")), 1.0),
-                static_cast<long long>(goal.readyMs), ready <= goal.readyMs ? "met" : "MISSED");
+    std::printf(
+        "%-12s %5d tiles  explore ready %6.0f ms (min %.0f, max %.0f; goal <= %lld ms: %s)\n",
+        qPrintable(label), BenchCatalogue::tileCount(appDir), ready,
+        percentile(marks.value(QStringLiteral("explore ready")), 0.0),
+        percentile(marks.value(QStringLiteral("explore ready")), 1.0),
+        static_cast<long long>(goal.readyMs), ready <= goal.readyMs ? "met" : "MISSED");
     std::printf("%-12s              peak memory %6.1f MB", "", peak);
     if (goal.peakMb > 0)
         std::printf(" (goal <= %lld MB: %s)", static_cast<long long>(goal.peakMb),
@@ -83,7 +88,8 @@ int main(int argc, char **argv)
     std::printf("start-up to explore ready, %d processors, median of %d runs\n", kCpus, kRuns);
     QTemporaryDir scratch;
     QString error;
-    bool ok = measure(QStringLiteral("sample"), BenchCatalogue::sampleAppDir(), {600, 200}, scratch.path());
+    bool ok = measure(QStringLiteral("sample"), BenchCatalogue::sampleAppDir(), {600, 200},
+                      scratch.path());
     const QString large = BenchCatalogue::largeAppDir(2000, &error);
     if (large.isEmpty()) {
         std::printf("no 2,000-design catalogue: %s\n", qPrintable(error));

@@ -29,7 +29,8 @@ QStringList columnsOf(sqlite3 *db, const QString &table)
     if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
         return columns;
     while (sqlite3_step(statement) == SQLITE_ROW)
-        columns.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 1))));
+        columns.append(
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 1))));
     sqlite3_finalize(statement);
     columns.removeAll(QStringLiteral("id"));
     return columns;
@@ -48,7 +49,8 @@ QString largeAppDir(int designs, QString *error)
     const QString sample = sampleAppDir();
     const QString sampleDb = QDir(sample).filePath(kDatabase);
     if (!QFile::exists(sampleDb)) {
-        *error = QStringLiteral("no sample catalogue at %1 (build the sample_catalogue target)").arg(sample);
+        *error = QStringLiteral("no sample catalogue at %1 (build the sample_catalogue target)")
+                     .arg(sample);
         return {};
     }
     const QString out = QDir(buildDir()).filePath(QStringLiteral("bench-appdir-%1").arg(designs));
@@ -63,7 +65,8 @@ QString largeAppDir(int designs, QString *error)
     for (const QString &folder : content.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         if (folder == QStringLiteral("_database"))
             continue;
-        QFile::link(content.filePath(folder), QDir(out).filePath(QStringLiteral("app/2014/") + folder));
+        QFile::link(content.filePath(folder),
+                    QDir(out).filePath(QStringLiteral("app/2014/") + folder));
     }
     if (!QFile::copy(sampleDb, outDb)) {
         *error = QStringLiteral("cannot copy %1").arg(sampleDb);
@@ -88,27 +91,31 @@ QString largeAppDir(int designs, QString *error)
             picks.append(QStringLiteral("s.") + c);
     }
     const QString pick =
-        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ") +
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ") +
         QString::number(designs - 1) +
         QStringLiteral("), c(k) AS (SELECT count(*) FROM src), "
                        "pick(i, k, seq) AS (SELECT n.i, c.k, n.i % c.k FROM n, c) ");
     const bool ok =
-        exec(db,
-             QStringLiteral("BEGIN; CREATE TEMP TABLE src AS SELECT row_number() OVER (ORDER BY rowid) - 1 "
-                            "AS seq, * FROM case_studies;"
-                            "CREATE TEMP TABLE defaults AS SELECT * FROM media WHERE media_type LIKE 'Default';"
-                            "DELETE FROM case_studies; DELETE FROM media WHERE media_type LIKE 'Default';"),
-             error) &&
+        exec(
+            db,
+            QStringLiteral(
+                "BEGIN; CREATE TEMP TABLE src AS SELECT row_number() OVER (ORDER BY rowid) - 1 "
+                "AS seq, * FROM case_studies;"
+                "CREATE TEMP TABLE defaults AS SELECT * FROM media WHERE media_type LIKE 'Default';"
+                "DELETE FROM case_studies; DELETE FROM media WHERE media_type LIKE 'Default';"),
+            error) &&
         exec(db,
              pick + QStringLiteral("INSERT INTO case_studies (") + columns.join(QLatin1Char(',')) +
                  QStringLiteral(") SELECT ") + picks.join(QLatin1Char(',')) +
                  QStringLiteral(" FROM pick JOIN src s ON s.seq = pick.seq;"),
              error) &&
         exec(db,
-             pick + QStringLiteral("INSERT INTO media (linked_design_id, media_type, url, thumbnail_url) "
-                                   "SELECT printf('B%05d', pick.i), 'Default', d.url, d.thumbnail_url "
-                                   "FROM pick JOIN src s ON s.seq = pick.seq "
-                                   "JOIN defaults d ON d.linked_design_id = s.design_id;"),
+             pick + QStringLiteral(
+                        "INSERT INTO media (linked_design_id, media_type, url, thumbnail_url) "
+                        "SELECT printf('B%05d', pick.i), 'Default', d.url, d.thumbnail_url "
+                        "FROM pick JOIN src s ON s.seq = pick.seq "
+                        "JOIN defaults d ON d.linked_design_id = s.design_id;"),
              error) &&
         exec(db, QStringLiteral("COMMIT;"), error);
     sqlite3_close(db);
@@ -123,7 +130,8 @@ int tileCount(const QString &appDir)
 {
     sqlite3 *db = nullptr;
     const QString file = QDir(appDir).filePath(kDatabase);
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK)
         return -1;
     sqlite3_stmt *statement = nullptr;
     int tiles = 0;
@@ -131,8 +139,10 @@ int tileCount(const QString &appDir)
                       "ON cs.design_id = m.linked_design_id WHERE m.media_type LIKE 'Default'";
     if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
         while (sqlite3_step(statement) == SQLITE_ROW) {
-            const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
-            const QString ages = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 1)));
+            const QString type = QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+            const QString ages = QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(statement, 1)));
             if (type.toLower() == QStringLiteral("featured")) {
                 ++tiles;
                 continue;

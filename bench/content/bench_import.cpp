@@ -8,6 +8,7 @@
 #include "content/databasewriter.h"
 #include "content/sheetplan.h"
 #include "content/sheetwriter.h"
+#include "platform/percentile.h"
 #include "platform/securestore.h"
 #include "platform/settings.h"
 
@@ -92,12 +93,6 @@ Sheet makeSheet()
     }
     sheet.csv = csv;
     return sheet;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 void fresh(const QString &file)
@@ -222,7 +217,7 @@ int main(int argc, char **argv)
         imp.push_back(importer(csv, dir.filePath("import.db"), &written));
         appRuns.push_back(application(csv, &appWritten));
     }
-    const double b = median(base), m = median(imp), a = median(appRuns);
+    const double b = percentile(base, 0.5), m = percentile(imp, 0.5), a = percentile(appRuns, 0.5);
     std::printf("rows: %d (sheet %.1f MB), median of %d runs\n", kRows,
                 sheet.csv.size() / 1048576.0, kRuns);
     std::printf("baseline (C API, one prepared statement, one transaction): %.1f ms\n", b);

@@ -10,6 +10,7 @@
 #include "content/database.h"
 #include "content/playgrounddata.h"
 #include "detail/casestudypanel.h"
+#include "platform/percentile.h"
 #include "platform/securestore.h"
 #include "platform/settings.h"
 #include "platform/stage.h"
@@ -41,13 +42,6 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs)
     while (!done() && timer.elapsed() < timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return done();
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    const size_t i = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[i];
 }
 
 // Pages forward through the whole group kLaps times; one time per page.

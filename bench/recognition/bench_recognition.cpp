@@ -15,6 +15,7 @@
 #include "scenemaker.h"
 
 #include "artwork/artwork.h"
+#include "platform/percentile.h"
 #include "recognition/featureextractor.h"
 #include "recognition/homographyverifier.h"
 #include "recognition/imagerecognizer.h"
@@ -76,15 +77,6 @@ qint64 threadNanoseconds()
 #else
     return 0;
 #endif
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, size_t(p * (v.size() - 1) + 0.5));
-    return v[i];
 }
 
 void parallelFor(int count, const std::function<void(int)> &body)

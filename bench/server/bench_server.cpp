@@ -4,6 +4,7 @@
 #include "benchtree.h"
 #include "loadrun.h"
 #include "nginxprocess.h"
+#include "platform/percentile.h"
 #include "server/contentserverprocess.h"
 
 #include <httplib.h>
@@ -106,9 +107,8 @@ Latency timeCompare(int port, const std::string &form, int rounds)
             ms.push_back(t);
     }
     if (!ms.empty()) {
-        std::sort(ms.begin(), ms.end());
-        out.median = ms[ms.size() / 2];
-        out.p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+        out.median = percentile(ms, 0.5);
+        out.p99 = percentile(ms, 0.99);
     }
     return out;
 }

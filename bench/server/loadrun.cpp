@@ -1,5 +1,7 @@
 #include "loadrun.h"
 
+#include "platform/percentile.h"
+
 #include <httplib.h>
 
 #include <algorithm>
@@ -72,10 +74,9 @@ LoadFigures runLoad(int port, int clients, std::chrono::milliseconds duration,
         t.join();
     total.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (!latencies.empty()) {
-        std::sort(latencies.begin(), latencies.end());
-        total.p50Ms = latencies[latencies.size() / 2];
-        total.p99Ms = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
-        total.maxMs = latencies.back();
+        total.p50Ms = percentile(latencies, 0.5);
+        total.p99Ms = percentile(latencies, 0.99);
+        total.maxMs = percentile(latencies, 1.0);
     }
     return total;
 }

@@ -5,6 +5,7 @@
 // several runs and their ratio.
 
 #include "core/constants.h"
+#include "platform/percentile.h"
 #include "toolkit/frostfilter.h"
 #include "toolkit/glassfroster.h"
 
@@ -52,12 +53,6 @@ QImage picture(QSize size)
     return image;
 }
 
-double median(std::vector<double> times)
-{
-    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-    return times[times.size() / 2];
-}
-
 // Medians of several timed runs of each job, the jobs taking turns run by run, so that a
 // change in the machine's load while measuring weighs on all of them alike.
 template <size_t N>
@@ -76,7 +71,7 @@ std::array<double, N> interleavedMedians(std::array<std::function<void()>, N> jo
     }
     std::array<double, N> medians;
     for (size_t j = 0; j < N; ++j)
-        medians[j] = median(times[j]);
+        medians[j] = percentile(times[j], 0.5);
     return medians;
 }
 

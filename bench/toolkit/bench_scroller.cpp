@@ -4,6 +4,7 @@
 // not part of it.
 
 #include "platform/displayobject.h"
+#include "platform/percentile.h"
 #include "platform/stage.h"
 #include "toolkit/filledrect.h"
 #include "toolkit/iphonescroll.h"
@@ -76,8 +77,6 @@ int main(int argc, char **argv)
             frame();
     }
 
-    std::vector<double> sorted = frameTimes;
-    std::sort(sorted.begin(), sorted.end());
     double total = 0;
     for (double t : frameTimes)
         total += t;
@@ -88,7 +87,7 @@ int main(int argc, char **argv)
                 "travelled to y = %d\n",
                 kTiles, grid->height(), kFrames, scrolls, scroller.position());
     std::printf("per frame: mean %.4f ms, median %.4f ms, worst %.4f ms; per move: mean %.4f ms\n",
-                total / kFrames, sorted[kFrames / 2], sorted.back(),
+                total / kFrames, percentile(frameTimes, 0.5), percentile(frameTimes, 1.0),
                 moveTimes.empty() ? 0.0 : moveTotal / double(moveTimes.size()));
     std::printf("goal: under 1 ms of scroller work per frame\n");
     return 0;

@@ -1,80 +1,100 @@
 #include "shell/frametimeprobe.h"
 
-#include "platform/stage.h"
 #include "core/scriptcommands.h"
+#include "platform/percentile.h"
+#include "platform/stage.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QGraphicsView>
 #include <QTimer>
 #include <QWidget>
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
 
 namespace {
 QString summary(const char *kind, const QList<double> &samples)
 {
-    return QString::asprintf("frame-times: %s frames %lld p50 %.2f ms p95 %.2f ms max %.2f ms", kind,
-                             static_cast<long long>(samples.size()),
-                             FrameTimeProbe::percentile(samples, 0.5),
-                             FrameTimeProbe::percentile(samples, 0.95),
-                             FrameTimeProbe::percentile(samples, 1.0));
+    return QString::asprintf("frame-times: %s frames %lld p50 %.2f ms p95 %.2f ms max %.2f ms",
+                             kind, static_cast<long long>(samples.size()), percentile(samples, 0.5),
+                             percentile(samples, 0.95), percentile(samples, 1.0));
+}
+
+QString samplesLine(const char *kind, const QList<double> &samples)
+{
+    QString line = QStringLiteral("frame-samples: ") + QLatin1String(kind);
+    for (double ms : samples)
+        line += QString::asprintf(" %.3f", ms);
+    return line;
 }
 } // namespace
 
 FrameTimeProbe::FrameTimeProbe(QWidget *viewport, QTimer *ticker, QObject *parent)
     : QObject(parent), _viewport(viewport), _ticker(ticker)
 {
-    if (viewport)
-        viewport->installEventFilter(this);
-    if (ticker)
-        ticker->installEventFilter(this);
+    _clock.start();
+    // Every event of the UI thread passes here: the paints and ticks to time, and the
+    // first event after the loop went waiting, which ends the wait.
+    QCoreApplication::instance()->installEventFilter(this);
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                &FrameTimeProbe::waitingStarted);
 }
 
 FrameTimeProbe::~FrameTimeProbe()
 {
-    if (_viewport)
-        _viewport->removeEventFilter(this);
-    if (_ticker)
-        _ticker->removeEventFilter(this);
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
+void FrameTimeProbe::waitingStarted()
+{
+    if (_frameStart >= 0 && _waitStart < 0)
+        _waitStart = _clock.nsecsElapsed();
 }
 
 bool FrameTimeProbe::eventFilter(QObject *watched, QEvent *event)
 {
-    QList<double> *samples = nullptr;
-    if (watched == _viewport && event->type() == QEvent::Paint)
-        samples = &_paints;
-    else if (watched == _ticker && event->type() == QEvent::Timer)
-        samples = &_ticks;
-    if (!samples || _inside)
+    if (_waitStart >= 0) {
+        _waited += _clock.nsecsElapsed() - _waitStart;
+        _waitStart = -1;
+    }
+    if (_inside)
         return false;
-    // Deliver the event ourselves, inside the timer; the object's own handlers run as
-    // usual, and the event is then done.
+    const bool paint = watched == _viewport && event->type() == QEvent::Paint;
+    const bool tick = watched == _ticker && event->type() == QEvent::Timer;
+    if (!paint && !tick)
+        return false;
+
+    const qint64 start = _clock.nsecsElapsed();
+    if (tick) {
+        // A frame still open put nothing on the screen; this tick starts the next one.
+        _frameStart = start;
+        _waited = 0;
+    }
+    // Deliver the event ourselves, inside the timing; the object's own handlers and
+    // filters run as usual, and the event is then done.
     _inside = true;
-    QElapsedTimer timer;
-    timer.start();
     QCoreApplication::sendEvent(watched, event);
-    samples->append(double(timer.nsecsElapsed()) / 1e6);
     _inside = false;
+    const qint64 end = _clock.nsecsElapsed();
+    (tick ? _ticks : _paints).append(double(end - start) / 1e6);
+    if (paint && _frameStart >= 0) {
+        _frames.append(double(end - _frameStart - _waited) / 1e6);
+        _frameStart = -1;
+    }
     return true;
 }
 
-double FrameTimeProbe::percentile(QList<double> samples, double share)
+QStringList FrameTimeProbe::report() const
 {
-    if (samples.isEmpty())
-        return 0;
-    std::sort(samples.begin(), samples.end());
-    const qsizetype rank = std::clamp<qsizetype>(qsizetype(std::ceil(share * samples.size())) - 1, 0,
-                                                 samples.size() - 1);
-    return samples.at(rank);
+    return {summary("frame", _frames), summary("paint", _paints), summary("tick", _ticks),
+            samplesLine("frame", _frames), samplesLine("paint", _paints)};
 }
 
 void FrameTimeProbe::addScriptCommand()
 {
     static QPointer<FrameTimeProbe> probe;
-    ScriptCommands::add(QStringLiteral("frame-times"), [](const QStringList &args, ScriptCommands::Done done) {
+    ScriptCommands::add(QStringLiteral("frame-times"), [](const QStringList &args,
+                                                          ScriptCommands::Done done) {
         const QString what = args.value(0);
         if (args.size() != 1 || (what != QLatin1String("begin") && what != QLatin1String("end")))
             return done(QStringLiteral("frame-times takes begin or end"));
@@ -90,15 +110,10 @@ void FrameTimeProbe::addScriptCommand()
         }
         if (!probe)
             return done(QStringLiteral("frame-times end without begin"));
-        const QList<double> paints = probe->paintMs();
-        const QList<double> ticks = probe->tickMs();
+        const QStringList lines = probe->report();
         delete probe;
-        QString raw = QStringLiteral("frame-samples: paint");
-        for (double ms : paints)
-            raw += QString::asprintf(" %.3f", ms);
-        for (const QString &line : {summary("paint", paints), summary("tick", ticks), raw})
-            std::printf("%s\n", line.toUtf8().constData());
-        std::fflush(stdout);
+        for (const QString &line : lines)
+            ScriptCommands::print(line);
         done({});
     });
 }
