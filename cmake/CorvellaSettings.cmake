@@ -9,6 +9,7 @@ set(CORVELLA_CERTIFICATION_URL "https://www.playsafety-cert.example" CACHE STRIN
 set(CORVELLA_ANALYTICS_ID "UA-10000000-1" CACHE STRING "Analytics tracking identifier")
 set(CORVELLA_ANALYTICS_PLATFORM "desktop" CACHE STRING "Analytics platform tag")
 set(CORVELLA_ANALYTICS_ENDPOINT "http://127.0.0.1:8643/collect" CACHE STRING "Analytics collection endpoint")
+set(CORVELLA_ANALYTICS_REPORTING "on" CACHE STRING "Usage reporting: on, or off to send and store nothing")
 set(CORVELLA_MAINTENANCE_WORD "purge" CACHE STRING "Search screen's maintenance command word (five lower-case letters)")
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/buildsettings.h.in

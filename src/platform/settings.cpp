@@ -18,6 +18,7 @@ Settings Settings::defaults()
     s.analyticsId = QString::fromUtf8(BuildSettings::analyticsId);
     s.analyticsPlatform = QString::fromUtf8(BuildSettings::analyticsPlatform);
     s.analyticsEndpoint = QString::fromUtf8(BuildSettings::analyticsEndpoint);
+    s.analyticsReporting = QString::fromUtf8(BuildSettings::analyticsReporting);
     s.maintenanceWord = QString::fromUtf8(BuildSettings::maintenanceWord);
     // The application tells Android by "Android" in this string; Qt names it "android".
     const QString product = QSysInfo::productType();
@@ -43,12 +44,12 @@ bool Settings::assign(const QString &name, const QString &value)
                          &catalogueUrl,     &makerUrl,        &certificationUrl,
                          &analyticsId,      &analyticsPlatform, &analyticsEndpoint,
                          &maintenanceWord,  &manufacturer,    &appDir,
-                         &storageDir,       &documentsDir};
+                         &storageDir,       &documentsDir,    &analyticsReporting};
     static const QStringList names = {
         "version",     "buildDate",        "serverUrl",         "catalogueUrl",
         "makerUrl",    "certificationUrl", "analyticsId",       "analyticsPlatform",
         "analyticsEndpoint", "maintenanceWord", "manufacturer", "appDir",
-        "storageDir",  "documentsDir"};
+        "storageDir",  "documentsDir",     "analyticsReporting"};
     const int i = names.indexOf(name);
     if (i < 0)
         return false;
@@ -58,6 +59,13 @@ bool Settings::assign(const QString &name, const QString &value)
             serverUrl.chop(1);
     }
     return true;
+}
+
+bool Settings::isReportingOn() const
+{
+    const QString value = analyticsReporting.trimmed().toLower();
+    return value != QLatin1String("off") && value != QLatin1String("0") &&
+           value != QLatin1String("false") && value != QLatin1String("no");
 }
 
 QString Settings::serverDomain() const

@@ -16,6 +16,7 @@ struct Settings
     QString analyticsId;
     QString analyticsPlatform;
     QString analyticsEndpoint;
+    QString analyticsReporting; // "off" (also "0", "false", "no") sends and stores no hits
     QString maintenanceWord;
     QString manufacturer;   // the device's manufacturer string
     QString appDir;         // packaged content (read-only)
@@ -31,4 +32,5 @@ struct Settings
     // Host part of serverUrl: the address without its scheme prefix.
     QString serverDomain() const;
     bool isAndroid() const { return manufacturer.contains(QStringLiteral("Android")); }
+    bool isReportingOn() const;
 };
