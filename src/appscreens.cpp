@@ -1,10 +1,10 @@
 #include "appscreens.h"
 
 #include "catalogue/explorepanel.h"
-#include "shell/frametimeprobe.h"
+#include "core/screenfactory.h"
 #include "detail/casestudypanel.h"
 #include "detail/casestudyscript.h"
-#include "core/screenfactory.h"
+#include "shell/frametimeprobe.h"
 
 void registerAppScreens()
 {

@@ -1,7 +1,7 @@
 #include "shell/demoscript.h"
 
-#include "platform/statemachine.h"
 #include "core/navmanager.h"
+#include "platform/statemachine.h"
 #include "shell/orvapp.h"
 
 #include <QCoreApplication>
@@ -35,8 +35,7 @@ bool toNumbers(const QStringList &args, int count, QList<double> *out)
 
 DemoScript::DemoScript(ORVApp *app, QGraphicsView *view, QObject *parent)
     : QObject(parent), _app(app), _view(view)
-{
-}
+{}
 
 bool DemoScript::load(const QString &path, QString *error)
 {
@@ -146,7 +145,8 @@ void DemoScript::run(const QString &name, const QStringList &args, Done done)
         });
         step->start(16);
     } else if (name == QLatin1String("key")) {
-        if (args.size() != 1 || (args[0] != QLatin1String("left") && args[0] != QLatin1String("right")))
+        if (args.size() != 1 ||
+            (args[0] != QLatin1String("left") && args[0] != QLatin1String("right")))
             return done(QStringLiteral("key takes left or right"));
         const int key = args[0] == QLatin1String("left") ? Qt::Key_Left : Qt::Key_Right;
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);

@@ -27,8 +27,10 @@ class TestAppScript : public QObject
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         p.setProcessEnvironment(env);
-        p.start(_binary, QStringList{"--app-dir", _appDir, "--storage-dir", _tmp.filePath("storage"),
-                                     "--print-opens", "--script", script} + extra);
+        p.start(_binary,
+                QStringList{"--app-dir", _appDir, "--storage-dir", _tmp.filePath("storage"),
+                            "--print-opens", "--script", script} +
+                    extra);
         if (!p.waitForFinished(120000)) {
             p.kill();
             return -1;
@@ -50,7 +52,8 @@ private slots:
         _binary = bin + "/corvella";
         _appDir = bin + "/appdir";
         QVERIFY2(QFile::exists(_binary), qPrintable(_binary));
-        QVERIFY2(QFile::exists(_appDir + "/app/2014/_database/orv-db.db"), "sample catalogue not built");
+        QVERIFY2(QFile::exists(_appDir + "/app/2014/_database/orv-db.db"),
+                 "sample catalogue not built");
     }
 
     void scriptErrorsNameTheLine_data()
