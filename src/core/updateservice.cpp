@@ -2,10 +2,13 @@
 
 namespace {
 UpdateService *g_service = nullptr;
-}
+std::function<UpdateService *()> g_factory;
+} // namespace
 
 UpdateService *UpdateService::instance()
 {
+    if (!g_service && g_factory)
+        g_service = g_factory();
     if (!g_service)
         g_service = new UpdateService;
     return g_service;
@@ -14,4 +17,9 @@ UpdateService *UpdateService::instance()
 void UpdateService::setInstance(UpdateService *service)
 {
     g_service = service;
+}
+
+void UpdateService::setFactory(std::function<UpdateService *()> factory)
+{
+    g_factory = std::move(factory);
 }

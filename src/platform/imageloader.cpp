@@ -79,10 +79,7 @@ void ImageLoader::load(const QString &address, const QSize &maxSize)
                 return;
             _reply = nullptr;
             if (reply->error() != QNetworkReply::NoError) {
-                finish(generation, QImage(),
-                       reply->error() == QNetworkReply::OperationCanceledError
-                           ? QStringLiteral("timed out")
-                           : reply->errorString());
+                finish(generation, QImage(), NetworkAccess::failureText(reply));
                 return;
             }
             decodeInBackground(generation, QString(), reply->readAll());

@@ -32,3 +32,15 @@ void NetworkAccess::abandon(QPointer<QNetworkReply> &reply, const QObject *recei
     dropped->abort();
     dropped->deleteLater();
 }
+
+bool NetworkAccess::timedOut(const QNetworkReply *reply)
+{
+    return reply && reply->error() == QNetworkReply::OperationCanceledError;
+}
+
+QString NetworkAccess::failureText(const QNetworkReply *reply)
+{
+    if (!reply)
+        return QStringLiteral("no reply");
+    return timedOut(reply) ? QStringLiteral("timed out") : reply->errorString();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -18,4 +19,10 @@ public:
     // the reply is no longer the current one; receiver hears nothing more from it, and it
     // is aborted and deleted on the next turn of the event loop. Nothing when null.
     static void abandon(QPointer<QNetworkReply> &reply, const QObject *receiver);
+
+    // Why a finished reply failed, for logs and error texts. A reply whose transfer
+    // time-out expired is reported by Qt as cancelled; replies given up through
+    // abandon() are never heard of, so here a cancellation always means a time-out.
+    static bool timedOut(const QNetworkReply *reply);
+    static QString failureText(const QNetworkReply *reply);
 };

@@ -1,9 +1,5 @@
 #include "update/contentpath.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
-
 namespace ContentPath {
 
 QString relative(const QString &contentPath)
@@ -20,29 +16,18 @@ bool staysInRoot(const QString &relativePath)
         return false;
     const QStringView below = QStringView(relativePath).mid(root.size());
     for (const QStringView segment : below.split(QLatin1Char('/'))) {
-        if (segment.isEmpty() || segment == u"." || segment == u"..")
+        // Hidden names are not content: downloads keep their temporary files under them.
+        if (segment.isEmpty() || segment.startsWith(u'.'))
             return false;
     }
     return true;
 }
 
-bool writeFile(const QString &path, const QByteArray &data, QString *error)
+bool isPlainName(const QString &name)
 {
-    const auto fail = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return fail(QStringLiteral("cannot create the folder of %1").arg(path));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    if (file.write(data) != data.size())
-        return fail(file.errorString());
-    if (!file.commit())
-        return fail(file.errorString());
-    return true;
+    return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           !name.contains(QChar(u'\0'));
 }
 
 } // namespace ContentPath

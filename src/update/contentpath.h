@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 // Content paths ("/app/2014/" + folder + "/" + file) and the files they name in a
@@ -15,13 +14,12 @@ inline constexpr char ROOT[] = "app/2014/";
 QString relative(const QString &contentPath);
 
 // True when a relative path stays inside the content root: it begins with "app/2014/",
-// names at least one entry below it, and has no empty, "." or ".." segment, no
-// backslash and no NUL.
+// names at least one entry below it, and has no empty or hidden segment (so no "." or
+// ".."), no backslash and no NUL.
 bool staysInRoot(const QString &relativePath);
 
-// Writes data to path atomically (a temporary file beside it, then a rename), creating
-// missing folders and replacing any file already there, so a reader sees the old file
-// or the new one and never half of one. Safe on any thread.
-bool writeFile(const QString &path, const QByteArray &data, QString *error = nullptr);
+// True for a name that can stand for one folder or file below the content root: not
+// empty, not hidden (temporary files of downloads are), no separator, no NUL.
+bool isPlainName(const QString &name);
 
 } // namespace ContentPath

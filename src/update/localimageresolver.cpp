@@ -7,10 +7,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFuture>
+#include <QHash>
 #include <QNetworkRequest>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -102,13 +101,21 @@ QString LocalImageResolver::locate(const QString &path, bool cleanBreaks, Form f
     return remote;
 }
 
-void LocalImageResolver::writeToAppStorage(const QString &url)
+void LocalImageResolver::writeToAppStorage(const QString &url, Done done)
 {
     if (!_initialized)
         init();
+    LocalImageResolver *events = notifier();
+    // Every outcome, a refusal included, reaches done later, never inside this call.
+    const auto report = [events, done](const QString &error) {
+        if (done)
+            QMetaObject::invokeMethod(
+                events, [done, error] { done(error); }, Qt::QueuedConnection);
+    };
     const QString prefix = WEB_IMAGE_FOLDER + QLatin1Char('/');
     if (WEB_IMAGE_FOLDER.isEmpty() || STORAGE_DIRECTORY.isEmpty() || !url.startsWith(prefix)) {
         qCWarning(lcUpdate) << "not a content server URL, not fetched:" << url;
+        report(QStringLiteral("not a content server URL"));
         return;
     }
     // What follows the web folder is the content path, leading "/" included.
@@ -116,31 +123,36 @@ void LocalImageResolver::writeToAppStorage(const QString &url)
     const QString relative = ContentPath::relative(contentPath);
     if (!ContentPath::staysInRoot(relative)) {
         qCWarning(lcUpdate) << "content path outside the content root, not fetched:" << url;
+        report(QStringLiteral("outside the content root"));
         return;
     }
     const QString target = STORAGE_DIRECTORY + QLatin1Char('/') + relative;
 
-    LocalImageResolver *events = notifier();
-    auto *loader = new FileLoader(QNetworkRequest(QUrl(url)), events);
-    connect(loader, &FileLoader::failed, events, [loader, url](const QString &error) {
+    // One download per file: a resolution of a file already being fetched joins it.
+    static QHash<QString, QList<Done>> waiting;
+    const bool running = waiting.contains(target);
+    waiting[target].append(done);
+    if (running)
+        return;
+
+    auto *loader = new FileLoader(events);
+    connect(loader, &FileLoader::finished, events, [loader, url, contentPath, target] {
         loader->deleteLater();
-        emit notifier()->fetchFailed(url, error);
+        const QString error =
+            loader->error() == FileLoader::Error::None ? QString() : loader->errorString();
+        const QList<Done> callers = waiting.take(target);
+        for (const Done &caller : callers) {
+            if (error.isEmpty())
+                emit notifier()->fileStored(contentPath, target);
+            else
+                emit notifier()->fetchFailed(url, error);
+            if (caller)
+                caller(error);
+        }
+        if (!error.isEmpty())
+            qCDebug(lcUpdate) << "background fetch failed:" << url << error;
     });
-    connect(loader, &FileLoader::loaded, events,
-            [loader, url, contentPath, target](const QByteArray &data) {
-                loader->deleteLater();
-                // Large videos arrive here too: the write runs off the UI thread.
-                QtConcurrent::run([target, data] {
-                    QString error;
-                    const bool ok = ContentPath::writeFile(target, data, &error);
-                    return ok ? QString() : error;
-                }).then(notifier(), [url, contentPath, target](const QString &error) {
-                    if (error.isEmpty()) {
-                        emit notifier()->fileStored(contentPath, target);
-                    } else {
-                        qCWarning(lcUpdate) << "cannot store" << target << error;
-                        emit notifier()->fetchFailed(url, error);
-                    }
-                });
-            });
+    // Streamed to a temporary file and renamed into place: large videos never sit in
+    // memory and a reader never sees half a file.
+    loader->saveTo(QNetworkRequest(QUrl(url)), target);
 }

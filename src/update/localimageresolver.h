@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 // Turns content paths ("/app/2014/" + folder + "/" + file) into the locator of the best
 // copy: the one in private storage, else the packaged one, else the content server's.
@@ -10,7 +11,8 @@
 // paths from getNativePath); remote results always begin with the HTTP scheme.
 //
 // A path whose relative part would leave the content root resolves to nothing local
-// and is never fetched or written. Fetched files are written atomically.
+// and is never fetched or written. Fetched files are streamed to a hidden temporary
+// file and renamed into place.
 //
 // Static: all state is class-wide, used from the UI thread. The one instance exists
 // only to announce finished fetches.
@@ -37,8 +39,12 @@ public:
     static QString getNativeURL(const QString &path);
     // As getNativeURL, but a local copy is returned as its native file-system path.
     static QString getNativePath(const QString &path);
-    // Starts the background fetch of one server URL into storage.
-    static void writeToAppStorage(const QString &url);
+    // Starts the background fetch of one server URL into storage. done, when given, is
+    // called exactly once, later (never from inside this call), with an empty text once
+    // the file is stored or with the reason it is not. A fetch of a file already being
+    // fetched joins that download.
+    using Done = std::function<void(const QString &error)>;
+    static void writeToAppStorage(const QString &url, Done done = {});
 
     // Overrides for tests and tools; each makes sure init() has run first.
     static void setWebImageFolder(const QString &folder);

@@ -2,32 +2,70 @@
 #include "server/contenttreefixture.h"
 #include "update/fileloader.h"
 
+#include <QCryptographicHash>
+#include <QDirIterator>
 #include <QSignalSpy>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
+// Downloads into files against the real content server: the job's one completion, the
+// checks that keep a bad body out of place, and what is left on disk after each outcome.
 class TestFileLoader : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
+    void init();
 
-    void deliversTheWholeBody();
-    void withoutRequestNothingLoads();
-    void failures_data();
-    void failures();
+    void streamsTheBodyIntoTheDestination_data();
+    void streamsTheBodyIntoTheDestination();
+    void failuresLeaveTheDestinationAlone_data();
+    void failuresLeaveTheDestinationAlone();
+    void checksKeepABadBodyOut_data();
+    void checksKeepABadBodyOut();
+    void refusalIsReportedLater();
     void stalledTransferTimesOut();
     void newRequestReplacesTheRunningOne();
+    void keepsTheCheckedFileForTheCaller();
+    void twoDownloadsOfOneDestinationBothLand();
 
 private:
     QString url(const QString &path) const { return _server.baseUrl() + path; }
+    QString target(const QString &name) const { return _out->filePath("folder/" + name); }
+    // Everything in the output folder, hidden files included.
+    QStringList filesOut() const
+    {
+        QStringList files;
+        QDirIterator it(_out->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QFileInfo(it.next()).fileName();
+        files.sort();
+        return files;
+    }
+    static QByteArray read(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    static QByteArray sha256(const QByteArray &data)
+    {
+        return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+    }
+    // Waits for the one completion of loader and checks that no second one follows.
+    static bool finishesOnce(FileLoader &loader, QSignalSpy &finished)
+    {
+        if (finished.isEmpty() && !finished.wait(10000))
+            return false;
+        QTest::qWait(50);
+        return finished.count() == 1 && !loader.isLoading();
+    }
 
     QTemporaryDir _dir;
+    std::unique_ptr<QTemporaryDir> _out;
     std::unique_ptr<ContentTreeFixture> _tree;
     ContentServerProcess _server;
 };
@@ -42,49 +80,68 @@ void TestFileLoader::initTestCase()
     QVERIFY(_server.start(_dir.path()));
 }
 
-void TestFileLoader::deliversTheWholeBody()
+void TestFileLoader::init()
 {
-    const QUrl address(url("/app/2014/videos/big.mp4"));
-    FileLoader loader{QNetworkRequest(address)};
-    QVERIFY(loader.isLoading());
-    QCOMPARE(loader.url(), address);
-    QSignalSpy loaded(&loader, &FileLoader::loaded);
-    QSignalSpy failed(&loader, &FileLoader::failed);
-    QVERIFY(loaded.wait(10000));
-    QCOMPARE(loaded.first().first().toByteArray(), ContentTreeFixture::bytes(3 << 20, 11));
-    QCOMPARE(loader.data().size(), 3 << 20);
-    QCOMPARE(loader.httpStatus(), 200);
-    QVERIFY(!loader.isLoading());
-    QTest::qWait(100);
-    QCOMPARE(loaded.count() + failed.count(), 1);
-
-    // An empty body is a completed download too.
-    loader.loadFile(QNetworkRequest(QUrl(url("/app/2014/photos/empty.jpg"))));
-    QVERIFY(loaded.wait(10000));
-    QCOMPARE(loader.data(), QByteArray());
-    QCOMPARE(failed.count(), 0);
+    _out = std::make_unique<QTemporaryDir>();
+    QVERIFY(_out->isValid());
 }
 
-void TestFileLoader::withoutRequestNothingLoads()
+void TestFileLoader::streamsTheBodyIntoTheDestination_data()
 {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("replacing");
+    QTest::newRow("3 MB, new file")
+        << "/app/2014/videos/big.mp4" << ContentTreeFixture::bytes(3 << 20, 11) << false;
+    QTest::newRow("over an older copy")
+        << "/app/2014/photos/small.jpg" << ContentTreeFixture::bytes(900, 12) << true;
+    QTest::newRow("empty body") << "/app/2014/photos/empty.jpg" << QByteArray() << true;
+}
+
+void TestFileLoader::streamsTheBodyIntoTheDestination()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, replacing);
+    const QString destination = target("file.bin");
+    if (replacing) {
+        QDir().mkpath(QFileInfo(destination).path());
+        QFile old(destination);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the older copy, longer than some new ones");
+    }
     FileLoader loader;
-    QVERIFY(!loader.isLoading());
-    QVERIFY(loader.url().isEmpty());
+    QSignalSpy finished(&loader, &FileLoader::finished);
+    loader.saveTo(QNetworkRequest(QUrl(url(path))), destination);
+    QVERIFY(loader.isLoading());
+    QCOMPARE(finished.count(), 0); // never from inside the start call
+    QCOMPARE(loader.url(), QUrl(url(path)));
+    QVERIFY(finishesOnce(loader, finished));
+    QCOMPARE(loader.error(), FileLoader::Error::None);
+    QCOMPARE(loader.httpStatus(), 200);
+    QCOMPARE(loader.fileSize(), qint64(body.size()));
+    QCOMPARE(read(destination), body);
+    // Nothing but the file: no temporary file is left beside it.
+    QCOMPARE(filesOut(), QStringList{"file.bin"});
 }
 
-void TestFileLoader::failures_data()
+void TestFileLoader::failuresLeaveTheDestinationAlone_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<int>("status");
-    QTest::newRow("missing file") << "/app/2014/photos/none.jpg" << 404;
-    QTest::newRow("refused request") << "/compareFilesController.php" << 405;
-    QTest::newRow("nothing listening") << "CLOSED" << 0;
+    QTest::addColumn<FileLoader::Error>("error");
+    QTest::newRow("missing file") << "/app/2014/photos/none.jpg" << 404
+                                  << FileLoader::Error::HttpStatus;
+    QTest::newRow("refused request")
+        << "/compareFilesController.php" << 405 << FileLoader::Error::HttpStatus;
+    QTest::newRow("nothing listening") << "CLOSED" << 0 << FileLoader::Error::Network;
 }
 
-void TestFileLoader::failures()
+void TestFileLoader::failuresLeaveTheDestinationAlone()
 {
     QFETCH(QString, address);
     QFETCH(int, status);
+    QFETCH(FileLoader::Error, error);
     if (address == "CLOSED") {
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::LocalHost));
@@ -93,15 +150,74 @@ void TestFileLoader::failures()
     } else {
         address = url(address);
     }
-    FileLoader loader{QNetworkRequest(QUrl::fromEncoded(address.toUtf8()))};
-    QSignalSpy loaded(&loader, &FileLoader::loaded);
-    QSignalSpy failed(&loader, &FileLoader::failed);
-    QVERIFY(failed.wait(10000));
-    QCOMPARE(loaded.count(), 0);
-    QCOMPARE(failed.count(), 1);
+    const QString destination = target("kept.jpg");
+    QDir().mkpath(QFileInfo(destination).path());
+    QFile old(destination);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+
+    FileLoader loader;
+    QSignalSpy finished(&loader, &FileLoader::finished);
+    loader.saveTo(QNetworkRequest(QUrl::fromEncoded(address.toUtf8())), destination);
+    QVERIFY(finishesOnce(loader, finished));
+    QCOMPARE(loader.error(), error);
     QCOMPARE(loader.httpStatus(), status);
     QVERIFY(!loader.errorString().isEmpty());
-    QVERIFY(loader.data().isEmpty());
+    QCOMPARE(read(destination), QByteArray("old"));
+    QCOMPARE(filesOut(), QStringList{"kept.jpg"});
+}
+
+void TestFileLoader::checksKeepABadBodyOut_data()
+{
+    const QByteArray body = ContentTreeFixture::bytes(900, 12);
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QByteArray>("sha");
+    QTest::addColumn<bool>("allowEmpty");
+    QTest::addColumn<FileLoader::Error>("error");
+    QTest::newRow("listed size and digest") << "/app/2014/photos/small.jpg" << qint64(900)
+                                            << sha256(body) << true << FileLoader::Error::None;
+    QTest::newRow("digest in capitals")
+        << "/app/2014/photos/small.jpg" << qint64(-1) << sha256(body).toUpper() << true
+        << FileLoader::Error::None;
+    QTest::newRow("other size") << "/app/2014/photos/small.jpg" << qint64(901) << QByteArray()
+                                << true << FileLoader::Error::SizeMismatch;
+    QTest::newRow("other digest") << "/app/2014/photos/small.jpg" << qint64(900)
+                                  << sha256("something else") << true
+                                  << FileLoader::Error::ChecksumMismatch;
+    QTest::newRow("empty where refused") << "/app/2014/photos/empty.jpg" << qint64(-1)
+                                         << QByteArray() << false << FileLoader::Error::EmptyBody;
+}
+
+void TestFileLoader::checksKeepABadBodyOut()
+{
+    QFETCH(QString, path);
+    QFETCH(qint64, size);
+    QFETCH(QByteArray, sha);
+    QFETCH(bool, allowEmpty);
+    QFETCH(FileLoader::Error, error);
+    FileLoader::Options options;
+    options.expectedSize = size;
+    options.expectedSha256 = sha;
+    options.allowEmpty = allowEmpty;
+    FileLoader loader;
+    QSignalSpy finished(&loader, &FileLoader::finished);
+    loader.saveTo(QNetworkRequest(QUrl(url(path))), target("checked.jpg"), options);
+    QVERIFY(finishesOnce(loader, finished));
+    QCOMPARE(loader.error(), error);
+    QCOMPARE(filesOut(),
+             error == FileLoader::Error::None ? QStringList{"checked.jpg"} : QStringList());
+}
+
+void TestFileLoader::refusalIsReportedLater()
+{
+    FileLoader loader;
+    QSignalSpy finished(&loader, &FileLoader::finished);
+    loader.saveTo(QNetworkRequest(QUrl(url("/app/2014/photos/small.jpg"))), QString());
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(finishesOnce(loader, finished));
+    QCOMPARE(loader.error(), FileLoader::Error::Refused);
 }
 
 void TestFileLoader::stalledTransferTimesOut()
@@ -109,28 +225,68 @@ void TestFileLoader::stalledTransferTimesOut()
     // A server that accepts and then never answers.
     QTcpServer silent;
     QVERIFY(silent.listen(QHostAddress::LocalHost));
-    const int saved = FileLoader::defaultTimeout();
-    FileLoader::setDefaultTimeout(300);
-    FileLoader loader{QNetworkRequest(QUrl(QString("http://127.0.0.1:%1/app/2014/photos/x.jpg").arg(silent.serverPort())))};
-    FileLoader::setDefaultTimeout(saved);
-    QSignalSpy failed(&loader, &FileLoader::failed);
-    QVERIFY(failed.wait(10000));
+    QNetworkRequest request(
+        QUrl(QString("http://127.0.0.1:%1/app/2014/photos/x.jpg").arg(silent.serverPort())));
+    request.setTransferTimeout(300);
+    FileLoader loader;
+    QSignalSpy finished(&loader, &FileLoader::finished);
+    loader.saveTo(request, target("x.jpg"));
+    QVERIFY(finishesOnce(loader, finished));
+    QCOMPARE(loader.error(), FileLoader::Error::TimedOut);
     QCOMPARE(loader.errorString(), QString("timed out"));
-    QVERIFY(silent.hasPendingConnections() || silent.waitForNewConnection(0));
+    QCOMPARE(filesOut(), QStringList());
 }
 
 void TestFileLoader::newRequestReplacesTheRunningOne()
 {
-    FileLoader loader{QNetworkRequest(QUrl(url("/app/2014/videos/big.mp4")))};
-    QSignalSpy loaded(&loader, &FileLoader::loaded);
-    QSignalSpy failed(&loader, &FileLoader::failed);
-    loader.loadFile(QNetworkRequest(QUrl(url("/app/2014/photos/small.jpg"))));
+    FileLoader loader;
+    QSignalSpy finished(&loader, &FileLoader::finished);
+    loader.saveTo(QNetworkRequest(QUrl(url("/app/2014/videos/big.mp4"))), target("big.mp4"));
+    loader.saveTo(QNetworkRequest(QUrl(url("/app/2014/photos/small.jpg"))), target("small.jpg"));
     QCOMPARE(loader.url(), QUrl(url("/app/2014/photos/small.jpg")));
-    QVERIFY(loaded.wait(10000));
+    QVERIFY(finishesOnce(loader, finished));
     QTest::qWait(300);
-    QCOMPARE(loaded.count(), 1);
-    QCOMPARE(failed.count(), 0);
-    QCOMPARE(loaded.first().first().toByteArray(), ContentTreeFixture::bytes(900, 12));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(read(target("small.jpg")), ContentTreeFixture::bytes(900, 12));
+    QVERIFY(!QFile::exists(target("big.mp4")));
+}
+
+void TestFileLoader::keepsTheCheckedFileForTheCaller()
+{
+    const QString destination = target("orv-db.db");
+    QDir().mkpath(QFileInfo(destination).path());
+    QFile old(destination);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("live file");
+    old.close();
+    FileLoader::Options options;
+    options.keepTemporary = true;
+    FileLoader loader;
+    QSignalSpy finished(&loader, &FileLoader::finished);
+    loader.saveTo(QNetworkRequest(QUrl(url("/app/2014/photos/small.jpg"))), destination, options);
+    QVERIFY(finishesOnce(loader, finished));
+    QCOMPARE(loader.error(), FileLoader::Error::None);
+    QCOMPARE(read(destination), QByteArray("live file"));
+    QVERIFY(QFileInfo(loader.temporaryPath()).fileName().startsWith('.'));
+    QCOMPARE(QFileInfo(loader.temporaryPath()).path(), QFileInfo(destination).path());
+    QCOMPARE(read(loader.temporaryPath()), ContentTreeFixture::bytes(900, 12));
+}
+
+void TestFileLoader::twoDownloadsOfOneDestinationBothLand()
+{
+    // The second cannot share the first one's partial file; both still end complete.
+    FileLoader first, second;
+    QSignalSpy firstDone(&first, &FileLoader::finished);
+    QSignalSpy secondDone(&second, &FileLoader::finished);
+    const QNetworkRequest request(QUrl(url("/app/2014/videos/big.mp4")));
+    first.saveTo(request, target("big.mp4"));
+    second.saveTo(request, target("big.mp4"));
+    QVERIFY(finishesOnce(first, firstDone));
+    QVERIFY(finishesOnce(second, secondDone));
+    QCOMPARE(first.error(), FileLoader::Error::None);
+    QCOMPARE(second.error(), FileLoader::Error::None);
+    QCOMPARE(read(target("big.mp4")), ContentTreeFixture::bytes(3 << 20, 11));
+    QCOMPARE(filesOut(), QStringList{"big.mp4"});
 }
 
 QTEST_GUILESS_MAIN(TestFileLoader)

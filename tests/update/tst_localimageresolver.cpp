@@ -36,6 +36,9 @@ private slots:
     void pathsLeavingTheRoot();
     void foreignUrlsAreNotFetched_data();
     void foreignUrlsAreNotFetched();
+    void fetchEndsOnceAndLater_data();
+    void fetchEndsOnceAndLater();
+    void fetchesOfOneFileShareADownload();
 
 private:
     QString storageFile(const QString &relative) const
@@ -145,7 +148,8 @@ void TestLocalImageResolver::resolutionOrder()
         QCOMPARE(LocalImageResolver::resolve(path), remote);
         QCOMPARE(LocalImageResolver::getNativeURL(path), remote);
         QCOMPARE(LocalImageResolver::getNativePath(path), remote);
-        // Each resolution started a fetch of its own; let them land in this storage.
+        // Each resolution asked for a fetch (they share one download); let them land in
+        // this storage.
         QTRY_COMPARE_WITH_TIMEOUT(stored.count(), 3, 10000);
         return;
     }
@@ -278,6 +282,9 @@ void TestLocalImageResolver::pathsLeavingTheRoot_data()
     QTest::newRow("the content root itself") << "/app/2014/";
     QTest::newRow("empty") << "";
     QTest::newRow("backslash") << "/app/2014/photos\\..\\..\\secret.txt";
+    // Downloads keep their temporary files under hidden names.
+    QTest::newRow("hidden file") << "/app/2014/photos/.packaged.jpg.part";
+    QTest::newRow("hidden folder") << "/app/2014/.photos/packaged.jpg";
 }
 
 void TestLocalImageResolver::pathsLeavingTheRoot()
@@ -320,6 +327,48 @@ void TestLocalImageResolver::foreignUrlsAreNotFetched()
     QCOMPARE(stored.count(), 1);
     QCOMPARE(failed.count(), 0);
     QCOMPARE(storedFiles(), QStringList{storageFile(kSentinel)});
+}
+
+void TestLocalImageResolver::fetchEndsOnceAndLater_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("stored") << "SERVER/app/2014/photos/remote.jpg" << true;
+    QTest::newRow("missing on the server") << "SERVER/app/2014/photos/nowhere.jpg" << false;
+    QTest::newRow("refused") << "http://elsewhere.example/app/2014/photos/remote.jpg" << false;
+    QTest::newRow("leaving the root") << "SERVER/app/2014/../secret.txt" << false;
+}
+
+void TestLocalImageResolver::fetchEndsOnceAndLater()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, stored);
+    url.replace("SERVER", _server.baseUrl());
+    QStringList errors;
+    LocalImageResolver::writeToAppStorage(url,
+                                          [&errors](const QString &error) { errors << error; });
+    QVERIFY(errors.isEmpty()); // never from inside the call
+    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 10000);
+    QTest::qWait(100);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().isEmpty(), stored);
+    QCOMPARE(QFileInfo::exists(storageFile("photos/remote.jpg")), stored);
+}
+
+void TestLocalImageResolver::fetchesOfOneFileShareADownload()
+{
+    const QByteArray logBefore = _server.accessLog();
+    int done = 0;
+    for (int i = 0; i < 3; ++i) {
+        LocalImageResolver::writeToAppStorage(_server.baseUrl() + "/app/2014/videos/clip.mp4",
+                                              [&done](const QString &error) {
+                                                  QVERIFY(error.isEmpty());
+                                                  ++done;
+                                              });
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(done, 3, 10000);
+    QCOMPARE(_server.accessLog().mid(logBefore.size()).count("GET /app/2014/videos/clip.mp4"), 1);
+    QCOMPARE(storedFiles(), QStringList{storageFile("videos/clip.mp4")});
 }
 
 QTEST_GUILESS_MAIN(TestLocalImageResolver)

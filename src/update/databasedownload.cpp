@@ -1,0 +1,247 @@
+#include "update/databasedownload.h"
+
+#include "content/contentschema.h"
+#include "content/database.h"
+#include "content/databaseconnection.h"
+#include "update/fileloader.h"
+#include "update/filesync.h"
+#include "update/logging.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFuture>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSaveFile>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+// How often the swap closes the connection again when a statement reopened it
+// between the close and its confirmation.
+constexpr int kCloseAttempts = 10;
+
+// Identifies the file now at path, so that an ETag recorded for it is not taken for a
+// file that replaced it later (a packaged copy written over it has another identity).
+QByteArray fileIdentity(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return QByteArray::number(qulonglong(st.st_dev)) + ':' +
+           QByteArray::number(qulonglong(st.st_ino));
+#else
+    Q_UNUSED(path);
+    return {};
+#endif
+}
+
+// Empty when the file is a usable catalogue database, else why not.
+QString checkDatabase(const QString &path)
+{
+    DatabaseConnection connection;
+    SQLError error;
+    if (!connection.open(path, &error) || !connection.checkReadable(&error))
+        return QStringLiteral("not a database: ") + error.message;
+    SQLResult result;
+    if (!connection.execute(QStringLiteral("PRAGMA quick_check"), {}, &result, &error))
+        return QStringLiteral("quick_check failed: ") + error.message;
+    const QVariantList rows = result.rows();
+    const QString verdict =
+        rows.isEmpty() ? QString()
+                       : rows.first().toMap().value(QStringLiteral("quick_check")).toString();
+    if (verdict != QLatin1String("ok"))
+        return QStringLiteral("quick_check: ") +
+               (verdict.isEmpty() ? QStringLiteral("no answer") : verdict);
+    if (!connection.execute(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"),
+                            {}, &result, &error))
+        return QStringLiteral("cannot read the tables: ") + error.message;
+    QSet<QString> tables;
+    for (const QVariant &row : result.rows())
+        tables.insert(row.toMap().value(QStringLiteral("name")).toString());
+    for (const QString &table : ContentSchema::importSheets()) {
+        if (!tables.contains(table))
+            return QStringLiteral("the table %1 is missing").arg(table);
+    }
+    return {};
+}
+
+void removeSideFiles(const QString &path)
+{
+    // Left beside the new file, a journal of the old one would be rolled into it.
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+void recordETag(const QString &path, const QByteArray &etag)
+{
+    const QString file = DatabaseDownload::etagPath(path);
+    const QByteArray identity = fileIdentity(path);
+    if (etag.isEmpty() || identity.isEmpty()) {
+        QFile::remove(file);
+        return;
+    }
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(identity + '\n' + etag + '\n') < 0 ||
+        !out.commit())
+        qCWarning(lcUpdate) << "cannot record the database ETag in" << file;
+}
+
+// Closes the connection, moves the checked file over the database and reopens it.
+// Owns everything it needs, so it completes even when the job is gone; report runs
+// on the UI thread with an empty text on success.
+void swapIn(const QString &checked, const QString &path, const QString &name,
+            const QByteArray &etag, int attempt, std::function<void(const QString &)> report)
+{
+    Database::close([=] {
+        if (Database::isOpen() || Database::isOpening()) {
+            // A statement reopened the old file between the close and its confirmation.
+            if (attempt + 1 < kCloseAttempts) {
+                swapIn(checked, path, name, etag, attempt + 1, report);
+            } else {
+                QFile::remove(checked);
+                report(QStringLiteral("the database kept being reopened"));
+            }
+            return;
+        }
+        removeSideFiles(path);
+        QString error;
+        const bool moved = FileSync::renameOver(checked, path, &error);
+        if (moved) {
+            FileSync::syncDirectory(QFileInfo(path).path());
+            recordETag(path, etag);
+        } else {
+            QFile::remove(checked);
+        }
+        Database::connect(name);
+        report(moved ? QString() : error);
+    });
+}
+
+} // namespace
+
+DatabaseDownload::DatabaseDownload(QObject *parent) : QObject(parent)
+{}
+
+DatabaseDownload::~DatabaseDownload()
+{
+    abort();
+}
+
+QString DatabaseDownload::etagPath(const QString &databasePath)
+{
+    const QFileInfo info(databasePath);
+    return info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".etag");
+}
+
+QByteArray DatabaseDownload::installedETag(const QString &databasePath)
+{
+    QFile file(etagPath(databasePath));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> lines = file.read(4096).split('\n');
+    const QByteArray identity = fileIdentity(databasePath);
+    if (lines.size() < 2 || identity.isEmpty() || lines.at(0) != identity)
+        return {};
+    return lines.at(1).trimmed();
+}
+
+qint64 DatabaseDownload::bytesReceived() const
+{
+    return _loader ? _loader->fileSize() : 0;
+}
+
+void DatabaseDownload::start(const QUrl &url, const QString &databaseName, qint64 expectedSize,
+                             const QByteArray &expectedSha256)
+{
+    abort();
+    ++_generation;
+    _url = url;
+    _name = databaseName;
+    _path = Database::storedPath(databaseName);
+    _started = true;
+    _swapping = false;
+    _outcome = Outcome::Running;
+    _errorString.clear();
+    if (!_loader) {
+        _loader = new FileLoader(this);
+        connect(_loader, &FileLoader::finished, this, &DatabaseDownload::onLoaded);
+        connect(_loader, &FileLoader::progressed, this, &DatabaseDownload::progressed);
+    }
+    FileLoader::Options options;
+    options.expectedSize = expectedSize;
+    options.expectedSha256 = expectedSha256;
+    options.ifNoneMatch = installedETag(_path);
+    options.allowEmpty = false;
+    options.keepTemporary = true;
+    _loader->saveTo(QNetworkRequest(url), _path, options);
+}
+
+void DatabaseDownload::abort()
+{
+    if (_swapping)
+        return; // the swap finishes on its own and reopens the connection
+    ++_generation;
+    if (_loader)
+        _loader->abort();
+    _started = false;
+}
+
+void DatabaseDownload::onLoaded()
+{
+    if (_loader->notModified()) {
+        done(Outcome::NotModified);
+        return;
+    }
+    if (_loader->error() != FileLoader::Error::None) {
+        fail(_loader->errorString());
+        return;
+    }
+    const QString checked = _loader->temporaryPath();
+    const QByteArray etag = _loader->etag();
+    const quint64 generation = _generation;
+    QtConcurrent::run([checked] {
+        return checkDatabase(checked);
+    }).then(this, [this, generation, checked, etag](const QString &problem) {
+        if (generation != _generation) {
+            QFile::remove(checked);
+            return;
+        }
+        if (!problem.isEmpty()) {
+            QFile::remove(checked);
+            fail(QStringLiteral("the downloaded database is not usable (%1)").arg(problem));
+            return;
+        }
+        _swapping = true;
+        const QPointer<DatabaseDownload> self(this);
+        swapIn(checked, _path, _name, etag, 0, [self, generation](const QString &error) {
+            if (!self || generation != self->_generation)
+                return;
+            self->_swapping = false;
+            if (error.isEmpty())
+                self->done(Outcome::Installed);
+            else
+                self->fail(error);
+        });
+    });
+}
+
+void DatabaseDownload::fail(const QString &why)
+{
+    _errorString = why;
+    qCWarning(lcUpdate).noquote() << "database not replaced:" << why;
+    done(Outcome::Failed);
+}
+
+void DatabaseDownload::done(Outcome outcome)
+{
+    _outcome = outcome;
+    _started = false;
+    emit finished();
+}

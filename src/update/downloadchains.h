@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <deque>
+
+class FileLoader;
+
+// The content files of an update, fetched by a few chains: each chain downloads one
+// queued file after the other (FileLoader, streamed and checked), and the caller decides
+// when to start a chain. fileFinished() is sent once per file that was taken from the
+// queue, after the chain has taken its next file or ended, so idle() already tells
+// whether the last file was that one.
+class DownloadChains : public QObject
+{
+    Q_OBJECT
+public:
+    struct Item
+    {
+        QUrl url;
+        QString destination;
+        qint64 size = -1;  // -1: not known
+        QByteArray sha256; // empty: not known
+    };
+
+    explicit DownloadChains(QObject *parent = nullptr);
+    ~DownloadChains() override;
+
+    void enqueue(const QList<Item> &items);
+    // Starts one more chain on the next queued file; false when the queue is empty.
+    bool startChain();
+    // Drops the queue and the downloads under way, without signals for them.
+    void abort();
+
+    int running() const { return int(_loaders.size()); }
+    int queued() const { return int(_queue.size()); }
+    bool idle() const { return _queue.empty() && _loaders.isEmpty(); }
+    // Bytes received so far by the downloads under way (kept parts included).
+    qint64 bytesInFlight() const;
+
+signals:
+    void fileFinished(const DownloadChains::Item &item, bool written, qint64 bytes,
+                      const QString &error);
+    void progressed();
+
+private:
+    void fetch(FileLoader *loader);
+    void onLoaderFinished(FileLoader *loader);
+
+    std::deque<Item> _queue;
+    QList<FileLoader *> _loaders;
+    QList<Item> _items; // what each loader of _loaders fetches, same order
+};
