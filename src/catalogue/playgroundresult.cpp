@@ -6,17 +6,17 @@
 #include "content/contentschema.h"
 #include "content/htmlentities.h"
 #include "content/playgrounddata.h"
-#include "platform/imageloader.h"
-#include "platform/statemachine.h"
 #include "core/constants.h"
 #include "core/datastore.h"
 #include "core/navmanager.h"
+#include "platform/imageloader.h"
+#include "platform/statemachine.h"
+#include "toolkit/taphandler.h"
 #include "update/localimageresolver.h"
 
 #include <QCursor>
 #include <QFontMetricsF>
 #include <QGraphicsScene>
-#include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
 
@@ -49,15 +49,17 @@ const TextStyle &locationStyle()
 qreal textWidth()
 {
     // Left margin, the icon and a gap before it on the right.
-    return PlaygroundResult::PICTURE_WIDTH - (PlaygroundResult::TEXT_X - PlaygroundResult::PICTURE_X) -
-           PlaygroundResult::ICON_SIZE - 16;
+    return PlaygroundResult::PICTURE_WIDTH -
+           (PlaygroundResult::TEXT_X - PlaygroundResult::PICTURE_X) - PlaygroundResult::ICON_SIZE -
+           16;
 }
 
 // Decoded lines of a stored text, each elided to the width a tile has for it.
 QStringList shownLines(const QString &stored, const TextStyle &style)
 {
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-    const QString decoded = stored.contains(QLatin1Char('&')) ? HtmlEntities::decode(stored) : stored;
+    const QString decoded =
+        stored.contains(QLatin1Char('&')) ? HtmlEntities::decode(stored) : stored;
     QStringList shown;
     for (const QString &line : decoded.split(breaks))
         shown.append(style.metrics.elidedText(line, Qt::ElideRight, textWidth()));
@@ -93,6 +95,8 @@ PlaygroundResult::PlaygroundResult(QGraphicsItem *parent) : DisplayObject(parent
     setCursor(Qt::PointingHandCursor);
     // Drawn once into a bitmap that is reused while the list moves.
     setCacheMode(DeviceCoordinateCache);
+    _tap = new TapHandler(this);
+    connect(_tap, &TapHandler::tapped, this, &PlaygroundResult::open);
 
     _icon = new AgeIcon(this);
     _icon->setSize(QSizeF(ICON_SIZE, ICON_SIZE));
@@ -166,7 +170,8 @@ void PlaygroundResult::layoutTexts()
     _locationRect = QRectF(TEXT_X, locationTop, textWidth(), locationHeight);
     _nameRect = QRectF(TEXT_X, nameTop, textWidth(), nameHeight);
     // The band stands on the foot of the picture.
-    _bandRect = QRectF(PICTURE_X, PICTURE_Y + PICTURE_HEIGHT - bandHeight, PICTURE_WIDTH, bandHeight);
+    _bandRect =
+        QRectF(PICTURE_X, PICTURE_Y + PICTURE_HEIGHT - bandHeight, PICTURE_WIDTH, bandHeight);
 
     const qreal textsMiddle = (_nameRect.top() + kGutter + _locationRect.bottom() - kGutter) / 2;
     _icon->setPos(PICTURE_X + PICTURE_WIDTH - 8 - ICON_SIZE,
@@ -182,9 +187,10 @@ void PlaygroundResult::paint(QPainter *painter, const QStyleOptionGraphicsItem *
 {
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->setRenderHint(QPainter::TextAntialiasing);
-    painter->drawPixmap(QRectF(0, 0, WIDTH, HEIGHT),
-                        Artwork::pixmap(QStringLiteral("catalogue/tile_frame.svg"), QSize(WIDTH, HEIGHT)),
-                        QRectF());
+    painter->drawPixmap(
+        QRectF(0, 0, WIDTH, HEIGHT),
+        Artwork::pixmap(QStringLiteral("catalogue/tile_frame.svg"), QSize(WIDTH, HEIGHT)),
+        QRectF());
     const QRectF pictureRect(PICTURE_X, PICTURE_Y, PICTURE_WIDTH, PICTURE_HEIGHT);
     if (!_picture.isNull()) {
         if (_picture.width() < PICTURE_WIDTH || _picture.height() < PICTURE_HEIGHT)
@@ -248,20 +254,7 @@ void PlaygroundResult::open()
     NavManager::STATE_MACHINE()->changeState(Constants::PANEL_CASE_STUDY);
 }
 
-void PlaygroundResult::mousePressEvent(QGraphicsSceneMouseEvent *event)
+bool PlaygroundResult::sceneEvent(QEvent *event)
 {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    _pressed = true;
-}
-
-void PlaygroundResult::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
-{
-    const bool tapped = _pressed && boundingRect().contains(event->pos());
-    _pressed = false;
-    if (tapped && isEnabled() && scene())
-        open();
+    return _tap->handleEvent(event) || DisplayObject::sceneEvent(event);
 }

@@ -8,6 +8,7 @@
 
 class AgeIcon;
 class ImageLoader;
+class TapHandler;
 
 // The design tile of the catalogue lists: the design's picture in a frame, its name and
 // location on a band over the foot of the picture, and its age icon.
@@ -20,14 +21,14 @@ class ImageLoader;
 // without a thumbnail address starts no load and raises neither.
 //
 // The whole tile is one tap target (its parts take no pointer input) and is drawn as
-// one cached bitmap. A tap opens the design: the current playground record loads it
-// with the tile's index in its list, current_playground_id is written and the
-// navigation goes to the case study.
+// one cached bitmap. A tap (TapHandler: the finger may drift a little, a lost grab drops
+// it) opens the design: the current playground record loads it with the tile's index in
+// its list, current_playground_id is written and the navigation goes to the case study.
 class PlaygroundResult : public DisplayObject
 {
     Q_OBJECT
 public:
-    static constexpr int WIDTH = 300;  // the background frame
+    static constexpr int WIDTH = 300; // the background frame
     static constexpr int HEIGHT = 170;
     static constexpr int PICTURE_X = 3;
     static constexpr int PICTURE_Y = 3;
@@ -81,8 +82,7 @@ signals:
     void ioError();
 
 protected:
-    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    bool sceneEvent(QEvent *event) override;
 
 private:
     void layoutTexts();
@@ -101,7 +101,7 @@ private:
     QString _imageURL;
     QString _fullImageURL;
 
-    QString _nameShown;     // decoded, one entry per line, elided to the tile
+    QString _nameShown; // decoded, one entry per line, elided to the tile
     QString _locationShown;
     QRectF _nameRect;
     QRectF _locationRect;
@@ -112,5 +112,5 @@ private:
     QImage _picture;
     AgeIcon *_icon = nullptr;
     ImageLoader *_loader = nullptr;
-    bool _pressed = false;
+    TapHandler *_tap = nullptr;
 };

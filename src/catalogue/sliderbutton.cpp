@@ -2,20 +2,21 @@
 
 #include "artwork/artwork.h"
 #include "platform/tween.h"
+#include "toolkit/taphandler.h"
 
 #include <QCursor>
-#include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 SliderButton::SliderButton(const QString &artwork, QGraphicsItem *parent)
-    : QGraphicsObject(parent), _artwork(artwork)
+    : TapButton(parent), _artwork(artwork)
 {
     _size = Artwork::naturalSize(artwork);
     _picture = Artwork::pixmap(artwork, _size.toSize());
     setAcceptedMouseButtons(Qt::LeftButton);
     setCursor(Qt::PointingHandCursor);
     setCacheMode(DeviceCoordinateCache);
+    connect(tapHandler(), &TapHandler::pressedChanged, this, [this] { update(); });
 }
 
 QRectF SliderButton::boundingRect() const
@@ -34,7 +35,7 @@ QPainterPath SliderButton::shape() const
 void SliderButton::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     painter->drawPixmap(QPointF(0, 0), _picture);
-    if (_pressed) {
+    if (isPressed()) {
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
         painter->setBrush(QColor(15, 34, 54, 90));
@@ -59,29 +60,10 @@ void SliderButton::applyShown(int fadeMs)
     if (isShown() == _shown)
         return;
     _shown = isShown();
-    _pressed = false;
+    // Fading out, it is still visible for a while but answers no more.
+    setTakesTaps(_shown);
     if (_shown)
         Tween::fadeIn(this, fadeMs);
     else
         Tween::fadeOut(this, fadeMs);
-}
-
-void SliderButton::mousePressEvent(QGraphicsSceneMouseEvent *event)
-{
-    if (!isShown() || event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    _pressed = true;
-    update();
-}
-
-void SliderButton::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
-{
-    const bool tapped = _pressed && isShown() && shape().contains(event->pos());
-    _pressed = false;
-    update();
-    if (tapped)
-        emit clicked();
 }

@@ -1,15 +1,16 @@
 #pragma once
 
-#include <QGraphicsObject>
+#include "toolkit/tapbutton.h"
+
 #include <QPixmap>
 #include <QString>
 
 // A round artwork button of the featured slider (previous, next). It darkens slightly
-// while pressed and reports a tap when released over itself. The press is taken, so a
-// tap on the button never reaches the slider's own hit area below it. It shows while it
-// is available (the slider can page) and not covered (the list lies over it); otherwise
-// it fades out and takes no taps.
-class SliderButton : public QGraphicsObject
+// while pressed and reports a tap (clicked()) when released over its circle. The press
+// is taken, so a tap on the button never reaches the slider's own hit area below it. It
+// shows while it is available (the slider can page) and not covered (the list lies over
+// it); otherwise it fades out and takes no taps.
+class SliderButton : public TapButton
 {
     Q_OBJECT
 public:
@@ -30,18 +31,10 @@ public:
     QPainterPath shape() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
-signals:
-    void clicked();
-
-protected:
-    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
-
 private:
     QString _artwork;
     QSizeF _size;
     QPixmap _picture;
-    bool _pressed = false;
     bool _available = true;
     bool _covered = false;
     bool _shown = true;

@@ -20,7 +20,8 @@ QRectF TouchArea::boundingRect() const
     return QRectF(QPointF(0, 0), _size);
 }
 
-void TouchArea::paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) {}
+void TouchArea::paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *)
+{}
 
 void TouchArea::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
@@ -63,4 +64,15 @@ void TouchArea::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     emit released(_pointer);
     if (inside)
         emit tapped(_pointer);
+}
+
+bool TouchArea::sceneEvent(QEvent *event)
+{
+    // The release will not come here: end the press, or whoever follows it would wait
+    // for ever.
+    if (event->type() == QEvent::UngrabMouse && _pressed) {
+        _pressed = false;
+        emit released(_pointer);
+    }
+    return QGraphicsObject::sceneEvent(event);
 }

@@ -7,7 +7,9 @@
 // An invisible rectangle that takes the pointer: presses, moves while pressed, the
 // release, the pointer leaving the rectangle while pressed, and taps (a release inside
 // the rectangle after a press in it). Positions are in the area's own coordinates. It
-// swallows the presses it gets, so nothing below it sees them.
+// swallows the presses it gets, so nothing below it sees them. A press whose grab is
+// lost (the area was hidden or disabled, another item took the pointer) ends with
+// released() at the last position seen, and no tap.
 class TouchArea : public QGraphicsObject
 {
     Q_OBJECT
@@ -37,6 +39,7 @@ protected:
     void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+    bool sceneEvent(QEvent *event) override;
 
 private:
     QSizeF _size;

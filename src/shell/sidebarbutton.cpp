@@ -5,7 +5,6 @@
 
 #include <QCursor>
 #include <QFontMetricsF>
-#include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 
 namespace {
@@ -14,12 +13,12 @@ constexpr qreal LABEL_PX = 9.5;
 } // namespace
 
 SidebarButton::SidebarButton(const QString &icon, const QString &label, QGraphicsItem *parent)
-    : QGraphicsObject(parent), _icon(icon), _label(label)
+    : TapButton(parent), _icon(icon), _label(label)
 {
     _normal = render(normalColour(), false);
     _white = render(Qt::white, true);
     setAcceptedMouseButtons(Qt::LeftButton);
-    applyCursor();
+    applyLook();
 }
 
 QColor SidebarButton::normalColour()
@@ -90,7 +89,7 @@ void SidebarButton::setTint(qreal tint)
 void SidebarButton::enable()
 {
     _look = Look::Normal;
-    applyCursor();
+    applyLook();
     Tween::to(this, "tint", 0.0, FADE_MS);
     Tween::fadeIn(this, FADE_MS);
 }
@@ -98,7 +97,7 @@ void SidebarButton::enable()
 void SidebarButton::setActive()
 {
     _look = Look::Active;
-    applyCursor();
+    applyLook();
     Tween::to(this, "tint", 1.0, FADE_MS);
     Tween::fadeIn(this, FADE_MS);
 }
@@ -106,45 +105,26 @@ void SidebarButton::setActive()
 void SidebarButton::remove()
 {
     _look = Look::Removed;
-    _pressed = false;
-    applyCursor();
+    applyLook();
     Tween::fadeOut(this, FADE_MS);
 }
 
 void SidebarButton::setLookImmediately(Look look)
 {
     _look = look;
-    _pressed = false;
-    applyCursor();
+    applyLook();
     Tween::kill(this);
     setTint(look == Look::Active ? 1.0 : 0.0);
     setOpacity(look == Look::Removed ? 0.0 : 1.0);
     setVisible(look != Look::Removed);
 }
 
-void SidebarButton::applyCursor()
+void SidebarButton::applyLook()
 {
+    // A removed button is still visible while it fades out, but no longer answers.
+    setTakesTaps(_look != Look::Removed);
     if (_look == Look::Normal)
         setCursor(Qt::PointingHandCursor);
     else
         unsetCursor();
-}
-
-void SidebarButton::mousePressEvent(QGraphicsSceneMouseEvent *event)
-{
-    // A removed button is still visible while it fades out, but no longer answers.
-    if (_look == Look::Removed || event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    _pressed = true;
-    event->accept();
-}
-
-void SidebarButton::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
-{
-    const bool tapped = _pressed && _look != Look::Removed && boundingRect().contains(event->pos());
-    _pressed = false;
-    if (tapped)
-        emit clicked();
 }

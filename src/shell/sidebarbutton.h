@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QGraphicsObject>
+#include "toolkit/tapbutton.h"
+
 #include <QPixmap>
 #include <QString>
 
@@ -10,8 +11,9 @@
 // - setActive(): drawn entirely in white, fully opaque; taps still come through;
 // - remove(): faded to transparent and hidden; takes no taps from the moment it is
 //   removed.
+// Taps are reported with clicked() (TapButton).
 // Both colourings are rendered once into cached bitmaps; painting only blends them.
-class SidebarButton : public QGraphicsObject
+class SidebarButton : public TapButton
 {
     Q_OBJECT
     Q_PROPERTY(qreal tint READ tint WRITE setTint)
@@ -44,16 +46,9 @@ public:
 
     static QColor normalColour();
 
-signals:
-    void clicked();
-
-protected:
-    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
-
 private:
     QPixmap render(const QColor &colour, bool withMarker) const;
-    void applyCursor();
+    void applyLook();
 
     QString _icon;
     QString _label;
@@ -61,5 +56,4 @@ private:
     QPixmap _white;
     Look _look = Look::Normal;
     qreal _tint = 0;
-    bool _pressed = false;
 };

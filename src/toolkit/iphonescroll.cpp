@@ -10,6 +10,8 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <cmath>
 
 namespace {
@@ -113,6 +115,9 @@ void IPhoneScroll::press(const QPointF &scenePos)
     _mouseDownPoint = scenePos;
     _lastMouseDownPoint = scenePos;
     _mouseDown = true;
+    // Content still moving within a gesture takes no taps: no reason to wait.
+    _dragStarted = _scrolling;
+    _dragDistance = QGuiApplication::styleHints()->startDragDistance();
     if (_dir == VERT)
         _mouseDownY = _myScrollElement->y();
     else
@@ -126,6 +131,8 @@ void IPhoneScroll::move(const QPointF &scenePos)
 {
     if (!_mouseDown || !_myScrollElement)
         return;
+    if (!_dragStarted && !startDrag(scenePos))
+        return;
     if (_dir == VERT) {
         _myScrollElement->setY(_mouseDownY + (scenePos.y() - _mouseDownPoint.y()));
         _velocity += (scenePos.y() - _lastMouseDownPoint.y()) * SPEED_SPRINGNESS;
@@ -138,6 +145,25 @@ void IPhoneScroll::move(const QPointF &scenePos)
         _scrolling = true;
         emit scrollStarted();
     }
+}
+
+bool IPhoneScroll::startDrag(const QPointF &scenePos)
+{
+    const bool vert = _dir == VERT;
+    const qreal moved =
+        vert ? scenePos.y() - _mouseDownPoint.y() : scenePos.x() - _mouseDownPoint.x();
+    if (std::abs(moved) <= _dragDistance)
+        return false;
+    // The drag starts where the finger crossed the distance, so the content does not jump
+    // by it; only the movement beyond counts, for the position and the velocity alike.
+    const qreal start = moved > 0 ? _dragDistance : -_dragDistance;
+    if (vert)
+        _mouseDownPoint.ry() += start;
+    else
+        _mouseDownPoint.rx() += start;
+    _lastMouseDownPoint = _mouseDownPoint;
+    _dragStarted = true;
+    return true;
 }
 
 void IPhoneScroll::release()

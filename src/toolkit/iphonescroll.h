@@ -22,6 +22,12 @@ class Stage;
 // when the topmost item under the pointer that takes mouse buttons is the target or one
 // of its descendants), or through press(), move() and release() in scene coordinates.
 //
+// A finger drifts a little on every tap. So that a tap on a tile stays a tap, a press
+// drags nothing until the finger has moved more than the platform's drag distance
+// (QStyleHints::startDragDistance) along the scrolling direction from where it pressed;
+// the drag then starts from that distance, without a jump, and the velocity rules apply
+// from there on. A press that catches a list still moving within a gesture drags at once.
+//
 // After release, frame updates go on until the velocity is below 3 and the target rests
 // within half a pixel of its resting range (it is then put exactly inside), so a list is
 // never left beyond an end.
@@ -88,6 +94,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool startDrag(const QPointF &scenePos);
     void updateStep();
     void startFrames();
     void stopFrames();
@@ -107,6 +114,8 @@ private:
     qreal _explicitHeight = 0;
     qreal _contentHeight = 0;
     bool _mouseDown = false;
+    bool _dragStarted = false;
+    qreal _dragDistance = 0;
     bool _listeningPresses = false;
     qreal _velocity = 0;
     QPointF _mouseDownPoint;

@@ -7,7 +7,7 @@
 
 PictureButton::PictureButton(QGraphicsItem *parent) : TapButton(parent)
 {
-    setAcceptedMouseButtons(Qt::NoButton);
+    setTappable(false);
 }
 
 PictureButton::PictureButton(const QString &artwork, QSize size, QGraphicsItem *parent)
@@ -30,7 +30,7 @@ void PictureButton::clear()
 
 void PictureButton::setTappable(bool tappable)
 {
-    _tappable = tappable;
+    setTakesTaps(tappable);
     setAcceptedMouseButtons(tappable ? Qt::LeftButton : Qt::NoButton);
     if (tappable)
         setCursor(Qt::PointingHandCursor);

@@ -21,7 +21,7 @@ public:
     bool isEmpty() const { return _pixmap.isNull(); }
 
     void setTappable(bool tappable);
-    bool isTappable() const { return _tappable; }
+    bool isTappable() const { return takesTaps(); }
 
     qreal width() const { return boundingRect().width(); }
     qreal height() const { return boundingRect().height(); }
@@ -29,10 +29,6 @@ public:
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
-protected:
-    bool takesTaps() const override { return _tappable; }
-
 private:
     QPixmap _pixmap;
-    bool _tappable = false;
 };

@@ -1,29 +1,28 @@
 #include "toolkit/tapbutton.h"
 
-#include <QEvent>
-#include <QGraphicsSceneMouseEvent>
+#include "toolkit/taphandler.h"
 
-TapButton::TapButton(QGraphicsItem *parent) : QGraphicsObject(parent)
-{}
-
-void TapButton::mousePressEvent(QGraphicsSceneMouseEvent *event)
+TapButton::TapButton(QGraphicsItem *parent) : QGraphicsObject(parent), _tap(new TapHandler(this))
 {
-    _pressed = takesTaps() && event->button() == Qt::LeftButton;
-    event->setAccepted(_pressed);
+    connect(_tap, &TapHandler::tapped, this, &TapButton::clicked);
 }
 
-void TapButton::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+bool TapButton::takesTaps() const
 {
-    const bool tap = _pressed && boundingRect().contains(event->pos());
-    _pressed = false;
-    if (tap)
-        emit clicked();
+    return _tap->isEnabled();
+}
+
+void TapButton::setTakesTaps(bool take)
+{
+    _tap->setEnabled(take);
+}
+
+bool TapButton::isPressed() const
+{
+    return _tap->isPressed();
 }
 
 bool TapButton::sceneEvent(QEvent *event)
 {
-    // A release that never arrives (taken by a scroll) must not leave a tap armed.
-    if (event->type() == QEvent::UngrabMouse)
-        _pressed = false;
-    return QGraphicsObject::sceneEvent(event);
+    return _tap->handleEvent(event) || QGraphicsObject::sceneEvent(event);
 }

@@ -2,26 +2,31 @@
 
 #include <QGraphicsObject>
 
-// A display object that reports taps with clicked(): a left press taken while it takes
-// taps, then a release inside its bounding rectangle. A press whose release never
-// arrives (the grab taken by a scroll) is forgotten, so it cannot fire later.
+class TapHandler;
+
+// A display object that reports taps with clicked(), through its TapHandler: a left
+// press while it takes taps, a release over it, the finger kept within the slop and the
+// mouse grab never lost in between. While it takes no taps, presses pass through to
+// what lies below.
 class TapButton : public QGraphicsObject
 {
     Q_OBJECT
 public:
     explicit TapButton(QGraphicsItem *parent = nullptr);
 
+    bool takesTaps() const;
+    // A press is under way that can still become a tap.
+    bool isPressed() const;
+
 signals:
     void clicked();
 
 protected:
-    // Whether a press now arms a tap; presses that do not are passed on to what lies below.
-    virtual bool takesTaps() const { return true; }
+    void setTakesTaps(bool take);
+    TapHandler *tapHandler() const { return _tap; }
 
-    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
     bool sceneEvent(QEvent *event) override;
 
 private:
-    bool _pressed = false;
+    TapHandler *_tap;
 };

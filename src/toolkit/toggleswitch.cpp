@@ -2,8 +2,7 @@
 
 #include "platform/tween.h"
 #include "toolkit/filledrect.h"
-
-#include <QGraphicsSceneMouseEvent>
+#include "toolkit/taphandler.h"
 
 namespace {
 constexpr QSizeF kTrackSize(44, 20);
@@ -16,6 +15,8 @@ ToggleSwitch::ToggleSwitch(QGraphicsItem *parent) : DisplayObject(parent)
     // The switch itself is the tap target; its parts let presses through to it.
     setFlag(ItemHasNoContents, false);
     setAcceptedMouseButtons(Qt::LeftButton);
+    _tap = new TapHandler(this);
+    connect(_tap, &TapHandler::tapped, this, &ToggleSwitch::tap);
     _switchMc = new DisplayObject(this);
     _track = new FilledRect(kTrackSize, kTrackOff, _switchMc);
     _track->setCornerRadius(kTrackSize.height() / 2);
@@ -55,13 +56,7 @@ QRectF ToggleSwitch::boundingRect() const
     return childrenBoundingRect();
 }
 
-void ToggleSwitch::mousePressEvent(QGraphicsSceneMouseEvent *event)
+bool ToggleSwitch::sceneEvent(QEvent *event)
 {
-    event->setAccepted(event->button() == Qt::LeftButton);
-}
-
-void ToggleSwitch::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && boundingRect().contains(event->pos()))
-        tap();
+    return _tap->handleEvent(event) || DisplayObject::sceneEvent(event);
 }

@@ -3,9 +3,11 @@
 #include "platform/displayobject.h"
 
 class FilledRect;
+class TapHandler;
 
-// An on/off switch with a sliding knob. A tap anywhere on the switch flips it, slides the
-// knob (0.1 s) and raises changed(); writing selected slides the knob without changed().
+// An on/off switch with a sliding knob. A tap anywhere on the switch (TapHandler) flips
+// it, slides the knob (0.1 s) and raises changed(); writing selected slides the knob
+// without changed().
 // The knob goes to the track's right end (track x + track width - knob width) when on
 // and to the track's x when off; its vertical position is never touched.
 //
@@ -38,8 +40,7 @@ signals:
     void changed();
 
 protected:
-    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    bool sceneEvent(QEvent *event) override;
 
 private:
     void moveKnob();
@@ -47,5 +48,6 @@ private:
     DisplayObject *_switchMc = nullptr;
     FilledRect *_track = nullptr;
     FilledRect *_toggle = nullptr;
+    TapHandler *_tap = nullptr;
     bool _selected = false;
 };

@@ -1,9 +1,9 @@
 // The explore screen on real catalogue databases: sections and tiles, the paging list,
 // readiness, the list's position rules, the band's frosted edge, rebuilds and taps.
 
-#include "update/updaterevent.h"
 #include "cataloguefixture.h"
 #include "manualanimationdriver.h"
+#include "update/updaterevent.h"
 
 #include "artwork/artwork.h"
 #include "catalogue/ageicon.h"
@@ -16,26 +16,29 @@
 #include "catalogue/swipeslider.h"
 #include "content/database.h"
 #include "content/playgrounddata.h"
-#include "platform/stage.h"
-#include "platform/statemachine.h"
 #include "core/constants.h"
 #include "core/datastore.h"
-#include "core/scriptcommands.h"
 #include "core/navmanager.h"
-#include "shell/orvapp.h"
 #include "core/screenfactory.h"
+#include "core/scriptcommands.h"
+#include "platform/stage.h"
+#include "platform/statemachine.h"
+#include "shell/orvapp.h"
 #include "toolkit/glassfroster.h"
 #include "toolkit/iphonescroll.h"
 #include "toolkit/tilelayout.h"
 #include "toolkit/vbox.h"
 
 #include <QGraphicsView>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 
 namespace {
-FixtureDesign design(const QString &id, const QString &title, const QString &type, const QString &ages)
+FixtureDesign design(const QString &id, const QString &title, const QString &type,
+                     const QString &ages)
 {
     FixtureDesign d;
     d.id = id;
@@ -51,7 +54,8 @@ QList<FixtureDesign> manyDesigns(int n)
 {
     QList<FixtureDesign> list;
     for (int i = 0; i < n; ++i)
-        list.append(design(QString::number(100 + i), QStringLiteral("Park %1").arg(100 + i), "Custom", "5-12yr"));
+        list.append(design(QString::number(100 + i), QStringLiteral("Park %1").arg(100 + i),
+                           "Custom", "5-12yr"));
     return list;
 }
 
@@ -153,7 +157,8 @@ private slots:
         QCOMPARE(pagingIds(), (QStringList{"1", "3", "2", "2"}));
         const QList<PlaygroundResult *> tiles = list->tiles();
         QCOMPARE(tiles.size(), 4);
-        const QStringList icons{AgeIcon::FEATURED, AgeIcon::AGE_5_12, AgeIcon::AGE_2_5, AgeIcon::AGE_6_23};
+        const QStringList icons{AgeIcon::FEATURED, AgeIcon::AGE_5_12, AgeIcon::AGE_2_5,
+                                AgeIcon::AGE_6_23};
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(tiles[i]->index(), uint(i));
             QCOMPARE(tiles[i]->icon()->state(), icons[i]);
@@ -224,8 +229,9 @@ private slots:
         QFETCH(QString, catalogue);
         QFETCH(int, tiles);
         Screen screen;
-        QList<FixtureDesign> designs = catalogue == "empty" || catalogue == "notable" ? QList<FixtureDesign>{}
-                                                                                          : manyDesigns(3);
+        QList<FixtureDesign> designs = catalogue == "empty" || catalogue == "notable"
+                                           ? QList<FixtureDesign>{}
+                                           : manyDesigns(3);
         if (catalogue == "broken")
             screen.fixture.writeBytes(designs[1].thumbnail, "not a picture");
         if (catalogue == "missing")
@@ -233,7 +239,8 @@ private slots:
         if (catalogue == "noaddress")
             designs[1].thumbnail.clear();
         screen.write(designs);
-        QVERIFY(screen.show(catalogue == "notable" ? QStringLiteral("DROP TABLE case_studies") : QString()));
+        QVERIFY(screen.show(catalogue == "notable" ? QStringLiteral("DROP TABLE case_studies")
+                                                   : QString()));
         if (catalogue == "notable")
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("explore query failed"));
         QSignalSpy ready(screen.panel, &ExploreScreen::ready);
@@ -359,8 +366,60 @@ private slots:
         const QPointF centre = tile->mapToScene(tile->boundingRect().center());
         ScriptCommands::tap(screen.view, centre);
         QCOMPARE(NavManager::STATE_MACHINE()->state(), Constants::PANEL_CASE_STUDY);
-        QCOMPARE(DataStore::getString(QStringLiteral("current_playground_id")), QStringLiteral("1"));
+        QCOMPARE(DataStore::getString(QStringLiteral("current_playground_id")),
+                 QStringLiteral("1"));
         QCOMPARE(PlaygroundData::index(), 1u);
+    }
+
+    // A finger drifts a little on every tap: the tile still opens its design. A move past
+    // the platform's drag distance (10 points) scrolls the list instead, and a slow one
+    // that never becomes a scroll gesture is no tap either.
+    void tileTapSurvivesADriftButAMoveScrolls_data()
+    {
+        QTest::addColumn<QPointF>("drift");
+        QTest::addColumn<int>("moves"); // one frame between moves
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("still") << QPointF(0, 0) << 0 << true << false;
+        QTest::newRow("6 down") << QPointF(0, 6) << 3 << true << false;
+        QTest::newRow("6 up") << QPointF(0, -6) << 3 << true << false;
+        QTest::newRow("6 sideways") << QPointF(6, 0) << 3 << true << false;
+        QTest::newRow("20 down") << QPointF(0, 20) << 4 << false << true;
+        QTest::newRow("20 up") << QPointF(0, -20) << 4 << false << true;
+        QTest::newRow("20 up, a point a frame") << QPointF(0, -20) << 20 << false << false;
+    }
+    void tileTapSurvivesADriftButAMoveScrolls()
+    {
+        QFETCH(QPointF, drift);
+        QFETCH(int, moves);
+        QFETCH(bool, opens);
+        QFETCH(bool, scrolls);
+        Screen screen;
+        screen.write(manyDesigns(12));
+        QVERIFY(screen.show());
+        QVERIFY(screen.waitReady());
+        QGuiApplication::styleHints()->setStartDragDistance(10);
+        IPhoneScroll *scroller = screen.scroller();
+        scroller->setPosition(0);
+        QSignalSpy started(scroller, &IPhoneScroll::scrollStarted);
+        PlaygroundResult *tile = screen.list()->tiles().at(4);
+        const QPointF from = tile->mapToScene(tile->boundingRect().center());
+        ScriptCommands::press(screen.view, from);
+        for (int i = 1; i <= moves; ++i) {
+            screen.stage.advanceFrame();
+            ScriptCommands::moveTo(screen.view, from + drift * (qreal(i) / moves));
+        }
+        ScriptCommands::release(screen.view, from + drift);
+
+        QCOMPARE(NavManager::STATE_MACHINE()->state() == Constants::PANEL_CASE_STUDY, opens);
+        if (opens) {
+            QCOMPARE(DataStore::getString(QStringLiteral("current_playground_id")), tile->id());
+            QCOMPARE(PlaygroundData::index(), 4u);
+        }
+        QCOMPARE(started.count(), scrolls ? 1 : 0);
+        // The list moved only by what lies beyond the drag distance.
+        const qreal beyond = std::max(0.0, std::abs(drift.y()) - 10);
+        QCOMPARE(std::abs(scroller->position()), int(beyond));
     }
 
     void bandSlidesComeInSortOrder()
@@ -395,8 +454,10 @@ private slots:
         QVERIFY(screen.waitReady());
         screen.scroller()->setPosition(100);
         QSignalSpy complete(screen.list(), &ExploreScroller::complete);
-        Database::executeSQL(QStringLiteral("DELETE FROM case_studies WHERE design_id IN ('100', '101')"));
-        Database::executeSQL(QStringLiteral("UPDATE case_studies SET design_title = 'Aaa first' WHERE design_id = '104'"));
+        Database::executeSQL(
+            QStringLiteral("DELETE FROM case_studies WHERE design_id IN ('100', '101')"));
+        Database::executeSQL(QStringLiteral(
+            "UPDATE case_studies SET design_title = 'Aaa first' WHERE design_id = '104'"));
         QVERIFY(Database::waitForIdle());
 
         // Raised where the updater raises it, as the application hears it.
@@ -413,7 +474,8 @@ private slots:
         QCOMPARE(screen.list()->tiles().first()->id(), QStringLiteral("104"));
         QCOMPARE(screen.scroller()->position(), 600);
         QCOMPARE(screen.panel->swipeSlider()->froster()->frostedRegion().top(), 600);
-        QVERIFY(complete.wait(10000));
+        // The pictures may all have arrived while the database went idle.
+        QTRY_VERIFY_WITH_TIMEOUT(!complete.isEmpty(), 10000);
         QCOMPARE(screen.list()->resultsToLoad(), 3);
     }
 
@@ -429,7 +491,8 @@ private slots:
         Screen screen;
         screen.write(manyDesigns(designs));
         NavManager::reset();
-        ScreenFactory::registerCreator(ScreenFactory::Kind::Explore, [] { return new ExplorePanel; });
+        ScreenFactory::registerCreator(ScreenFactory::Kind::Explore,
+                                       [] { return new ExplorePanel; });
         AppServices services;
         services.openDatabase = [](std::function<void()> ready) {
             QObject::connect(Database::getInstance(), &DatabaseNotifier::opened, qApp, ready,

@@ -11,12 +11,12 @@
 #include "catalogue/swipeslider.h"
 #include "catalogue/toucharea.h"
 #include "content/playgrounddata.h"
-#include "platform/stage.h"
-#include "platform/statemachine.h"
 #include "core/constants.h"
 #include "core/datastore.h"
-#include "core/scriptcommands.h"
 #include "core/navmanager.h"
+#include "core/scriptcommands.h"
+#include "platform/stage.h"
+#include "platform/statemachine.h"
 #include "toolkit/glassfroster.h"
 #include "update/localimageresolver.h"
 
@@ -313,6 +313,27 @@ private slots:
         QCOMPARE(band.slider->page(), 4.0);
     }
 
+    // A drag whose pointer is taken away (another item grabs it) settles on a page
+    // instead of waiting for a finger that no longer reports.
+    void aDragThatLosesThePointerSettles()
+    {
+        Band band;
+        band.addSlides(3);
+        QVERIFY(band.waitForSlides(3));
+        _animations->advanceBy(400);
+        ScriptCommands::press(band.view, QPointF(600, 300));
+        ScriptCommands::moveTo(band.view, QPointF(500, 300));
+        band.stage.advanceFrame();
+        QVERIFY(band.slider->isFollowing());
+        QCOMPARE(band.slider->viewportX(), 3 * W + 100);
+        band.prev->grabMouse();
+        QVERIFY(!band.slider->isFollowing());
+        _animations->advanceBy(400);
+        QCOMPARE(band.slider->viewportX(), 3 * W);
+        ScriptCommands::release(band.view, QPointF(500, 300));
+        band.prev->ungrabMouse();
+    }
+
     void tapOpensTheFeaturedDesignUnlessTheFingerDrifted_data()
     {
         QTest::addColumn<qreal>("drift");
@@ -334,13 +355,15 @@ private slots:
         band.slider->next(); // to the copy of slide 1, then slide 1 itself
         _animations->advanceBy(400);
         DataStore::set(QStringLiteral("caseStudiesSwipeGroupAll"),
-                       QVariantList{QVariantMap{{"design_id", "d2"}}, QVariantMap{{"design_id", "d1"}},
+                       QVariantList{QVariantMap{{"design_id", "d2"}},
+                                    QVariantMap{{"design_id", "d1"}},
                                     QVariantMap{{"design_id", "d1"}}});
         band.drag(QPointF(500, 300), QPointF(500 + drift, 300), 2);
         QCOMPARE(NavManager::STATE_MACHINE()->state(),
                  opens ? Constants::PANEL_CASE_STUDY : Constants::PANEL_EXPLORE);
         if (opens) {
-            QCOMPARE(DataStore::getString(QStringLiteral("current_playground_id")), QStringLiteral("d1"));
+            QCOMPARE(DataStore::getString(QStringLiteral("current_playground_id")),
+                     QStringLiteral("d1"));
             QCOMPARE(PlaygroundData::index(), 1u); // the first row of that design
         }
     }
@@ -381,7 +404,8 @@ private slots:
         QVERIFY(!band.slider->isMoving());
         QCOMPARE(band.slider->viewportX(), W);
         // Its tap still opens its design.
-        DataStore::set(QStringLiteral("caseStudiesSwipeGroupAll"), QVariantList{QVariantMap{{"design_id", "d0"}}});
+        DataStore::set(QStringLiteral("caseStudiesSwipeGroupAll"),
+                       QVariantList{QVariantMap{{"design_id", "d0"}}});
         ScriptCommands::tap(band.view, QPointF(500, 300));
         QCOMPARE(NavManager::STATE_MACHINE()->state(), Constants::PANEL_CASE_STUDY);
 
@@ -405,7 +429,8 @@ private slots:
         // Three quarters of the way to white from the picture's colour.
         const QColor expected = slideColour(0);
         const QColor frosted = froster->bitmap().pixelColor(400, 400);
-        QVERIFY2(std::abs(frosted.red() - (expected.red() + 3 * 255) / 4) <= 2, qPrintable(frosted.name()));
+        QVERIFY2(std::abs(frosted.red() - (expected.red() + 3 * 255) / 4) <= 2,
+                 qPrintable(frosted.name()));
         QVERIFY(std::abs(frosted.blue() - (expected.blue() + 3 * 255) / 4) <= 2);
 
         band.slider->moveFrosted(600);

@@ -267,7 +267,7 @@ private slots:
         scroller.activate();
         // A flick upwards; the list coasts and comes to rest under the bar.
         scroller.press({500, 600});
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 5; ++i) {
             scroller.move({500, 600 - 40.0 * (i + 1)});
             stage.advanceFrame();
         }

@@ -6,7 +6,9 @@
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QGuiApplication>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 
 // A list as the screens build it: a target holding one tall block of content and a
@@ -35,6 +37,12 @@ struct List
     }
     qreal y() const { return target->y(); }
 };
+
+// The platform's drag distance: a drag moves the target only by what lies beyond it.
+qreal dragDistance()
+{
+    return QGuiApplication::styleHints()->startDragDistance();
+}
 
 class TestIPhoneScroll : public QObject
 {
@@ -136,12 +144,87 @@ private slots:
         list.scroller->press({500, 400});
         list.scroller->move({500, 900});
         // Dragging down past the top end is free while the finger is down.
-        QCOMPARE(list.y(), 500.0);
-        QCOMPARE(list.scroller->velocity(), 500 * IPhoneScroll::SPEED_SPRINGNESS);
+        const qreal dragged = 500 - dragDistance();
+        QCOMPARE(list.y(), dragged);
+        QCOMPARE(list.scroller->velocity(), dragged * IPhoneScroll::SPEED_SPRINGNESS);
         frames(3);
-        QCOMPARE(list.y(), 500.0);
-        QCOMPARE(list.scroller->velocity(), 200 * 0.125);
+        QCOMPARE(list.y(), dragged);
+        QCOMPARE(list.scroller->velocity(), dragged * IPhoneScroll::SPEED_SPRINGNESS * 0.125);
         list.scroller->release();
+    }
+
+    // A finger drifts on every tap: nothing is dragged until it has moved more than the
+    // platform's drag distance along the list, and then only by what lies beyond.
+    void dragStartsPastTheDragDistance_data()
+    {
+        const qreal d = dragDistance();
+        QTest::addColumn<QString>("dir");
+        QTest::addColumn<int>("platformDistance"); // -1: the platform's own
+        QTest::addColumn<QList<QPointF>>("moves"); // from the press point
+        QTest::addColumn<qreal>("moved");          // the target, along the direction
+        QTest::addColumn<bool>("starts");
+        const QString v = IPhoneScroll::VERT;
+        const QString h = IPhoneScroll::HORZ;
+        using Moves = QList<QPointF>;
+        QTest::newRow("6 down") << v << -1 << Moves{{0, 2}, {0, 4}, {0, 6}} << 0.0 << false;
+        QTest::newRow("6 down and back") << v << -1 << Moves{{0, 6}, {1, 0}} << 0.0 << false;
+        QTest::newRow("up to the distance")
+            << v << -1 << Moves{{0, -d / 2}, {0, -d}} << 0.0 << false;
+        QTest::newRow("30 sideways") << v << -1 << Moves{{15, 1}, {30, 2}} << 0.0 << false;
+        // The velocity gets only the 10 beyond the distance: 4.
+        QTest::newRow("20 down at once") << v << -1 << Moves{{0, 20}} << 20 - d << true;
+        QTest::newRow("20 up in four moves")
+            << v << -1 << Moves{{0, -5}, {0, -10}, {0, -15}, {0, -20}} << -(20 - d) << true;
+        QTest::newRow("horizontal, 20 right") << h << -1 << Moves{{20, 0}} << 20 - d << true;
+        QTest::newRow("horizontal, 30 down") << h << -1 << Moves{{0, 30}} << 0.0 << false;
+        QTest::newRow("larger platform distance") << v << 25 << Moves{{0, 20}} << 0.0 << false;
+        QTest::newRow("no platform distance") << v << 0 << Moves{{0, 3}} << 3.0 << true;
+    }
+
+    void dragStartsPastTheDragDistance()
+    {
+        QFETCH(QString, dir);
+        QFETCH(int, platformDistance);
+        QFETCH(QList<QPointF>, moves);
+        QFETCH(qreal, moved);
+        QFETCH(bool, starts);
+        QStyleHints *hints = QGuiApplication::styleHints();
+        const int platform = hints->startDragDistance();
+        if (platformDistance >= 0)
+            hints->setStartDragDistance(platformDistance);
+        List list(_stage->root(), 5000, 768, 0);
+        list.scroller->setPosition(-2000);
+        list.scroller->setDir(dir);
+        QSignalSpy started(list.scroller, &IPhoneScroll::scrollStarted);
+        const QPointF at = list.target->pos();
+        const QPointF press(500, 400);
+        list.scroller->press(press);
+        for (const QPointF &move : moves)
+            list.scroller->move(press + move);
+        const QPointF shift = list.target->pos() - at;
+        QCOMPARE(dir == IPhoneScroll::VERT ? shift.y() : shift.x(), moved);
+        QCOMPARE(dir == IPhoneScroll::VERT ? shift.x() : shift.y(), 0.0);
+        QCOMPARE(started.count(), starts ? 1 : 0);
+        list.scroller->release();
+        settle(list.scroller);
+        hints->setStartDragDistance(platform);
+    }
+
+    // A finger put on a list that still moves within a gesture takes it on at once.
+    void catchingAMovingListDragsAtOnce()
+    {
+        List list(_stage->root(), 5000, 768, 0);
+        list.scroller->setPosition(-2000);
+        drag(list.scroller, -60, 30);
+        list.scroller->release();
+        frames(1);
+        QVERIFY(list.scroller->isScrolling());
+        list.scroller->press({500, 300});
+        const qreal y = list.y();
+        list.scroller->move({500, 296});
+        QCOMPARE(list.y(), y - 4);
+        list.scroller->release();
+        settle(list.scroller);
     }
 
     void gestureFlags_data()
@@ -172,7 +255,7 @@ private slots:
         frames(1);
         list.scroller->move({500, 420 + last});
         QCOMPARE(started.count(), starts ? 1 : 0);
-        QCOMPARE(list.y(), -2000 + 20 + last);
+        QCOMPARE(list.y(), -2000 + 20 + last - dragDistance());
         list.scroller->release();
         int frame = 0;
         while (ended.isEmpty() && frame < 100) {
@@ -373,7 +456,7 @@ private slots:
         List list(_stage->root(), 5000, 768, 200);
         list.scroller->press({500, 400});
         list.scroller->move({500, 300});
-        QCOMPARE(list.y(), 100.0);
+        QCOMPARE(list.y(), 100 + dragDistance());
         list.scroller->setTarget(list.target, list.canvas);
         QCOMPARE(list.y(), 200.0);
         QVERIFY(list.scroller->isMouseDown());
@@ -391,7 +474,7 @@ private slots:
         QSignalSpy ended(list.scroller, &IPhoneScroll::scrollEnded);
         list.scroller->press({500, 400});
         list.scroller->move({560, 450});
-        QCOMPARE(list.target->x(), 60.0);
+        QCOMPARE(list.target->x(), 60 - dragDistance());
         QCOMPARE(list.y(), 0.0);
         QCOMPARE(started.count(), 1);
         list.scroller->release();
@@ -432,10 +515,11 @@ private slots:
         list.scroller->move({500, 380});
         list.scroller->deactivate();
         list.scroller->move({500, 300});
-        QCOMPARE(list.y(), y - 100);
+        const qreal dragged = y - 100 + dragDistance();
+        QCOMPARE(list.y(), dragged);
         list.scroller->release();
         frames(5);
-        QCOMPARE(list.y(), y - 100);
+        QCOMPARE(list.y(), dragged);
         QCOMPARE(ended.count(), 2);
         QVERIFY(!list.scroller->isScrolling());
     }
@@ -457,7 +541,7 @@ private slots:
         QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(150, 160));
         QVERIFY(list.scroller->isMouseDown());
         QTest::mouseMove(view->viewport(), QPoint(150, 120));
-        QCOMPARE(list.y(), -40.0);
+        QCOMPARE(list.y(), -40 + dragDistance());
         QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, QPoint(150, 120));
         QVERIFY(!list.scroller->isMouseDown());
         settle(list.scroller);
