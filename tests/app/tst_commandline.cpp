@@ -32,6 +32,13 @@ class TestCommandLine : public QObject
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             environment.remove(QString::fromLatin1(name));
+        // Without a desktop session Qt would warn about its runtime folder on stderr.
+        if (!environment.contains(QStringLiteral("XDG_RUNTIME_DIR"))) {
+            const QString runtime = _tmp.filePath(QStringLiteral("runtime"));
+            QDir().mkpath(runtime);
+            QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        }
         for (const QString &assignment : env)
             environment.insert(assignment.section(QLatin1Char('='), 0, 0),
                                assignment.section(QLatin1Char('='), 1));
