@@ -100,13 +100,13 @@ UpdateManager::UpdateManager(QObject *parent) : UpdateService(parent)
         if (baseline) {
             _baseline = *baseline;
         } else {
-            ContentInventory::list(appFiles, listingOptions(), _baseline);
+            ContentInventory::list(appFiles, listingOptions(lastUpdate()), _baseline);
             persisted->setItem(kBaseFilesArray, ContentInventory::toJson(_baseline));
         }
         // Later changes of the info page's switch take effect at the next start.
         _offlineMode = persisted->boolean(kOfflineMode).value_or(false);
     } else {
-        ContentInventory::list(appFiles, listingOptions(), _baseline);
+        ContentInventory::list(appFiles, listingOptions(lastUpdate()), _baseline);
     }
     _folders = _baseline;
 
@@ -127,6 +127,11 @@ UpdateManager::UpdateManager(QObject *parent) : UpdateService(parent)
     _chains = new DownloadChains(this);
     connect(_chains, &DownloadChains::fileFinished, this,
             [this](const DownloadChains::Item &item, bool written, qint64 bytes, const QString &) {
+                const QString entry = item.destination.mid(storageDir.size() + 1);
+                if (written)
+                    _retry.remove(entry);
+                else
+                    _retry.insert(entry);
                 onContentFileFinished(written, item.size, bytes);
             });
     connect(_chains, &DownloadChains::progressed, this, [this] { raiseProgress(false); });
@@ -196,11 +201,10 @@ void UpdateManager::writeLastUpdate(qint64 ms)
         persisted->setPrefixedText(kLastUpdate, QString::number(ms));
 }
 
-ContentInventory::ListingOptions UpdateManager::listingOptions() const
+ContentInventory::ListingOptions UpdateManager::listingOptions(std::optional<qint64> last) const
 {
     ContentInventory::ListingOptions options;
     options.android = DataStore::getBool(QStringLiteral("isAndroid"));
-    const std::optional<qint64> last = lastUpdate();
     options.defaultDate =
         last ? QDateTime::fromMSecsSinceEpoch(*last) : ContentInventory::fixedDate();
     return options;
@@ -211,6 +215,11 @@ bool UpdateManager::isBusy() const
     return _exchangeRunning || _listing || _versionRequest->isRunning() ||
            _comparisonRequest->isRunning() || _dbJob->isRunning() || !_extraJobs.isEmpty() ||
            _updating || _single->isLoading();
+}
+
+int UpdateManager::activeChains() const
+{
+    return _chains->running();
 }
 
 void UpdateManager::updateAwake()
@@ -243,6 +252,7 @@ void UpdateManager::checkForUpdate(bool force)
 void UpdateManager::initUpdate()
 {
     ++_check;
+    _lastUpdateAtStart = lastUpdate();
     _exchangeRunning = true;
     _quietEndPending = false;
     _completedThisCheck = false;
@@ -256,7 +266,6 @@ void UpdateManager::initUpdate()
     _shownPercent = -1;
     raise(UpdaterEvent::UPDATE_CHECKING);
     updateAwake();
-    firstRunDBUpdate();
 }
 
 void UpdateManager::onVersionAnswered()
@@ -271,15 +280,15 @@ void UpdateManager::onVersionAnswered()
                                     .value(QStringLiteral("major_version_required"));
     if (!_versionRequest->hasFailed() && !required.isUndefined() && !isVersionOne(required)) {
         qCInfo(lcUpdate) << "the server requires another application version:" << required;
+        // The check is over, and the database of a server that wants another
+        // application is not fetched.
         _exchangeRunning = false;
-        // The check is over: a database meant for another version is not installed.
-        if (_dbJob->isRunning() && _dbJobRefresh && !_dbJobListed)
-            _dbJob->abort();
         writeLastUpdate(Clock::now());
         raise(UpdaterEvent::UPDATE_APP_ALERT);
         updateAwake();
         return;
     }
+    firstRunDBUpdate();
     _comparisonDelay->start(COMPARISON_DELAY_MS);
 }
 
@@ -290,11 +299,20 @@ void UpdateManager::listFiles()
     _listing = true;
     const quint64 check = _check;
     const QString root = storageDir;
-    const ContentInventory::ListingOptions options = listingOptions();
+    const ContentInventory::ListingOptions options = listingOptions(_lastUpdateAtStart);
     ContentInventory::Inventory inventory = _baseline;
+    const QSet<QString> retry = _retry;
     // The storage tree can hold many files: it is listed off the UI thread.
-    QtConcurrent::run([root, options, inventory]() mutable {
+    QtConcurrent::run([root, options, inventory, retry]() mutable {
         ContentInventory::list(root, options, inventory);
+        const QString oldest = ContentInventory::dateText(ContentInventory::fixedDate());
+        for (const QString &entry : retry) {
+            const QString folder = entry.section(QLatin1Char('/'), 0, 0);
+            const QString name = entry.section(QLatin1Char('/'), 1);
+            auto files = inventory.find(folder);
+            if (files != inventory.end() && files->contains(name))
+                files->insert(name, oldest);
+        }
         return inventory;
     }).then(this, [this, check](const ContentInventory::Inventory &listed) {
         if (check != _check)

@@ -6,6 +6,7 @@
 #include "update/contentinventory.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -59,6 +60,8 @@ public:
     bool updating() const { return _updating; }
     // A check or a download is under way.
     bool isBusy() const;
+    // Download chains of the content update that are fetching now.
+    int activeChains() const;
 
     int filesToDownload() const { return _filesToDownload; }
     // The reply's "size": the total shown in the prompt.
@@ -96,7 +99,7 @@ private:
     qint64 interval() const;
     qint64 postponement() const;
     void writeLastUpdate(qint64 ms);
-    ContentInventory::ListingOptions listingOptions() const;
+    ContentInventory::ListingOptions listingOptions(std::optional<qint64> last) const;
 
     void initUpdate();
     void onVersionAnswered();
@@ -143,6 +146,13 @@ private:
     bool _listing = false;
     bool _quietEndPending = false; // nothing offered: end once the database work is done
     bool _completedThisCheck = false;
+    // lastUpdate as it was when the check began: the refresh of this check may write a
+    // newer one before the inventory is listed.
+    std::optional<qint64> _lastUpdateAtStart;
+    // Files of this run's updates that could not be fetched ("folder/name"): listed with
+    // the oldest date, so that the server offers them again also where every file
+    // carries the time of the last update.
+    QSet<QString> _retry;
 
     // The database: one download at a time, the refresh or a listed file.
     DatabaseDownload *_dbJob = nullptr;
