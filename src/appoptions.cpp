@@ -53,6 +53,7 @@ enum OptionIndex {
     TIMINGS,
     SETTING,
     SCRIPT,
+    CAMERA_FRAMES,
     VERBOSE,
     HELP,
     VERSION,
@@ -93,6 +94,9 @@ QList<Option> options()
         valued(QStringLiteral("script"),
                QStringLiteral("drive the app from a script; without a display it runs offscreen"),
                QStringLiteral("FILE")),
+        valued(QStringLiteral("camera-frames"),
+               QStringLiteral("play pictures (a folder or one file) or a video as the camera"),
+               QStringLiteral("PATH")),
         flag({QStringLiteral("verbose")},
              QStringLiteral("show informational log lines as well as warnings")),
         flag({QStringLiteral("h"), QStringLiteral("help")},
@@ -179,6 +183,9 @@ AppOptions AppOptions::parse(const QStringList &arguments)
     result.script = parser.value(table[SCRIPT].option);
     if (parser.isSet(table[SCRIPT].option) && !QFileInfo(result.script).isReadable())
         return fail(QStringLiteral("cannot read script %1").arg(result.script));
+    result.cameraFrames = parser.value(table[CAMERA_FRAMES].option);
+    if (parser.isSet(table[CAMERA_FRAMES].option) && !QFileInfo::exists(result.cameraFrames))
+        return fail(QStringLiteral("no pictures or video at %1").arg(result.cameraFrames));
     result.android = parser.isSet(table[ANDROID].option);
     result.printOpens = parser.isSet(table[PRINT_OPENS].option);
     result.timings = parser.isSet(table[TIMINGS].option);
@@ -247,6 +254,8 @@ void AppOptions::applyTo(Settings &target) const
         target.documentsDir = QDir(documentsDir).absolutePath();
     if (!server.isEmpty())
         target.assign(QStringLiteral("serverUrl"), server);
+    if (!cameraFrames.isEmpty())
+        target.cameraFrames = QFileInfo(cameraFrames).absoluteFilePath();
     if (android) {
         target.manufacturer = QStringLiteral("Android");
         // Android keeps copies handed to other apps in the shared documents folder.

@@ -40,6 +40,7 @@ struct AppOptions
     bool timings = false;
     bool verbose = false;
     QString script;
+    QString cameraFrames; // pictures or a video played as the camera
     QString qtPlatform; // the value of Qt's -platform option, if given
 
     // arguments as in main(), the program name first.

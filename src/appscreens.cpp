@@ -1,7 +1,11 @@
 #include "appscreens.h"
 
 #include "catalogue/explorepanel.h"
+#include "catalogue/scanpanel.h"
+#include "catalogue/scanscript.h"
 #include "core/screenfactory.h"
+#include "platform/framesource.h"
+#include "platform/settings.h"
 #include "detail/casestudypanel.h"
 #include "detail/casestudyscript.h"
 #include "shell/frametimeprobe.h"
@@ -16,4 +20,11 @@ void registerAppScreens()
         return panel;
     });
     CaseStudyScript::registerCommands();
+    ScreenFactory::registerCreator(ScreenFactory::Kind::Scan, [] {
+        // The camera, or the pictures or video given with --camera-frames.
+        auto *panel = new ScanPanel(FrameSource::create(Settings::current().cameraFrames));
+        ScanScript::setPanel(panel);
+        return panel;
+    });
+    ScanScript::registerCommands();
 }

@@ -22,6 +22,7 @@ struct Settings
     QString appDir;         // packaged content (read-only)
     QString storageDir;     // private writable storage
     QString documentsDir;   // the device's documents folder
+    QString cameraFrames;   // pictures or a video played as the camera (demos); empty: the camera
 
     static Settings &current();
     static Settings defaults();

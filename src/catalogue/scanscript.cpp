@@ -1,0 +1,113 @@
+#include "catalogue/scanscript.h"
+
+#include "catalogue/playgroundresult.h"
+#include "catalogue/scanbutton.h"
+#include "catalogue/scanpanel.h"
+#include "core/scriptcommands.h"
+#include "platform/stage.h"
+
+#include <QGraphicsView>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+
+namespace ScanScript {
+
+namespace {
+
+QPointer<ScanPanel> g_panel;
+// A scan lasts at most 5 s; the margin covers the design query and a slow machine.
+constexpr int SCAN_COMMAND_TIMEOUT_MS = 20000;
+
+void scan(const QStringList &args, const ScriptCommands::Done &done)
+{
+    if (!args.isEmpty())
+        return done(QStringLiteral("scan takes no arguments"));
+    ScanPanel *screen = g_panel;
+    if (!screen || !screen->isOnStage())
+        return done(QStringLiteral("the scan screen is not shown"));
+    if (screen->isScanning())
+        return done(QStringLiteral("a scan is already running"));
+    ScanButton *button = screen->scanButton();
+    if (!button->isUsable())
+        return done(QStringLiteral("the Scan button cannot be used: %1").arg(screen->statusText()));
+    QGraphicsView *view = Stage::instance() ? Stage::instance()->view() : nullptr;
+    if (!view)
+        return done(QStringLiteral("no view to tap on"));
+
+    struct Wait
+    {
+        bool finished = false;
+        bool success = false;
+        QList<QMetaObject::Connection> connections;
+    };
+    auto wait = std::make_shared<Wait>();
+    auto finish = [screen, wait, done](const QString &error) {
+        if (wait->finished)
+            return;
+        wait->finished = true;
+        for (const QMetaObject::Connection &c : wait->connections)
+            QObject::disconnect(c);
+        if (!error.isEmpty())
+            return done(error);
+        ScriptCommands::print(wait->success ? QStringLiteral("scan: success")
+                                            : QStringLiteral("scan: failed"));
+        ScriptCommands::print(QStringLiteral("status: %1").arg(screen->statusText()));
+        done({});
+    };
+    wait->connections << QObject::connect(screen, &ScanPanel::scanEnded, screen,
+                                          [wait, finish](bool success) {
+                                              wait->success = success;
+                                              // A detection's designs answer afterwards.
+                                              if (!success)
+                                                  finish({});
+                                          });
+    wait->connections << QObject::connect(screen, &ScanPanel::resultsAnswered, screen,
+                                          [wait, finish](int) {
+                                              if (wait->success)
+                                                  finish({});
+                                          });
+    QTimer::singleShot(SCAN_COMMAND_TIMEOUT_MS, screen, [finish] {
+        finish(
+            QStringLiteral("the scan did not end within %1 s").arg(SCAN_COMMAND_TIMEOUT_MS / 1000));
+    });
+
+    const QPointF centre = button->mapToScene(button->boundingRect().center());
+    ScriptCommands::tap(view, view->mapFromScene(centre));
+    if (!screen->isScanning() && !wait->finished)
+        finish(QStringLiteral("tapping the Scan button started no scan"));
+}
+
+} // namespace
+
+void setPanel(ScanPanel *panel)
+{
+    g_panel = panel;
+}
+
+ScanPanel *panel()
+{
+    return g_panel;
+}
+
+void registerCommands()
+{
+    ScriptCommands::add(QStringLiteral("scan"), scan);
+    const ScriptCommands::Command before = ScriptCommands::find(QStringLiteral("results"));
+    ScriptCommands::add(QStringLiteral("results"),
+                        [before](const QStringList &args, const ScriptCommands::Done &done) {
+                            ScanPanel *screen = g_panel;
+                            if (!screen || !screen->isOnStage()) {
+                                if (before)
+                                    return before(args, done);
+                                return done(QStringLiteral("no screen with results is shown"));
+                            }
+                            const QList<PlaygroundResult *> tiles = screen->resultTiles();
+                            for (PlaygroundResult *tile : tiles)
+                                ScriptCommands::print(QStringLiteral("result: %1").arg(tile->id()));
+                            ScriptCommands::print(QStringLiteral("results: %1").arg(tiles.size()));
+                            done({});
+                        });
+}
+
+} // namespace ScanScript

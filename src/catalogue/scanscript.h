@@ -1,0 +1,20 @@
+#pragma once
+
+class ScanPanel;
+
+// The script commands of the scan screen (see DemoScript):
+// - "scan" taps the Scan button, waits until the scan has ended and, after a detection,
+//   until its designs have answered, then prints "scan: success" or "scan: failed" and
+//   "status: TEXT" with the status line;
+// - "results", while the scan screen is on show, prints "result: DESIGN_ID" for each
+//   result tile in order, then "results: N"; on other screens it is left to the command
+//   of that name registered before (the search screen's).
+namespace ScanScript {
+
+// Remembers the screen the application created, for the commands to act on.
+void setPanel(ScanPanel *panel);
+ScanPanel *panel();
+
+void registerCommands();
+
+} // namespace ScanScript
