@@ -125,7 +125,6 @@ QString PlaygroundResult::locationText() const
 void PlaygroundResult::setData(const QVariantMap &data, uint index)
 {
     using namespace ContentSchema;
-    _data = data;
     _index = index;
     _id = data.value(Column::DESIGN_ID).toString();
     _name = data.value(Column::DESIGN_TITLE).toString();
@@ -136,7 +135,6 @@ void PlaygroundResult::setData(const QVariantMap &data, uint index)
     _type = data.value(Column::DESIGN_TYPE).toString().toLower();
     _ageIcons = data.value(Column::AGE_RANGE).toString();
     _imageURL = data.value(Column::THUMBNAIL_URL).toString();
-    _fullImageURL = data.value(Column::URL).toString();
 
     layoutTexts();
 

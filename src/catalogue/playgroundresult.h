@@ -45,13 +45,6 @@ public:
     uint index() const { return _index; }
     QString id() const { return _id; }
     QString name() const { return _name; }
-    QString locationCity() const { return _location; }
-    QString locationState() const { return _state; }
-    QString designType() const { return _type; }
-    QString ageIcons() const { return _ageIcons; }
-    QString imageURL() const { return _imageURL; }
-    QString fullImageURL() const { return _fullImageURL; }
-    QVariantMap data() const { return _data; }
 
     // The location line: city, ", " when both are there, then state (or country).
     QString locationText() const;
@@ -90,7 +83,6 @@ private:
     void onPictureFailed();
     void dropLoader();
 
-    QVariantMap _data;
     uint _index = 0;
     QString _id;
     QString _name;
@@ -99,7 +91,6 @@ private:
     QString _type;
     QString _ageIcons;
     QString _imageURL;
-    QString _fullImageURL;
 
     QString _nameShown; // decoded, one entry per line, elided to the tile
     QString _locationShown;

@@ -8,8 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-SliderButton::SliderButton(const QString &artwork, QGraphicsItem *parent)
-    : TapButton(parent), _artwork(artwork)
+SliderButton::SliderButton(const QString &artwork, QGraphicsItem *parent) : TapButton(parent)
 {
     _size = Artwork::naturalSize(artwork);
     _picture = Artwork::pixmap(artwork, _size.toSize());

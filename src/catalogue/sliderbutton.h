@@ -17,14 +17,11 @@ public:
     // artwork is the name below ":/artwork/", for example "catalogue/next_button.svg".
     explicit SliderButton(const QString &artwork, QGraphicsItem *parent = nullptr);
 
-    QString artwork() const { return _artwork; }
     qreal width() const { return _size.width(); }
     qreal height() const { return _size.height(); }
 
     void setAvailable(bool available, int fadeMs = 250);
-    bool isAvailable() const { return _available; }
     void setCovered(bool covered, int fadeMs = 250);
-    bool isCovered() const { return _covered; }
     bool isShown() const { return _available && !_covered; }
 
     QRectF boundingRect() const override;
@@ -32,7 +29,6 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 private:
-    QString _artwork;
     QSizeF _size;
     QPixmap _picture;
     bool _available = true;

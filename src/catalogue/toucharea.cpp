@@ -32,7 +32,7 @@ void TouchArea::mousePressEvent(QGraphicsSceneMouseEvent *event)
     event->accept();
     _pressed = true;
     _outside = false;
-    _pressPos = _pointer = event->pos();
+    _pointer = event->pos();
     emit pressed(_pointer);
 }
 

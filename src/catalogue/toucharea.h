@@ -16,13 +16,10 @@ class TouchArea : public QGraphicsObject
 public:
     explicit TouchArea(QSizeF size, QGraphicsItem *parent = nullptr);
 
-    QSizeF size() const { return _size; }
     void setSize(QSizeF size);
 
-    bool isPressed() const { return _pressed; }
     // Where the pointer was last seen while pressed (the release point after release).
     QPointF pointerPos() const { return _pointer; }
-    QPointF pressPos() const { return _pressPos; }
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
@@ -44,7 +41,6 @@ protected:
 private:
     QSizeF _size;
     QPointF _pointer;
-    QPointF _pressPos;
     bool _pressed = false;
     bool _outside = false;
 };

@@ -10,20 +10,16 @@
 namespace {
 constexpr int ICON_SIZE = 24;
 constexpr qreal LABEL_PX = 9.5;
+const QColor kNormalColour(0x7D, 0x97, 0xB3);
 } // namespace
 
 SidebarButton::SidebarButton(const QString &icon, const QString &label, QGraphicsItem *parent)
     : TapButton(parent), _icon(icon), _label(label)
 {
-    _normal = render(normalColour(), false);
+    _normal = render(kNormalColour, false);
     _white = render(Qt::white, true);
     setAcceptedMouseButtons(Qt::LeftButton);
     applyLook();
-}
-
-QColor SidebarButton::normalColour()
-{
-    return QColor(0x7D, 0x97, 0xB3);
 }
 
 QPixmap SidebarButton::render(const QColor &colour, bool withMarker) const

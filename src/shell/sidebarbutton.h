@@ -44,8 +44,6 @@ public:
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
-    static QColor normalColour();
-
 private:
     QPixmap render(const QColor &colour, bool withMarker) const;
     void applyLook();

@@ -21,7 +21,6 @@ public:
     bool isEmpty() const { return _pixmap.isNull(); }
 
     void setTappable(bool tappable);
-    bool isTappable() const { return takesTaps(); }
 
     qreal width() const { return boundingRect().width(); }
     qreal height() const { return boundingRect().height(); }

@@ -7,11 +7,6 @@ TapButton::TapButton(QGraphicsItem *parent) : QGraphicsObject(parent), _tap(new 
     connect(_tap, &TapHandler::tapped, this, &TapButton::clicked);
 }
 
-bool TapButton::takesTaps() const
-{
-    return _tap->isEnabled();
-}
-
 void TapButton::setTakesTaps(bool take)
 {
     _tap->setEnabled(take);

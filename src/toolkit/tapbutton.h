@@ -14,7 +14,6 @@ class TapButton : public QGraphicsObject
 public:
     explicit TapButton(QGraphicsItem *parent = nullptr);
 
-    bool takesTaps() const;
     // A press is under way that can still become a tap.
     bool isPressed() const;
 
