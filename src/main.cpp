@@ -4,6 +4,7 @@
 #include "appoptions.h"
 #include "appscreens.h"
 #include "artwork/artwork.h"
+#include "content/databaseopenjob.h"
 #include "content/databasewriter.h"
 #include "core/constants.h"
 #include "platform/securestore.h"
@@ -87,8 +88,11 @@ int main(int argc, char *argv[])
     services.initContentPaths = [] { LocalImageResolver::init(); };
     services.openDatabase = [](std::function<void()> ready) {
         auto *writer = new DatabaseWriter(qApp);
-        QObject::connect(writer, &DatabaseWriter::complete, qApp, ready, Qt::SingleShotConnection);
-        writer->init();
+        // A database that cannot be opened is logged; start-up then waits.
+        QObject::connect(writer->init(), &ContentJob::finished, qApp, [ready](ContentJob *job) {
+            if (job->error() == ContentJob::NoError)
+                ready();
+        });
     };
     auto *orv = new ORVApp(services);
     orv->setParentItem(stage.root());

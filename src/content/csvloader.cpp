@@ -32,9 +32,7 @@ QStringList CSVLoader::prepareLines(const QString &text)
 
 void CSVLoader::loadCSV(const QString &csvFile)
 {
-    _file = csvFile;
     _lines = CsvLines();
-    _error.clear();
     const quint64 generation = ++_generation;
     auto *watcher = new QFutureWatcher<Loaded>(this);
     connect(watcher, &QFutureWatcher<Loaded>::finished, this, [this, watcher, generation] {
@@ -43,8 +41,7 @@ void CSVLoader::loadCSV(const QString &csvFile)
         if (generation != _generation)
             return;
         if (!loaded.ok) {
-            _error = loaded.error;
-            emit failed(_error);
+            emit failed(loaded.error);
             return;
         }
         _lines = std::move(loaded.lines);

@@ -16,11 +16,8 @@ public:
     using QObject::QObject;
 
     void loadCSV(const QString &csvFile);
-    // The prepared lines, as text and in the importer's compact form.
-    QStringList getRows() const { return _lines.toStringList(); }
+    // The prepared lines, in the importer's compact form.
     const CsvLines &lines() const { return _lines; }
-    QString file() const { return _file; }
-    QString errorString() const { return _error; }
 
     static bool readSheet(const QString &csvFile, CsvLines *lines, QString *error);
     static QStringList prepareLines(const QString &text);
@@ -30,8 +27,6 @@ signals:
     void failed(const QString &error);
 
 private:
-    QString _file;
     CsvLines _lines;
-    QString _error;
     quint64 _generation = 0;
 };

@@ -3,10 +3,10 @@
 #include "content/contentschema.h"
 #include "content/databaseworker.h"
 #include "content/logging.h"
+#include "core/datastore.h"
 #include "platform/logging.h"
 #include "platform/securestore.h"
 #include "platform/settings.h"
-#include "core/datastore.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -272,6 +272,18 @@ Job statementJob(const QString &sql, const QVariantList &params, const QString &
     };
 }
 
+// Hands the statements kept for an opening that will not come to the worker, whose
+// connection is closed then, so each of them is answered with its "not open" error in
+// submission order.
+void answerKeptUnopened()
+{
+    State &s = state();
+    std::deque<Job> kept;
+    kept.swap(s.kept);
+    for (Job &job : kept)
+        post(std::move(job));
+}
+
 void onOpenOutcome(quint64 generation, const OpenOutcome &outcome)
 {
     State &s = state();
@@ -281,6 +293,7 @@ void onOpenOutcome(quint64 generation, const OpenOutcome &outcome)
         s.phase = Phase::Closed;
         qCCritical(lcContent).noquote() << "database not opened:" << outcome.error;
         emit notifier()->openFailed(outcome.error);
+        answerKeptUnopened();
         return;
     }
     s.phase = Phase::Open;
@@ -336,6 +349,11 @@ void Database::connect(const QString &file, const QVariant &)
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
         name == QStringLiteral("..")) {
         qCWarning(lcContent) << "refused database name" << name;
+        const QString reason = QStringLiteral("refused database name %1").arg(name);
+        post([reason](DatabaseConnection &) -> Completion {
+            return [reason] { emit notifier()->openFailed(reason); };
+        });
+        answerKeptUnopened();
         return;
     }
     const SecureStore *store = SecureStore::instance();
@@ -358,14 +376,61 @@ void Database::close(std::function<void()> onClosed)
 {
     CORVELLA_EXPECT(onUiThread(), lcContent);
     State &s = state();
+    const bool wasOpening = s.phase == Phase::Opening;
     s.phase = Phase::Closed;
     ++s.generation;
+    if (wasOpening) {
+        // The opening under way is cancelled: what waited for it is answered now, before
+        // the close, rather than kept for a connect that may never come.
+        post([](DatabaseConnection &connection) -> Completion {
+            connection.close();
+            return {};
+        });
+        answerKeptUnopened();
+    }
     post([onClosed = std::move(onClosed)](DatabaseConnection &connection) mutable -> Completion {
         connection.close();
         return [onClosed = std::move(onClosed)] {
             if (onClosed)
                 onClosed();
             emit notifier()->closed();
+        };
+    });
+}
+
+void Database::replaceFile(const QString &file, std::function<QString()> replace,
+                           std::function<void(const QString &)> done)
+{
+    CORVELLA_EXPECT(onUiThread(), lcContent);
+    State &s = state();
+    const QString name = file.isEmpty() ? ContentSchema::DATABASE_NAME : file;
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name == QStringLiteral("..")) {
+        qCWarning(lcContent) << "refused database name" << name;
+        post([done = std::move(done), name](DatabaseConnection &) mutable -> Completion {
+            return [done = std::move(done), name] {
+                if (done)
+                    done(QStringLiteral("refused database name %1").arg(name));
+            };
+        });
+        return;
+    }
+    // Whatever is open or opening is superseded: what is submitted from now on waits for
+    // the new file.
+    s.flush = false;
+    s.phase = Phase::Opening;
+    const quint64 generation = ++s.generation;
+    const QString stored = storedPath(name);
+    const QString packaged = packagedPath(name);
+    post([stored, packaged, generation, replace = std::move(replace),
+          done = std::move(done)](DatabaseConnection &connection) mutable -> Completion {
+        connection.close();
+        const QString error = replace ? replace() : QString();
+        const OpenOutcome outcome = openOnWorker(connection, stored, packaged, false);
+        return [generation, outcome, error, done = std::move(done)] {
+            if (done)
+                done(error);
+            onOpenOutcome(generation, outcome);
         };
     });
 }

@@ -23,10 +23,22 @@
 // normalised (no NULL texts, signature designs filed as featured) before "open" is
 // announced on getInstance().
 //
-// Statements run on a worker thread, one at a time, in the order they were submitted;
-// their callbacks run on the user-interface thread in that same order. Statements
-// submitted while the connection is closed or still opening are all kept, in order,
-// and run once it is open. Values go in as bound parameters ("?"), never as text.
+// Statements run on a worker thread, one at a time, in the order they were submitted.
+// Values go in as bound parameters ("?"), never as text.
+//
+// The answer to each statement (executeSQL, commit, run) comes exactly once, on the
+// user-interface thread, in submission order, and never from inside the call that
+// submitted it: for executeSQL and commit either onResult or onError runs, never both.
+// - Open: the statement runs and answers.
+// - Closed or opening: it is kept, and a closed connection starts opening (the file
+//   named by the data-store key database_name). Kept statements run in order after the
+//   normalising statements once the connection is open; when that opening fails, or
+//   close() cancels it, each is answered with a "not open" error instead.
+// - Submitted before close(): it runs before the file is released, so it answers
+//   before onClosed.
+// Two cases answer nothing, by design: a statement whose context has been destroyed
+// (its callbacks are dropped), and statements still queued when the application
+// object is destroyed.
 class Database
 {
 public:
@@ -44,13 +56,14 @@ public:
     // argument is accepted for callers that pass one and is ignored.
     static void connect(const QString &file, const QVariant &ignored = {});
     // Marks the connection closed and releases the file once every statement submitted
-    // before has run; onClosed runs (on the UI thread) when the file is released.
+    // before has answered; onClosed runs (on the UI thread) when the file is released.
     static void close(std::function<void()> onClosed = {});
     static bool isOpen();
     static bool isOpening();
 
-    // Runs one statement. The callbacks are skipped when context was given and has been
-    // destroyed by the time the statement completes.
+    // Runs one statement; exactly one of the callbacks runs later (see above). A failure
+    // without onError is logged. The callbacks are skipped when context was given and
+    // has been destroyed by the time the statement completes.
     static void executeSQL(const QString &sql, ResultCallback onResult = {},
                            ErrorCallback onError = {}, const QVariantList &params = {},
                            QObject *context = nullptr);
@@ -59,7 +72,8 @@ public:
 
     // Runs work with the connection on the worker thread, in order with the statements,
     // and hands its result to done on the UI thread. For bulk work such as writing a
-    // whole table in one job.
+    // whole table in one job. When the opening it waited for fails, work is given the
+    // closed connection, on which every statement fails with "not open".
     template <class R>
     static void run(std::function<R(DatabaseConnection &)> work,
                     std::function<void(const R &)> done = {}, QObject *context = nullptr)
@@ -84,8 +98,7 @@ public:
     static QString storedPath(const QString &file);
     static QString packagedPath(const QString &file);
 
-    // Processes events until every submitted statement has run and called back.
-    // False on time-out or when statements wait for a connection that is not opening.
+    // Processes events until every submitted statement has answered. False on time-out.
     static bool waitForIdle(int timeoutMs = 10000);
     // Closes the connection, drops kept statements and forgets the open state.
     static void resetForTests();

@@ -81,7 +81,6 @@ bool DatabaseConnection::open(const QString &path, SQLError *error)
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db, 0);
     _db = db;
-    _path = path;
     return true;
 }
 
@@ -92,7 +91,6 @@ void DatabaseConnection::close()
         sqlite3_close_v2(_db);
         _db = nullptr;
     }
-    _path.clear();
 }
 
 void DatabaseConnection::clearCache()

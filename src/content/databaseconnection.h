@@ -27,7 +27,6 @@ public:
     bool open(const QString &path, SQLError *error = nullptr);
     void close();
     bool isOpen() const { return _db != nullptr; }
-    QString path() const { return _path; }
 
     // Reads the schema once, which fails for a file that is not an SQLite database.
     bool checkReadable(SQLError *error = nullptr);
@@ -55,6 +54,5 @@ private:
     void clearCache();
 
     sqlite3 *_db = nullptr;
-    QString _path;
     QHash<QString, sqlite3_stmt *> _cache;
 };

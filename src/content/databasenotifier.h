@@ -13,8 +13,6 @@ class DatabaseNotifier : public QObject
 public:
     using QObject::QObject;
 
-    static inline const QString OPEN = QStringLiteral("open");
-
 signals:
     void opened();
     void openFailed(const QString &reason);

@@ -1,136 +1,42 @@
 #include "content/databasewriter.h"
 
 #include "content/contentschema.h"
+#include "content/csvimportjob.h"
 #include "content/csvloader.h"
-#include "content/database.h"
+#include "content/databaseopenjob.h"
 #include "content/logging.h"
 #include "platform/settings.h"
-#include "core/datastore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
-#include <memory>
 
-DatabaseWriter::DatabaseWriter(QObject *parent) : QObject(parent), _loader(new CSVLoader(this))
+DatabaseOpenJob *DatabaseWriter::init()
 {
-    QObject::connect(_loader, &CSVLoader::complete, this, &DatabaseWriter::onSheetLoaded);
-    QObject::connect(_loader, &CSVLoader::failed, this, &DatabaseWriter::onSheetFailed);
+    auto *job = new DatabaseOpenJob(this);
+    job->start();
+    return job;
 }
 
-void DatabaseWriter::init()
+CsvImportJob *DatabaseWriter::loadCSV()
 {
-    if (!_listening) {
-        _listening = true;
-        QObject::connect(Database::getInstance(), &DatabaseNotifier::opened, this,
-                         &DatabaseWriter::onDatabaseOpened);
+    if (_import) {
+        qCInfo(lcContent) << "an import is already running";
+        return _import;
     }
-    if (Database::isOpen()) {
-        // Opened before we listened: the caller still hears of it, after init() returns.
-        QMetaObject::invokeMethod(this, &DatabaseWriter::complete, Qt::QueuedConnection);
-        return;
-    }
-    QString name = DataStore::getString(QStringLiteral("database_name"));
-    if (name.isEmpty())
-        name = ContentSchema::DATABASE_NAME;
-    Database::connect(name);
-}
-
-void DatabaseWriter::onDatabaseOpened()
-{
-    emit complete();
+    const QString configDir =
+        QDir(Settings::current().appDir).filePath(ContentSchema::CONFIG_FOLDER);
+    _import = new CsvImportJob(configDir, this);
+    // Forgotten as soon as it ends, so the next call starts a new import.
+    connect(_import, &ContentJob::finished, this, [this] { _import = nullptr; });
+    _import->start();
+    return _import;
 }
 
 QString DatabaseWriter::sheetPath(const QString &configDir, const QString &table)
 {
     return QDir(configDir).filePath(table + QStringLiteral(".csv"));
-}
-
-void DatabaseWriter::loadCSV()
-{
-    if (_importing) {
-        qCInfo(lcContent) << "an import is already running";
-        return;
-    }
-    _importing = true;
-    ++_run;
-    _sheetIndex = 0;
-    _tablesWritten = 0;
-    _tablesAnswered = 0;
-    loadCurrentSheet();
-}
-
-void DatabaseWriter::loadCurrentSheet()
-{
-    const QString configDir =
-        QDir(Settings::current().appDir).filePath(ContentSchema::CONFIG_FOLDER);
-    _loader->loadCSV(sheetPath(configDir, ContentSchema::importSheets().at(_sheetIndex)));
-}
-
-void DatabaseWriter::onSheetFailed(const QString &error)
-{
-    if (_importing)
-        stop(error);
-}
-
-void DatabaseWriter::stop(const QString &message)
-{
-    qCWarning(lcContent).noquote() << "import stopped:" << message;
-    _importing = false;
-    emit failed(message);
-}
-
-void DatabaseWriter::onSheetLoaded()
-{
-    if (!_importing)
-        return;
-    const QStringList sheets = ContentSchema::importSheets();
-    const QString table = sheets.at(_sheetIndex);
-    QString error;
-    std::optional<SheetPlan> plan = SheetPlan::fromLines(table, _loader->lines(), &error);
-    if (!plan) {
-        stop(error);
-        return;
-    }
-    auto shared = std::make_shared<const SheetPlan>(std::move(*plan));
-    const quint64 run = _run;
-    Database::run<SheetWriter::Result>(
-        [shared](DatabaseConnection &connection) {
-            return SheetWriter::write(connection, *shared);
-        },
-        [this, run](const SheetWriter::Result &result) { onTableWritten(run, result); }, this);
-    // The next sheet loads at once; its statements still run after this table's.
-    if (_sheetIndex + 1 < sheets.size()) {
-        ++_sheetIndex;
-        loadCurrentSheet();
-    }
-}
-
-void DatabaseWriter::onTableWritten(quint64 run, const SheetWriter::Result &result)
-{
-    if (run != _run)
-        return;
-    ++_tablesAnswered;
-    for (const QString &skipped : result.skipped)
-        qCWarning(lcContent).noquote() << skipped;
-    const qsizetype count = ContentSchema::importSheets().size();
-    if (result.ok) {
-        ++_tablesWritten;
-        emit tableWritten(result.table, result.rowsWritten);
-    } else {
-        // The other sheets go on; without this table the import does not complete.
-        const QString message =
-            QStringLiteral("table not written, its previous rows are kept: ") + result.error;
-        qCWarning(lcContent).noquote() << message;
-        emit failed(message);
-    }
-    if (_tablesAnswered == count)
-        _importing = false;
-    if (_tablesWritten == count) {
-        qCInfo(lcContent) << "DB READY";
-        emit complete();
-    }
 }
 
 SheetWriter::Result DatabaseWriter::importSheet(DatabaseConnection &connection,

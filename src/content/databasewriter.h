@@ -3,22 +3,22 @@
 #include "content/sheetwriter.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
-class CSVLoader;
+class CsvImportJob;
+class DatabaseOpenJob;
 
 // The start-up gate to the database and the importer that rebuilds the eight content
 // tables from CSV sheets.
 //
-// init() opens the database named by the data-store key database_name; complete() is
-// sent each time the database announces "open". loadCSV() imports the sheets
-// "<appDir>/config/<table>.csv" in import order through the open connection, one
-// transaction per table, and sends complete() once more (after logging "DB READY")
-// when all eight tables were written. A sheet that cannot be read or whose header is
-// refused stops the import (failed()); a table that cannot be written keeps its
-// previous rows (failed()) while the other sheets go on.
+// init() starts a DatabaseOpenJob: it ends once, when the database named by the
+// data-store key database_name has opened (or could not be). loadCSV() starts a
+// CsvImportJob on the sheets "<appDir>/config/<table>.csv"; while one runs, loadCSV()
+// returns that one instead of starting another. Both are started when returned and
+// report after the call, so callers connect to them right away.
 //
 // importToFile() is the same import for tools: blocking, into a new file that replaces
 // the target only when every table was written.
@@ -26,13 +26,10 @@ class DatabaseWriter : public QObject
 {
     Q_OBJECT
 public:
-    explicit DatabaseWriter(QObject *parent = nullptr);
+    using QObject::QObject;
 
-    void init();
-    void loadCSV();
-
-    bool isImporting() const { return _importing; }
-    int tablesWritten() const { return _tablesWritten; }
+    DatabaseOpenJob *init();
+    CsvImportJob *loadCSV();
 
     // "<configDir>/<table>.csv".
     static QString sheetPath(const QString &configDir, const QString &table);
@@ -49,24 +46,6 @@ public:
     static SheetWriter::Result importSheet(DatabaseConnection &connection, const QString &table,
                                            const QString &csvFile);
 
-signals:
-    void complete();
-    void failed(const QString &message);
-    void tableWritten(const QString &table, int rows);
-
 private:
-    void onDatabaseOpened();
-    void loadCurrentSheet();
-    void onSheetLoaded();
-    void onSheetFailed(const QString &error);
-    void onTableWritten(quint64 run, const SheetWriter::Result &result);
-    void stop(const QString &message);
-
-    CSVLoader *_loader;
-    bool _listening = false;
-    bool _importing = false;
-    quint64 _run = 0; // one per import, so answers of an abandoned import are ignored
-    int _sheetIndex = 0;
-    int _tablesWritten = 0;
-    int _tablesAnswered = 0;
+    QPointer<CsvImportJob> _import;
 };

@@ -6,25 +6,32 @@
 
 class QObject;
 class PlaygroundDataEvents;
+class PlaygroundLoadJob;
 
 // The one design the case-study screen shows: the design's row, its other media, its
 // components, its related items and the colour chart. Static.
 //
-// loadPlaygroundData() runs five queries in one transaction (the colour chart only
-// once per run) and, when all have answered, makes their answers the current record
-// and sets the data-store key current_playground_data to the record's token, which
-// notifies its listeners once per completed load. A design without a row or without a
-// 'Default' media row, or a failing query, completes nothing: the previous record stays.
-// A new load supersedes one still under way: answers of the earlier load are ignored,
-// so a record is never announced with parts of two designs. index() and
-// useTransition() take the new values at once, so that paging counts from the design
-// last asked for.
+// loadPlaygroundData() starts a PlaygroundLoadJob (five queries in one transaction, the
+// colour chart only until it has been read once) and returns it; callers that only
+// want the record may ignore it; its finished() reaches them after the outcome below
+// has been announced. Every load ends exactly once:
+// - complete: its answers become the current record and the data-store key
+//   current_playground_data is set to the record's token, which notifies its listeners;
+// - failed (no such design, no 'Default' media row, a failing query): the previous
+//   record stays current and events()->loadFailed(designId, errorText) is emitted;
+// - superseded by a newer load before it ended: its job ends with Abandoned, nothing is
+//   announced for it and its late answers are ignored, so a record is never made of
+//   parts of two designs and a stale failure never speaks for the newer load.
+// isLoading() is true from the call until the latest load has completed or failed.
+// index() and useTransition() take the new values at once, so that paging counts from
+// the design last asked for.
 class PlaygroundData
 {
 public:
     static inline const QString DATA_KEY = QStringLiteral("current_playground_data");
 
-    static void loadPlaygroundData(const QString &designId, uint index, bool transition = false);
+    static PlaygroundLoadJob *loadPlaygroundData(const QString &designId, uint index,
+                                                 bool transition = false);
 
     static uint index();
     static bool useTransition();
@@ -32,23 +39,18 @@ public:
     static QString design_id();
     static QString design_title(); // entities decoded
     static QString design_type();
-    static QString age_range();        // "~"-list of age codes
-    static QString system_type();      // entities decoded; a featured design's type if empty
-    static QString location_city();    // entities decoded
-    static QString location_state();   // entities decoded
-    static QString location_country(); // entities decoded
-    static QString minimum_area();     // entities decoded
-    static QString max_fall_height();  // entities decoded
-    static qint64 price_approx();      // 0 when there is none
+    static QString age_range();       // "~"-list of age codes
+    static QString system_type();     // entities decoded; a featured design's type if empty
+    static QString minimum_area();    // entities decoded
+    static QString max_fall_height(); // entities decoded
+    static qint64 price_approx();     // 0 when there is none
     static QString ipema_csa();
     static QString story();      // entities decoded
     static QString disclaimer(); // entities decoded
     static QString color_palette();
-    static QString solution_type();
     static QString partner_logo();
     static QString partner_url();
     static QString share_url();
-    static QString share2d_url();
     static QString thumbnail_url();       // of the 'Default' media row
     static QString full_background_url(); // url of the 'Default' media row
 
@@ -68,6 +70,6 @@ public:
     static QObject *token(); // null before the first load
     static PlaygroundDataEvents *events();
 
-    // Forgets the record, the colour chart and any load under way.
+    // Forgets the record and the colour chart; a load under way is abandoned.
     static void resetForTests();
 };

@@ -3,9 +3,11 @@
 #include "support/testfiles.h"
 
 #include "content/contentschema.h"
+#include "content/csvimportjob.h"
 #include "content/csvloader.h"
 #include "content/database.h"
 #include "content/databaseconnection.h"
+#include "content/databaseopenjob.h"
 #include "content/databasewriter.h"
 #include "content/sheetplan.h"
 #include "content/sheetwriter.h"
@@ -107,7 +109,8 @@ private slots:
     void importToFileReplacesTargetOnlyWhenComplete();
     void importToFileAddsRecognitionSheet();
     void applicationImportChain();
-    void applicationImportStopsAtRefusedSheet();
+    void applicationImportFailsOnce_data();
+    void applicationImportFailsOnce();
 };
 
 void TestCsvImport::preparesLines_data()
@@ -318,53 +321,109 @@ void TestCsvImport::applicationImportChain()
     SqliteFiles::create(f.packagedDb(), ContentFixture::catalogueScript());
     writeAllSheets(QDir(f.appDir()).filePath("config"), "imported");
     DatabaseWriter writer;
-    QSignalSpy complete(&writer, &DatabaseWriter::complete);
-    QSignalSpy failed(&writer, &DatabaseWriter::failed);
-    QSignalSpy written(&writer, &DatabaseWriter::tableWritten);
-    writer.init();
-    QVERIFY(complete.wait(5000));
+    QSignalSpy opened(writer.init(), &ContentJob::finished);
+    QVERIFY(opened.wait(5000));
 
     // Informational lines are off by default; this one marks the end of the import.
     QLoggingCategory::setFilterRules(QStringLiteral("corvella.content.info=true"));
     QTest::ignoreMessage(QtInfoMsg, "DB READY");
-    writer.loadCSV();
-    QTRY_COMPARE_WITH_TIMEOUT(complete.count(), 2, 10000);
+    CsvImportJob *job = writer.loadCSV();
+    job->setAutoDelete(false);
+    QSignalSpy finished(job, &ContentJob::finished);
+    QSignalSpy written(job, &CsvImportJob::tableWritten);
+    QTest::ignoreMessage(QtInfoMsg, "an import is already running");
+    QCOMPARE(writer.loadCSV(), job); // one import at a time
+    QVERIFY(finished.wait(10000));
     QVERIFY(Database::waitForIdle());
-    QCOMPARE(failed.count(), 0);
+    QLoggingCategory::setFilterRules(QString());
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(job->error(), int(ContentJob::NoError));
     QCOMPARE(written.count(), 8);
     QCOMPARE(written.first().at(0).toString(), QStringLiteral("case_studies"));
-    QCOMPARE(writer.tablesWritten(), 8);
-    QVERIFY(!writer.isImporting());
+    QCOMPARE(job->tablesWritten(), 8);
     // The catalogue's three designs are replaced by the sheet's one.
     QCOMPARE(describe(f.storedDb(), "case_studies"),
              QStringList{"design_id='imported'|design_title='imported'|price_approx=1"});
     QCOMPARE(firstCell(f.storedDb(), "info", "copy"), QStringLiteral("imported"));
+
+    // Once it has ended, the next call starts a new import.
+    CsvImportJob *again = writer.loadCSV();
+    QVERIFY(again != job);
+    QSignalSpy againFinished(again, &ContentJob::finished);
+    QVERIFY(againFinished.wait(10000));
+    delete job;
 }
 
-void TestCsvImport::applicationImportStopsAtRefusedSheet()
+void TestCsvImport::applicationImportFailsOnce_data()
 {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("tablesWritten");
+    QTest::addColumn<QString>("logged");
+    // Sheets before the faulty one are written; it and the ones after keep their rows.
+    QTest::newRow("refused header") << "refused media header" << int(CsvImportJob::SheetRefused)
+                                    << "media.csv" << 5 << "import stopped: media.csv";
+    QTest::newRow("missing sheet") << "missing media sheet" << int(CsvImportJob::SheetUnreadable)
+                                   << "media.csv" << 5 << "import stopped: cannot read";
+    // A view of the table's name cannot be dropped as a table; the other sheets go on.
+    QTest::newRow("table not written")
+        << "contact is a view" << int(CsvImportJob::TableNotWritten) << "contact" << 7
+        << "table not written, its previous rows are kept: contact";
+    QTest::newRow("no database") << "no database file" << int(CsvImportJob::TableNotWritten)
+                                 << "no database is open" << 0 << "table not written";
+}
+
+void TestCsvImport::applicationImportFailsOnce()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, error);
+    QFETCH(QString, text);
+    QFETCH(int, tablesWritten);
+    QFETCH(QString, logged);
     ContentFixture f;
-    SqliteFiles::create(f.packagedDb(), ContentFixture::catalogueScript());
     const QString config = QDir(f.appDir()).filePath("config");
     writeAllSheets(config, "imported");
-    TestFiles::writeFile(DatabaseWriter::sheetPath(config, "media"),
-                         "linked_design_id:text,url);DROP TABLE colors;--:text\nx\n1,2\n");
+    QString script = ContentFixture::catalogueScript();
+    if (fault == QLatin1String("refused media header"))
+        TestFiles::writeFile(DatabaseWriter::sheetPath(config, "media"),
+                             "linked_design_id:text,url);DROP TABLE colors;--:text\nx\n1,2\n");
+    else if (fault == QLatin1String("missing media sheet"))
+        QFile::remove(DatabaseWriter::sheetPath(config, "media"));
+    else if (fault == QLatin1String("contact is a view"))
+        script +=
+            QStringLiteral("DROP TABLE IF EXISTS contact; CREATE VIEW contact AS SELECT 1 AS n;");
+    if (fault != QLatin1String("no database file"))
+        SqliteFiles::create(f.packagedDb(), script);
+
+    // The warning names what went wrong: once, or for each table without a database.
+    const int times = fault == QLatin1String("no database file") ? 8 : 1;
+    for (int i = 0; i < times; ++i)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(logged)));
+    // Each table asks for the missing database again; that is the database's own test.
+    QLoggingCategory::setFilterRules(QStringLiteral("corvella.content.critical=false"));
     DatabaseWriter writer;
-    QSignalSpy complete(&writer, &DatabaseWriter::complete);
-    QSignalSpy failed(&writer, &DatabaseWriter::failed);
-    writer.init();
-    QVERIFY(complete.wait(5000));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("import stopped: media.csv"));
-    writer.loadCSV();
-    QVERIFY(failed.wait(5000));
+    CsvImportJob *job = writer.loadCSV();
+    job->setAutoDelete(false);
+    QSignalSpy finished(job, &ContentJob::finished);
+    QVERIFY(finished.wait(10000));
     QVERIFY(Database::waitForIdle());
-    QCOMPARE(complete.count(), 1);
-    QVERIFY(!writer.isImporting());
-    // Sheets before the refused one were written; it and the ones after keep their rows.
+    QTest::qWait(20);
+    QLoggingCategory::setFilterRules(QString());
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(job->error(), error);
+    QVERIFY2(job->errorText().contains(text), qPrintable(job->errorText()));
+    QCOMPARE(job->tablesWritten(), tablesWritten);
+    if (fault == QLatin1String("no database file"))
+        return;
     QCOMPARE(firstCell(f.storedDb(), "case_studies", "design_id"), QStringLiteral("imported"));
-    QCOMPARE(firstCell(f.storedDb(), "media", "url"), QStringLiteral("/app/2014/1001/bg.jpg"));
     QCOMPARE(firstCell(f.storedDb(), "colors", "color_name"), QStringLiteral("imported"));
-    QCOMPARE(firstCell(f.storedDb(), "yml", "title"), QStringLiteral("2001~Tower"));
+    const bool mediaWritten = error == CsvImportJob::TableNotWritten;
+    QCOMPARE(firstCell(f.storedDb(), "media", "url"),
+             mediaWritten ? QStringLiteral("imported") : QStringLiteral("/app/2014/1001/bg.jpg"));
+    QCOMPARE(firstCell(f.storedDb(), "yml", "title"),
+             mediaWritten ? QStringLiteral("imported") : QStringLiteral("2001~Tower"));
+    delete job;
 }
 
 QTEST_GUILESS_MAIN(TestCsvImport)

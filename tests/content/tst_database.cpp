@@ -3,9 +3,10 @@
 #include "support/testfiles.h"
 
 #include "content/database.h"
+#include "content/databaseopenjob.h"
 #include "content/databasewriter.h"
-#include "platform/securestore.h"
 #include "core/datastore.h"
+#include "platform/securestore.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -58,6 +59,22 @@ QString markerNow()
     return result.hasRows() ? result.rows().first().toMap().value("which").toString() : QString();
 }
 
+const QString kSlowSelect = QStringLiteral(
+    "SELECT count(*) FROM (WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n "
+    "WHERE x < 200000) SELECT x FROM n)");
+
+// The situations a statement can be submitted in, as seen by its callbacks.
+enum class Submitted {
+    WhileOpen,
+    WhileClosed,
+    WhileOpening,
+    WhileOpeningThatFails,
+    WithRefusedName,
+    BeforeClose,
+    BeforeCloseCancelsOpening,
+    AfterCloseAndReopen,
+};
+
 bool openAndWait()
 {
     QSignalSpy opened(Database::getInstance(), &DatabaseNotifier::opened);
@@ -77,6 +94,8 @@ private slots:
     void versionChangeReplacesStoredCopy();
     void normalisesDesignTableOnOpen();
     void callbacksRunInSubmissionOrder();
+    void exactlyOneCallbackPerStatement_data();
+    void exactlyOneCallbackPerStatement();
     void statementsKeptWhileClosedAllRunInOrder();
     void reopenAfterCloseRunsKeptStatements();
     void noRowsGivesEmptyNotEmptyList();
@@ -89,7 +108,8 @@ private slots:
     void corruptStoredFileFallsBackToPackagedCopy();
     void noDatabaseAnywhereOpensNothing();
     void readOnlyPackagedCopyGivesWritableStoredCopy();
-    void writerInitCompletesOnEveryOpen();
+    void writerInitEndsOnce_data();
+    void writerInitEndsOnce();
 };
 
 void TestDatabase::firstStartCopiesPackagedDatabase()
@@ -194,6 +214,86 @@ void TestDatabase::callbacksRunInSubmissionOrder()
     for (int i = 0; i < 40; ++i)
         expected << QString::number(i);
     QCOMPARE(order, expected);
+}
+
+void TestDatabase::exactlyOneCallbackPerStatement_data()
+{
+    QTest::addColumn<Submitted>("submitted");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("expected"); // the callbacks, and "closed" for onClosed
+
+    const QString ok = QStringLiteral("SELECT 1");
+    QTest::newRow("open, success") << Submitted::WhileOpen << ok << QStringList{"result"};
+    QTest::newRow("open, SQL error")
+        << Submitted::WhileOpen << QStringLiteral("SELECT * FROM nowhere")
+        << QStringList{"error execute"};
+    QTest::newRow("open, wrong parameter count")
+        << Submitted::WhileOpen << QStringLiteral("SELECT ?, ?") << QStringList{"error execute"};
+    QTest::newRow("closed: starts the opening")
+        << Submitted::WhileClosed << ok << QStringList{"result"};
+    QTest::newRow("opening") << Submitted::WhileOpening << ok << QStringList{"result"};
+    QTest::newRow("opening that fails")
+        << Submitted::WhileOpeningThatFails << ok << QStringList{"error not open"};
+    QTest::newRow("closed, refused database name")
+        << Submitted::WithRefusedName << ok << QStringList{"error not open"};
+    QTest::newRow("outstanding when the connection closes")
+        << Submitted::BeforeClose << kSlowSelect << QStringList{"result", "closed"};
+    QTest::newRow("kept when close cancels the opening")
+        << Submitted::BeforeCloseCancelsOpening << ok << QStringList{"error not open", "closed"};
+    QTest::newRow("closed, then reopened by the statement")
+        << Submitted::AfterCloseAndReopen << ok << QStringList{"result"};
+}
+
+void TestDatabase::exactlyOneCallbackPerStatement()
+{
+    QFETCH(Submitted, submitted);
+    QFETCH(QString, sql);
+    QFETCH(QStringList, expected);
+    ContentFixture f;
+    if (submitted != Submitted::WhileOpeningThatFails)
+        SqliteFiles::create(f.packagedDb(), kMinimal);
+    QStringList seen;
+    switch (submitted) {
+    case Submitted::WhileOpen:
+    case Submitted::BeforeClose:
+        QVERIFY(openAndWait());
+        break;
+    case Submitted::AfterCloseAndReopen:
+        QVERIFY(openAndWait());
+        Database::close();
+        QVERIFY(Database::waitForIdle());
+        break;
+    case Submitted::WhileOpening:
+    case Submitted::BeforeCloseCancelsOpening:
+        Database::connect(ContentFixture::databaseName());
+        QVERIFY(Database::isOpening());
+        break;
+    case Submitted::WhileOpeningThatFails:
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("database not opened"));
+        Database::connect(ContentFixture::databaseName());
+        break;
+    case Submitted::WithRefusedName:
+        DataStore::set(QStringLiteral("database_name"), QStringLiteral("../elsewhere.db"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refused database name"));
+        break;
+    case Submitted::WhileClosed:
+        break;
+    }
+
+    Database::executeSQL(
+        sql, [&](const SQLResult &) { seen << "result"; },
+        [&](const SQLError &e) {
+            seen << (e.message == QLatin1String("not open") ? "error not open"
+                                                            : "error " + e.operation);
+        });
+    QVERIFY2(seen.isEmpty(), "a callback ran inside executeSQL");
+    if (submitted == Submitted::BeforeClose || submitted == Submitted::BeforeCloseCancelsOpening)
+        Database::close([&] { seen << "closed"; });
+
+    QVERIFY(Database::waitForIdle());
+    QTest::qWait(20); // a second answer would have arrived by now
+    QVERIFY(Database::waitForIdle());
+    QCOMPARE(seen, expected);
 }
 
 void TestDatabase::statementsKeptWhileClosedAllRunInOrder()
@@ -397,12 +497,19 @@ void TestDatabase::noDatabaseAnywhereOpensNothing()
     QSignalSpy opened(Database::getInstance(), &DatabaseNotifier::opened);
     QSignalSpy failed(Database::getInstance(), &DatabaseNotifier::openFailed);
     bool ran = false;
+    QStringList errors;
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("database not opened"));
-    Database::executeSQL(QStringLiteral("SELECT 1"), [&](const SQLResult &) { ran = true; });
-    QVERIFY(!Database::waitForIdle(2000)); // the statement waits for a database
+    Database::executeSQL(
+        QStringLiteral("SELECT 1"), [&](const SQLResult &) { ran = true; },
+        [&](const SQLError &e) { errors << e.message; });
+    // The statement does not wait for ever: it is answered with an error.
+    QVERIFY(Database::waitForIdle(2000));
     QCOMPARE(failed.count(), 1);
+    QVERIFY2(failed.first().at(0).toString().contains("no database file"),
+             qPrintable(failed.first().at(0).toString()));
     QCOMPARE(opened.count(), 0);
     QVERIFY(!ran);
+    QCOMPARE(errors, QStringList{"not open"});
     QVERIFY(!Database::isOpen());
     QVERIFY(!QFile::exists(f.storedDb()));
 }
@@ -420,27 +527,61 @@ void TestDatabase::readOnlyPackagedCopyGivesWritableStoredCopy()
     QFile::setPermissions(f.packagedDb(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-void TestDatabase::writerInitCompletesOnEveryOpen()
+void TestDatabase::writerInitEndsOnce_data()
 {
+    QTest::addColumn<QString>("before"); // "closed", "open", "opening"
+    QTest::addColumn<bool>("databaseFile");
+    QTest::addColumn<QString>("databaseName");
+    QTest::addColumn<int>("error");
+    QTest::newRow("opens") << "closed" << true << "orv-db.db" << int(ContentJob::NoError);
+    QTest::newRow("already open") << "open" << true << "orv-db.db" << int(ContentJob::NoError);
+    QTest::newRow("already opening")
+        << "opening" << true << "orv-db.db" << int(ContentJob::NoError);
+    QTest::newRow("no database file")
+        << "closed" << false << "orv-db.db" << int(DatabaseOpenJob::OpenFailed);
+    QTest::newRow("refused name") << "closed" << true << "../orv-db.db"
+                                  << int(DatabaseOpenJob::OpenFailed);
+}
+
+void TestDatabase::writerInitEndsOnce()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, databaseFile);
+    QFETCH(QString, databaseName);
+    QFETCH(int, error);
     ContentFixture f;
-    SqliteFiles::create(f.packagedDb(), kMinimal);
+    if (databaseFile)
+        SqliteFiles::create(f.packagedDb(), kMinimal);
+    if (before == QLatin1String("open"))
+        QVERIFY(openAndWait());
+    else if (before == QLatin1String("opening"))
+        Database::connect(ContentFixture::databaseName());
+    DataStore::set(QStringLiteral("database_name"), databaseName);
+    if (!databaseFile)
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("database not opened"));
+    if (databaseName.contains(QLatin1Char('/')))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refused database name"));
+
     DatabaseWriter writer;
-    QSignalSpy complete(&writer, &DatabaseWriter::complete);
-    writer.init();
-    QVERIFY(complete.wait(5000));
-    QCOMPARE(complete.count(), 1);
+    DatabaseOpenJob *job = writer.init();
+    job->setAutoDelete(false);
+    QSignalSpy finished(job, &ContentJob::finished);
+    QCOMPARE(finished.count(), 0); // never from inside init()
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(job->error(), error);
+    QCOMPARE(job->errorText().isEmpty(), error == ContentJob::NoError);
+    QCOMPARE(Database::isOpen(), error == ContentJob::NoError);
 
-    // After the installer closes and reopens, the writer completes again.
-    Database::close();
-    Database::connect(QStringLiteral("orv-db.db"));
-    QVERIFY(complete.wait(5000));
-    QCOMPARE(complete.count(), 2);
-
-    // A second writer created once the database is open still hears of it.
-    DatabaseWriter late;
-    QSignalSpy lateComplete(&late, &DatabaseWriter::complete);
-    late.init();
-    QVERIFY(lateComplete.wait(2000));
+    if (error == ContentJob::NoError) {
+        // Later openings (after the installer closes and reopens) are not the job's.
+        QSignalSpy opened(Database::getInstance(), &DatabaseNotifier::opened);
+        Database::close();
+        Database::connect(ContentFixture::databaseName());
+        QVERIFY(opened.wait(5000));
+    }
+    QVERIFY(Database::waitForIdle());
+    QCOMPARE(finished.count(), 1);
+    delete job;
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

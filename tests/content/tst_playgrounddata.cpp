@@ -3,9 +3,11 @@
 
 #include "content/database.h"
 #include "content/playgrounddata.h"
-#include "platform/securestore.h"
+#include "content/playgrounddataevents.h"
+#include "content/playgroundloadjob.h"
 #include "core/datastore.h"
 #include "core/datastoreevent.h"
+#include "platform/securestore.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -54,11 +56,14 @@ private slots:
 
     void completeLoadFillsEveryField();
     void designWithoutExtrasCompletesWithEmptyLists();
-    void incompleteLoadsAnnounceNothing_data();
-    void incompleteLoadsAnnounceNothing();
-    void failingQueryAnnouncesNothing();
+    void failedLoadKeepsThePreviousRecord_data();
+    void failedLoadKeepsThePreviousRecord();
+    void failingFirstLoadAnnouncesNothing_data();
+    void failingFirstLoadAnnouncesNothing();
+    void loadJobEndsOnceAfterTheCall();
     void coloursAreQueriedOncePerRun();
-    void staleAnswersAreIgnored();
+    void supersededLoadsReportNothing_data();
+    void supersededLoadsReportNothing();
     void everyCompletedLoadNotifies();
 
 private:
@@ -128,38 +133,112 @@ void TestPlaygroundData::designWithoutExtrasCompletesWithEmptyLists()
     QCOMPARE(PlaygroundData::age_range_formatted(), QStringLiteral("6-23 Months"));
 }
 
-void TestPlaygroundData::incompleteLoadsAnnounceNothing_data()
+void TestPlaygroundData::failedLoadKeepsThePreviousRecord_data()
 {
     QTest::addColumn<QString>("designId");
-    QTest::newRow("no such design") << "9999";
-    QTest::newRow("no Default media row") << "1003";
-    QTest::newRow("id that looks like SQL") << "1001' OR '1'='1";
+    QTest::addColumn<QString>("setupSql");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no such design")
+        << "9999"
+        << "" << int(PlaygroundLoadJob::NoSuchDesign) << "there is no design 9999";
+    QTest::newRow("no Default media row")
+        << "1003"
+        << "" << int(PlaygroundLoadJob::NoDefaultMedia) << "design 1003 has no 'Default' media row";
+    QTest::newRow("id that looks like SQL")
+        << "1001' OR '1'='1"
+        << "" << int(PlaygroundLoadJob::NoSuchDesign) << "there is no design";
+    QTest::newRow("failing query") << "1001"
+                                   << "DROP TABLE components" << int(PlaygroundLoadJob::QueryFailed)
+                                   << "the components query of design 1001 failed";
 }
 
-void TestPlaygroundData::incompleteLoadsAnnounceNothing()
+void TestPlaygroundData::failedLoadKeepsThePreviousRecord()
 {
     QFETCH(QString, designId);
+    QFETCH(QString, setupSql);
+    QFETCH(int, error);
+    QFETCH(QString, text);
     RecordListener listener;
-    PlaygroundData::loadPlaygroundData("1001", 0);
+    QSignalSpy failed(PlaygroundData::events(), &PlaygroundDataEvents::loadFailed);
+    PlaygroundData::loadPlaygroundData("1002", 0);
     QVERIFY(Database::waitForIdle());
-    PlaygroundData::loadPlaygroundData(designId, 1);
+    if (!setupSql.isEmpty())
+        Database::executeSQL(setupSql);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("playground record not loaded"));
+    PlaygroundLoadJob *job = PlaygroundData::loadPlaygroundData(designId, 1);
+    job->setAutoDelete(false);
+    QSignalSpy finished(job, &ContentJob::finished);
+    QVERIFY(PlaygroundData::isLoading());
     QVERIFY(Database::waitForIdle());
-    QCOMPARE(listener.seen.size(), 1);
-    // The previous design stays readable.
-    QCOMPARE(PlaygroundData::design_id(), QStringLiteral("1001"));
-    QCOMPARE(PlaygroundData::media().size(), 3);
+
+    // The load has ended: nothing is loading, the case study hears of the failure.
+    QVERIFY(!PlaygroundData::isLoading());
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(job->error(), error);
+    QVERIFY2(job->errorText().contains(text), qPrintable(job->errorText()));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().at(0).toString(), designId);
+    QCOMPARE(failed.first().at(1).toString(), job->errorText());
+    // Nothing was announced, and the previous design stays readable.
+    QCOMPARE(listener.seen, QStringList{"1002 Meadow media=0 components=0"});
+    QCOMPARE(PlaygroundData::design_id(), QStringLiteral("1002"));
+    QCOMPARE(PlaygroundData::disclaimer(), QStringLiteral("Colours may vary."));
     QCOMPARE(PlaygroundData::index(), 1u);
+    delete job;
+
+    // The next good load still completes.
+    if (setupSql.isEmpty()) {
+        PlaygroundData::loadPlaygroundData("1001", 2);
+        QVERIFY(Database::waitForIdle());
+        QCOMPARE(PlaygroundData::design_id(), QStringLiteral("1001"));
+        QCOMPARE(listener.seen.size(), 2);
+    }
 }
 
-void TestPlaygroundData::failingQueryAnnouncesNothing()
+void TestPlaygroundData::failingFirstLoadAnnouncesNothing_data()
 {
+    QTest::addColumn<QString>("dropped");
+    QTest::newRow("related items") << "yml";
+    QTest::newRow("colour chart") << "colors";
+    QTest::newRow("design table") << "case_studies";
+}
+
+void TestPlaygroundData::failingFirstLoadAnnouncesNothing()
+{
+    QFETCH(QString, dropped);
     RecordListener listener;
-    Database::executeSQL("DROP TABLE yml");
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("related query failed"));
+    QSignalSpy failed(PlaygroundData::events(), &PlaygroundDataEvents::loadFailed);
+    Database::executeSQL("DROP TABLE " + dropped);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("query of design 1001 failed"));
     PlaygroundData::loadPlaygroundData("1001", 0);
     QVERIFY(Database::waitForIdle());
     QVERIFY(listener.seen.isEmpty());
+    QVERIFY(!PlaygroundData::isLoading());
+    QCOMPARE(failed.count(), 1);
+    QVERIFY2(failed.first().at(1).toString().contains(dropped),
+             qPrintable(failed.first().at(1).toString()));
     QCOMPARE(PlaygroundData::design_id(), QString());
+}
+
+void TestPlaygroundData::loadJobEndsOnceAfterTheCall()
+{
+    PlaygroundLoadJob *job = PlaygroundData::loadPlaygroundData("1001", 0);
+    QSignalSpy finished(job, &ContentJob::finished);
+    QSignalSpy destroyed(job, &QObject::destroyed);
+    bool recordCurrent = false;
+    QObject::connect(job, &ContentJob::finished, [&](ContentJob *j) {
+        // The record is current by the time the caller hears the job end.
+        recordCurrent = j->error() == ContentJob::NoError &&
+                        PlaygroundData::design_id() == QLatin1String("1001") &&
+                        !PlaygroundData::isLoading();
+    });
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(finished.wait(5000));
+    QVERIFY(recordCurrent);
+    QVERIFY(destroyed.wait(1000)); // a job deletes itself once it has reported
+    QCOMPARE(finished.count(), 1);
 }
 
 void TestPlaygroundData::coloursAreQueriedOncePerRun()
@@ -180,25 +259,56 @@ void TestPlaygroundData::coloursAreQueriedOncePerRun()
     QVERIFY(!PlaygroundData::colorTable().contains("Sunny_Yellow"));
 }
 
-void TestPlaygroundData::staleAnswersAreIgnored()
+void TestPlaygroundData::supersededLoadsReportNothing_data()
 {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QStringList>("announced");
+    QTest::addColumn<QStringList>("failures");
+    QTest::newRow("good, then good")
+        << "1001"
+        << "1002" << QStringList{"1002 Meadow media=0 components=0"} << QStringList{};
+    QTest::newRow("good, then missing") << "1001"
+                                        << "9999" << QStringList{} << QStringList{"9999"};
+    QTest::newRow("missing, then good")
+        << "9999"
+        << "1002" << QStringList{"1002 Meadow media=0 components=0"} << QStringList{};
+    QTest::newRow("same design twice")
+        << "1001"
+        << "1001" << QStringList{"1001 Harbour & Hill Park media=3 components=3"} << QStringList{};
+}
+
+void TestPlaygroundData::supersededLoadsReportNothing()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QStringList, announced);
+    QFETCH(QStringList, failures);
     RecordListener listener;
+    QSignalSpy failed(PlaygroundData::events(), &PlaygroundDataEvents::loadFailed);
+    if (!failures.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("playground record not loaded"));
     // Paging quickly: the first load's answers are still queued when the second starts.
-    PlaygroundData::loadPlaygroundData("1001", 0, true);
-    PlaygroundData::loadPlaygroundData("1002", 1, true);
+    PlaygroundLoadJob *earlier = PlaygroundData::loadPlaygroundData(first, 0, true);
+    earlier->setAutoDelete(false);
+    QSignalSpy earlierFinished(earlier, &ContentJob::finished);
+    PlaygroundData::loadPlaygroundData(second, 1, true);
     QVERIFY(PlaygroundData::isLoading());
     QVERIFY(Database::waitForIdle());
-    QCOMPARE(listener.seen, QStringList{"1002 Meadow media=0 components=0"});
-    QCOMPARE(PlaygroundData::index(), 1u);
-    // The colour chart asked for by the first load still serves the second.
-    QCOMPARE(PlaygroundData::colorTable().size(), 2);
 
-    // And the other way round, after a completed load.
-    PlaygroundData::loadPlaygroundData("1002", 1);
-    PlaygroundData::loadPlaygroundData("1001", 0);
-    QVERIFY(Database::waitForIdle());
-    QCOMPARE(listener.seen.last(), QStringLiteral("1001 Harbour & Hill Park media=3 components=3"));
-    QCOMPARE(listener.seen.size(), 2);
+    QCOMPARE(earlierFinished.count(), 1);
+    QCOMPARE(earlier->error(), int(ContentJob::Abandoned));
+    QVERIFY2(earlier->errorText().contains("superseded"), qPrintable(earlier->errorText()));
+    QVERIFY(!PlaygroundData::isLoading());
+    QCOMPARE(listener.seen, announced);
+    QStringList failedIds;
+    for (const QList<QVariant> &args : failed)
+        failedIds << args.at(0).toString();
+    QCOMPARE(failedIds, failures);
+    QCOMPARE(PlaygroundData::index(), 1u);
+    // The colour chart is read once the latest load completes, whoever asked first.
+    QCOMPARE(PlaygroundData::colorTable().size(), announced.isEmpty() ? 0 : 2);
+    delete earlier;
 }
 
 void TestPlaygroundData::everyCompletedLoadNotifies()
