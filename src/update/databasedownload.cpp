@@ -22,10 +22,6 @@
 
 namespace {
 
-// How often the swap closes the connection again when a statement reopened it
-// between the close and its confirmation.
-constexpr int kCloseAttempts = 10;
-
 // Identifies the file now at path, so that an ETag recorded for it is not taken for a
 // file that replaced it later (a packaged copy written over it has another identity).
 QByteArray fileIdentity(const QString &path)
@@ -34,8 +30,11 @@ QByteArray fileIdentity(const QString &path)
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
+    // The birth time tells a new file apart from an old one whose inode number it reuses.
+    const QDateTime born = QFileInfo(path).birthTime();
     return QByteArray::number(qulonglong(st.st_dev)) + ':' +
-           QByteArray::number(qulonglong(st.st_ino));
+           QByteArray::number(qulonglong(st.st_ino)) + ':' +
+           QByteArray::number(born.isValid() ? born.toMSecsSinceEpoch() : 0);
 #else
     Q_UNUSED(path);
     return {};
@@ -93,35 +92,19 @@ void recordETag(const QString &path, const QByteArray &etag)
         qCWarning(lcUpdate) << "cannot record the database ETag in" << file;
 }
 
-// Closes the connection, moves the checked file over the database and reopens it.
-// Owns everything it needs, so it completes even when the job is gone; report runs
-// on the UI thread with an empty text on success.
-void swapIn(const QString &checked, const QString &path, const QString &name,
-            const QByteArray &etag, int attempt, std::function<void(const QString &)> report)
+// Moves the checked file over the database while the connection has released it (on
+// the database's worker thread); an empty text on success.
+QString moveIntoPlace(const QString &checked, const QString &path, const QByteArray &etag)
 {
-    Database::close([=] {
-        if (Database::isOpen() || Database::isOpening()) {
-            // A statement reopened the old file between the close and its confirmation.
-            if (attempt + 1 < kCloseAttempts) {
-                swapIn(checked, path, name, etag, attempt + 1, report);
-            } else {
-                QFile::remove(checked);
-                report(QStringLiteral("the database kept being reopened"));
-            }
-            return;
-        }
-        removeSideFiles(path);
-        QString error;
-        const bool moved = FileSync::renameOver(checked, path, &error);
-        if (moved) {
-            FileSync::syncDirectory(QFileInfo(path).path());
-            recordETag(path, etag);
-        } else {
-            QFile::remove(checked);
-        }
-        Database::connect(name);
-        report(moved ? QString() : error);
-    });
+    removeSideFiles(path);
+    QString error;
+    if (!FileSync::renameOver(checked, path, &error)) {
+        QFile::remove(checked);
+        return error;
+    }
+    FileSync::syncDirectory(QFileInfo(path).path());
+    recordETag(path, etag);
+    return {};
 }
 
 } // namespace
@@ -220,15 +203,20 @@ void DatabaseDownload::onLoaded()
         }
         _swapping = true;
         const QPointer<DatabaseDownload> self(this);
-        swapIn(checked, _path, _name, etag, 0, [self, generation](const QString &error) {
-            if (!self || generation != self->_generation)
-                return;
-            self->_swapping = false;
-            if (error.isEmpty())
-                self->done(Outcome::Installed);
-            else
-                self->fail(error);
-        });
+        const QString path = _path;
+        // The database runs the move between closing and reopening its connection, so no
+        // statement sees the file change under it.
+        Database::replaceFile(
+            _name, [checked, path, etag] { return moveIntoPlace(checked, path, etag); },
+            [self, generation](const QString &error) {
+                if (!self || generation != self->_generation)
+                    return;
+                self->_swapping = false;
+                if (error.isEmpty())
+                    self->done(Outcome::Installed);
+                else
+                    self->fail(error);
+            });
     });
 }
 

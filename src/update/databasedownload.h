@@ -14,11 +14,11 @@ class FileLoader;
 //
 // The stored database is only ever replaced whole and proven. The body goes to a
 // temporary file beside it and must be non-empty, of the listed size and SHA-256 when
-// they are given, pass "PRAGMA quick_check" and hold the catalogue's tables. Only then
-// is the connection closed (once Database::close reports it closed), the file renamed
-// over the old one and the folder synced, and the connection reopened. Anything else
-// keeps the old database open. Once the swap has begun it runs to its end even if the
-// job is abandoned, so the connection is always reopened.
+// they are given, pass "PRAGMA quick_check" and hold the catalogue's tables. Only then is
+// it renamed over the old one, between the connection's close and its reopening
+// (Database::replaceFile), and the folder synced. Anything else keeps the old database
+// open. Once the swap has begun it runs to its end even if the job is abandoned, so the
+// connection is always reopened.
 class DatabaseDownload : public QObject
 {
     Q_OBJECT
