@@ -9,13 +9,14 @@
 #include "artwork/artwork.h"
 #include "content/database.h"
 #include "content/playgrounddata.h"
+#include "core/constants.h"
+#include "core/datastore.h"
+#include "detail/casestudybackdrop.h"
 #include "detail/casestudypanel.h"
 #include "platform/percentile.h"
 #include "platform/securestore.h"
 #include "platform/settings.h"
 #include "platform/stage.h"
-#include "core/constants.h"
-#include "core/datastore.h"
 #include "update/localimageresolver.h"
 
 #include <QApplication>
@@ -135,11 +136,11 @@ int main(int argc, char **argv)
     // One lap to warm the file cache and the decoder.
     pageThrough(*panel, designs / kLaps + 1);
 
-    CaseStudyPanel::setFrostCacheEnabled(true);
+    CaseStudyBackdrop::setFrostCacheEnabled(true);
     const std::vector<double> cached = pageThrough(*panel, designs);
-    CaseStudyPanel::setFrostCacheEnabled(false);
+    CaseStudyBackdrop::setFrostCacheEnabled(false);
     const std::vector<double> uncached = pageThrough(*panel, designs);
-    CaseStudyPanel::setFrostCacheEnabled(true);
+    CaseStudyBackdrop::setFrostCacheEnabled(true);
     if (cached.empty() || uncached.empty())
         return 1;
 

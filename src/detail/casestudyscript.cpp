@@ -1,19 +1,23 @@
 #include "detail/casestudyscript.h"
 
 #include "content/playgrounddata.h"
-#include "detail/casestudypanel.h"
-#include "detail/studyiconbutton.h"
-#include "platform/stage.h"
-#include "platform/statemachine.h"
+#include "content/playgrounddataevents.h"
 #include "core/constants.h"
 #include "core/datastore.h"
-#include "core/scriptcommands.h"
 #include "core/navmanager.h"
+#include "core/scriptcommands.h"
+#include "detail/casestudyfooter.h"
+#include "detail/casestudypanel.h"
+#include "detail/casestudysections.h"
+#include "detail/studyiconbutton.h"
+#include "platform/clock.h"
+#include "platform/stage.h"
+#include "platform/statemachine.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QList>
 #include <QPointer>
-#include <QTimer>
 #include <QVariantMap>
 #include <memory>
 
@@ -68,39 +72,48 @@ void open(const QStringList &args, const ScriptCommands::Done &done)
     CaseStudyPanel *screen = g_panel;
     if (!screen)
         return done(QStringLiteral("no case-study screen in this build"));
-    auto finished = std::make_shared<bool>(false);
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(screen, &CaseStudyPanel::backgroundShown, screen,
-                                   [done, id, finished, connection](const QString &shown) {
-                                       if (shown != id || *finished)
-                                           return;
-                                       *finished = true;
-                                       QObject::disconnect(*connection);
-                                       done({});
-                                   });
-    QTimer::singleShot(OPEN_TIMEOUT_MS, screen, [done, id, finished, connection] {
-        if (*finished)
+    // Ends once: when the photograph is shown, when the record cannot be loaded, or at
+    // the time-out.
+    auto ended = std::make_shared<bool>(false);
+    auto connections = std::make_shared<QList<QMetaObject::Connection>>();
+    const auto end = [done, ended, connections](const QString &error) {
+        if (*ended)
             return;
-        *finished = true;
-        QObject::disconnect(*connection);
-        done(QStringLiteral("design %1 did not show within %2 s")
-                 .arg(id)
-                 .arg(OPEN_TIMEOUT_MS / 1000));
+        *ended = true;
+        for (const QMetaObject::Connection &c : std::as_const(*connections))
+            QObject::disconnect(c);
+        done(error);
+    };
+    *connections << QObject::connect(screen, &CaseStudyPanel::backgroundShown, screen,
+                                     [end, id](const QString &shown) {
+                                         if (shown == id)
+                                             end({});
+                                     });
+    *connections << QObject::connect(
+        PlaygroundData::events(), &PlaygroundDataEvents::loadFailed, screen,
+        [end, id](const QString &failed, const QString &error) {
+            if (failed == id)
+                end(QStringLiteral("design %1 could not be opened: %2").arg(id, error));
+        });
+    Clock::singleShot(OPEN_TIMEOUT_MS, screen, [end, id] {
+        end(QStringLiteral("design %1 did not show within %2 s")
+                .arg(id)
+                .arg(OPEN_TIMEOUT_MS / 1000));
     });
 }
 
 void section(const QStringList &args, const ScriptCommands::Done &done)
 {
-    if (args.size() != 1 || !CaseStudyPanel::sectionKeys().contains(args.first()))
-        return done(QStringLiteral("section takes one of %1")
-                        .arg(CaseStudyPanel::sectionKeys().join(QLatin1Char(' '))));
+    const QStringList keys = CaseStudySections::keys();
+    if (args.size() != 1 || !keys.contains(args.first()))
+        return done(QStringLiteral("section takes one of %1").arg(keys.join(QLatin1Char(' '))));
     CaseStudyPanel *screen = g_panel;
     if (!screen || !screen->isOnStage())
         return done(QStringLiteral("the case-study screen is not shown"));
-    if (!screen->barKeys().contains(args.first()))
+    if (!screen->footer()->barKeys().contains(args.first()))
         return done(
             QStringLiteral("the %1 button is not in the bar of this design").arg(args.first()));
-    StudyIconButton *button = screen->sectionButton(args.first());
+    StudyIconButton *button = screen->footer()->sectionButton(args.first());
     QGraphicsView *view = Stage::instance() ? Stage::instance()->view() : nullptr;
     if (!view)
         return done(QStringLiteral("no view to tap on"));

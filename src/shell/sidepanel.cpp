@@ -12,6 +12,7 @@
 #include "shell/pagehost.h"
 #include "core/screenfactory.h"
 #include "shell/sidebarnav.h"
+#include "toolkit/displaytree.h"
 
 #include <QBrush>
 #include <QCursor>
@@ -87,13 +88,6 @@ QString linkLabel(const QString &address)
     if (host.startsWith(QLatin1String("www.")))
         host = host.mid(4);
     return host.isEmpty() ? address : host;
-}
-
-void detach(QGraphicsItem *item)
-{
-    item->setParentItem(nullptr);
-    if (QGraphicsScene *scene = item->scene())
-        scene->removeItem(item);
 }
 } // namespace
 
@@ -257,7 +251,7 @@ void SidePanel::showPage(DisplayObject *page)
     if (!page || page == _currentPanel)
         return;
     if (_currentPanel)
-        detach(_currentPanel);
+        DisplayTree::detach(_currentPanel);
     page->setParentItem(_panel);
     page->setPos(0, 0);
     page->setZValue(1);

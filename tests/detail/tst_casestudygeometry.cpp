@@ -1,5 +1,5 @@
-#include "detail/casestudygeometry.h"
 #include "core/constants.h"
+#include "detail/casestudygeometry.h"
 
 #include <QTest>
 

@@ -1,6 +1,7 @@
 #include "studyfixture.h"
 
 #include "content/playgrounddata.h"
+#include "core/datastore.h"
 #include "detail/casestudyboldfield.h"
 #include "detail/casestudycomponentspanel.h"
 #include "detail/casestudydetailspanel.h"
@@ -8,13 +9,12 @@
 #include "detail/casestudynarrowfield.h"
 #include "detail/casestudytext.h"
 #include "detail/colorswatch.h"
-#include "toolkit/picturebutton.h"
 #include "platform/settings.h"
 #include "platform/stage.h"
 #include "platform/systemservices.h"
-#include "core/datastore.h"
 #include "toolkit/flowbox.h"
 #include "toolkit/hbox.h"
+#include "toolkit/picturebutton.h"
 #include "toolkit/vbox.h"
 
 #include <QDir>

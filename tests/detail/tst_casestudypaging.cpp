@@ -1,0 +1,295 @@
+#include "studyscreen.h"
+
+#include "content/playgrounddata.h"
+#include "content/playgrounddataevents.h"
+#include "core/constants.h"
+#include "core/datastore.h"
+#include "detail/casestudybackdrop.h"
+#include "detail/casestudybackground.h"
+#include "detail/casestudycontenthost.h"
+#include "detail/casestudyfooter.h"
+#include "detail/casestudynotice.h"
+#include "detail/casestudypanel.h"
+#include "detail/casestudysnapshot.h"
+#include "detail/casestudytext.h"
+#include "detail/casestudytitlebox.h"
+#include "detail/casestudyviewhost.h"
+#include "detail/studyiconbutton.h"
+#include "platform/stage.h"
+#include "toolkit/glassfroster.h"
+#include "toolkit/manualanimationdriver.h"
+#include "toolkit/picturebutton.h"
+
+#include <QGraphicsView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVariantMap>
+#include <cmath>
+#include <memory>
+
+// Paging through the result group with its snapshot transition, and what the screen
+// shows when a photograph or a whole design cannot be opened.
+class TestCaseStudyPaging : public QObject
+{
+    Q_OBJECT
+
+    ManualAnimationDriver *_animation = nullptr;
+    std::unique_ptr<StudyScreen> _screen;
+    CaseStudyPanel *_panel = nullptr;
+
+    void settle(int ms = 1200) { _screen->settle(ms); }
+    bool open(const QString &id, uint index, bool transition = false)
+    {
+        return _screen->open(id, index, transition);
+    }
+    void tap(QGraphicsItem *item) { _screen->tap(item); }
+
+private slots:
+    void initTestCase() { _animation = new ManualAnimationDriver(this); }
+
+    void init()
+    {
+        _screen = std::make_unique<StudyScreen>(_animation);
+        QVERIFY(_screen->isReady());
+        _panel = _screen->panel();
+    }
+
+    void cleanup()
+    {
+        _panel = nullptr;
+        _screen.reset();
+    }
+
+    void noCrossFadeWhenOpenedFromAList()
+    {
+        QVERIFY(open("1001", 0));
+        QSignalSpy designs(_panel, &CaseStudyPanel::designShown);
+        PlaygroundData::loadPlaygroundData("1003", 2);
+        QVERIFY(designs.wait(10000));
+        // Until the photograph arrives the background is black, without a snapshot.
+        QCOMPARE(StudyScreen::pixel(_panel->backdrop()->background()->bitmap(), 500, 400),
+                 QColor(Qt::black));
+        QVERIFY(!_panel->backdrop()->isSnapshotOnScreen());
+        QVERIFY(!_panel->backdrop()->snapshot()->isVisible());
+        QSignalSpy shown(_panel, &CaseStudyPanel::backgroundShown);
+        QVERIFY(shown.wait(10000));
+        QVERIFY(!_panel->backdrop()->isSnapshotOnScreen());
+    }
+
+    void paging_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("expectedIndex");
+        QTest::newRow("next") << 0 << 1 << "1002" << 1;
+        QTest::newRow("previous from the first wraps to the last") << 0 << -1 << "1003" << 2;
+        QTest::newRow("next from the last wraps to the first") << 2 << 1 << "1001" << 0;
+    }
+    void paging()
+    {
+        QFETCH(int, from);
+        QFETCH(int, step);
+        QFETCH(QString, expected);
+        QFETCH(int, expectedIndex);
+        const QString start = StudyDesigns::all().at(from).id;
+        QVERIFY(open(start, uint(from)));
+        const QImage before = _panel->backdrop()->background()->bitmap().copy();
+
+        QSignalSpy shown(_panel, &CaseStudyPanel::backgroundShown);
+        tap(step > 0 ? _panel->next_btn() : _panel->prev_btn());
+        // The old screen stays on top, opaque, until the next photograph is there.
+        QVERIFY(_panel->backdrop()->isSnapshotOnScreen());
+        QCOMPARE(_panel->backdrop()->snapshot()->opacity(), 1.0);
+        QVERIFY(_panel->backdrop()->snapshot()->zValue() >
+                _panel->viewHost()->contentHost()->zValue());
+        QVERIFY(_panel->next_btn()->zValue() > _panel->backdrop()->snapshot()->zValue());
+        QVERIFY(StudyScreen::near(
+            StudyScreen::pixel(_panel->backdrop()->snapshot()->bitmap(), 500, 400),
+            StudyScreen::pixel(before, 500 - 55, int(400 + 21.5))));
+
+        QVERIFY(shown.wait(10000));
+        QCOMPARE(PlaygroundData::design_id(), expected);
+        QCOMPARE(PlaygroundData::index(), uint(expectedIndex));
+        QVERIFY(PlaygroundData::useTransition());
+        settle(500);
+        QVERIFY(_panel->backdrop()->isSnapshotOnScreen());
+        QVERIFY(_panel->backdrop()->snapshot()->opacity() < 1.0);
+        settle(700);
+        QVERIFY(!_panel->backdrop()->isSnapshotOnScreen());
+        QVERIFY(!_panel->backdrop()->snapshot()->isVisible());
+    }
+
+    void swipesPage_data()
+    {
+        QTest::addColumn<int>("dx");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("towards the left: next") << -200 << "1002";
+        QTest::newRow("towards the right: previous") << 200 << "1003";
+    }
+    void swipesPage()
+    {
+        QFETCH(int, dx);
+        QFETCH(QString, expected);
+        QVERIFY(open("1001", 0));
+        // Swipes work outside home too.
+        tap(_panel->footer()->sectionButton("details"));
+        settle(600);
+        QCOMPARE(_panel->subState(), Constants::STUDY_DETAILS);
+        QGraphicsView *view = _screen->fixture().stage()->createView();
+        // Below the frosted content region, on the photograph.
+        const QPoint from(500, 700);
+        QSignalSpy shown(_panel, &CaseStudyPanel::backgroundShown);
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(view->viewport(), from + QPoint(dx / 2, 2));
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, from + QPoint(dx, 4));
+        QVERIFY(shown.wait(10000));
+        QCOMPARE(PlaygroundData::design_id(), expected);
+        QCOMPARE(_panel->subState(), Constants::STUDY_HOME);
+    }
+
+    void groupOfOneReloadsWithTransition()
+    {
+        DataStore::set("caseStudiesSwipeGroupAll", StudyFixture::rows({StudyDesigns::pine()}));
+        QVERIFY(open("1003", 0));
+        QSignalSpy shown(_panel, &CaseStudyPanel::backgroundShown);
+        _panel->page(1);
+        QVERIFY(_panel->backdrop()->isSnapshotOnScreen());
+        QVERIFY(shown.wait(10000));
+        QCOMPARE(PlaygroundData::design_id(), QString("1003"));
+        QVERIFY(PlaygroundData::useTransition());
+        _panel->page(-1);
+        QVERIFY(shown.wait(10000));
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(PlaygroundData::index(), 0u);
+    }
+
+    void pagingWithoutAGroupDoesNothing_data()
+    {
+        QTest::addColumn<QVariant>("group");
+        QTest::newRow("empty list") << QVariant(QVariantList());
+        QTest::newRow("absent") << QVariant();
+    }
+    void pagingWithoutAGroupDoesNothing()
+    {
+        QFETCH(QVariant, group);
+        DataStore::set("caseStudiesSwipeGroupAll", group);
+        DataStore::set("caseStudiesGroup", QString("all"));
+        QVERIFY(open("1001", 0));
+        QVERIFY(_panel->resultGroup().isEmpty());
+        _panel->page(1);
+        _panel->page(-1);
+        QVERIFY(!PlaygroundData::isLoading());
+        QVERIFY(!_panel->backdrop()->isSnapshotOnScreen());
+        QCOMPARE(PlaygroundData::design_id(), QString("1001"));
+    }
+
+    void resultGroupFollowsTheListScreen()
+    {
+        DataStore::set("caseStudiesSwipeGroupSearch",
+                       StudyFixture::rows({StudyDesigns::pine(), StudyDesigns::harbour()}));
+        DataStore::set("caseStudiesGroup", QString("search"));
+        QVERIFY(open("1003", 0));
+        QCOMPARE(_panel->resultGroup().size(), 2);
+        // An unknown name keeps the group chosen before.
+        DataStore::set("caseStudiesGroup", QString("elsewhere"));
+        QVERIFY(open("1001", 1));
+        QCOMPARE(_panel->resultGroup().size(), 2);
+        QSignalSpy shown(_panel, &CaseStudyPanel::backgroundShown);
+        _panel->page(1);
+        QVERIFY(shown.wait(10000));
+        QCOMPARE(PlaygroundData::design_id(), QString("1003"));
+    }
+
+    void failedPhotographLiftsTheSnapshot()
+    {
+        DataStore::set(
+            "caseStudiesSwipeGroupAll",
+            StudyFixture::rows({StudyDesigns::harbour(), StudyDesigns::brokenPicture()}));
+        QVERIFY(open("1001", 0));
+        QSignalSpy shown(_panel, &CaseStudyPanel::backgroundShown);
+        _panel->page(1);
+        QVERIFY(shown.wait(10000));
+        QCOMPARE(shown.first().first().toString(), QString("1004"));
+        settle();
+        // The previous design's picture is gone; the design stands on a dark background.
+        QVERIFY(!_panel->backdrop()->isSnapshotOnScreen());
+        const QColor bg = StudyScreen::pixel(_panel->backdrop()->background()->bitmap(), 500, 400);
+        QVERIFY(bg.lightness() < 60);
+        QVERIFY(!StudyScreen::near(bg, QColor(200, 60, 40), 40));
+        QCOMPARE(GlassFroster::sharedId(), CaseStudyBackdrop::NO_PICTURE_ID);
+        QCOMPARE(_panel->titles()->title()->text(), QString("Lost Picture"));
+        QVERIFY(_panel->backdrop()->takesTaps());
+    }
+
+    void failedLoadShowsANoticeUntilTheNextDesign_data()
+    {
+        // The error texts as the playground record words them.
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("no such design")
+            << "there is no design 9999"
+            << "This design could not be opened. It is not in the catalogue.";
+        QTest::newRow("no default media row")
+            << "design 9999 has no 'Default' media row"
+            << "This design could not be opened. Its main picture is missing from the catalogue.";
+        QTest::newRow("failing query")
+            << "the media query of design 9999 failed: database disk image is malformed"
+            << "This design could not be opened. The catalogue could not be read.";
+        QTest::newRow("no reason for the reader") << "the record was reset"
+                                                  << "This design could not be opened.";
+    }
+    void failedLoadShowsANoticeUntilTheNextDesign()
+    {
+        QFETCH(QString, error);
+        QFETCH(QString, line);
+        QVERIFY(open("1001", 0));
+        CaseStudyNotice *notice = _panel->notice();
+        QVERIFY(!notice->isVisible());
+
+        emit PlaygroundData::events()->loadFailed("9999", error);
+        QVERIFY(notice->isShown());
+        settle(600);
+        QCOMPARE(notice->opacity(), 1.0);
+        QCOMPARE(notice->text(), line);
+        // One line, centred over the photograph in the content region, above everything.
+        const QRectF box = notice->mapRectToScene(notice->boundingRect());
+        QVERIFY(box.height() < 60);
+        QVERIFY(std::abs(box.center().x() - (55 + Constants::SCREEN_WIDTH / 2.0)) <= 1);
+        QVERIFY(box.bottom() < 720 && box.left() > 55 && box.right() < 1024);
+        QVERIFY(notice->zValue() > _panel->next_btn()->zValue());
+        // The design on show stays as it was.
+        QCOMPARE(_panel->titles()->title()->text(), QString("Harbour & Hill Park"));
+
+        // The notice takes no touches: the next button below its row still pages, and the
+        // design that opens then takes the notice away.
+        QSignalSpy shown(_panel, &CaseStudyPanel::backgroundShown);
+        tap(_panel->next_btn());
+        QVERIFY(shown.wait(10000));
+        QCOMPARE(PlaygroundData::design_id(), QString("1002"));
+        QVERIFY(!notice->isShown());
+        settle(300);
+        QVERIFY(!notice->isVisible());
+    }
+
+    void failedPagingLiftsTheSnapshot()
+    {
+        QVariantList group = StudyFixture::rows({StudyDesigns::harbour()});
+        group << QVariantMap{{"design_id", "9999"}};
+        DataStore::set("caseStudiesSwipeGroupAll", group);
+        QVERIFY(open("1001", 0));
+        _panel->page(1);
+        QVERIFY(_panel->backdrop()->isSnapshotOnScreen());
+        emit PlaygroundData::events()->loadFailed("9999", "there is no design 9999");
+        settle(1100);
+        // The screen under the snapshot still shows the design that was open.
+        QVERIFY(!_panel->backdrop()->isSnapshotOnScreen());
+        QVERIFY(!_panel->backdrop()->snapshot()->isVisible());
+        QVERIFY(_panel->notice()->isShown());
+        QCOMPARE(_panel->backdrop()->shownDesignId(), QString("1001"));
+        QCOMPARE(_panel->titles()->title()->text(), QString("Harbour & Hill Park"));
+    }
+};
+
+QTEST_MAIN(TestCaseStudyPaging)
+#include "tst_casestudypaging.moc"
