@@ -1,5 +1,6 @@
 #include "appscreens.h"
 
+#include "analytics/trackingpoints.h"
 #include "catalogue/explorepanel.h"
 #include "catalogue/scanpanel.h"
 #include "catalogue/scanscript.h"
@@ -17,6 +18,13 @@ void registerAppScreens()
     ScreenFactory::registerCreator(ScreenFactory::Kind::CaseStudy, [] {
         auto *panel = new CaseStudyPanel;
         CaseStudyScript::setPanel(panel);
+        // Each design the screen shows is a view; a share is reported before the mail opens.
+        QObject::connect(panel, &CaseStudyPanel::designShown, panel, [](const QString &id) {
+            if (!id.isEmpty())
+                TrackingPoints::playgroundViewed(id);
+        });
+        QObject::connect(panel, &CaseStudyPanel::shareRequested, panel,
+                         [](const QString &id) { TrackingPoints::playgroundShared(id); });
         return panel;
     });
     CaseStudyScript::registerCommands();

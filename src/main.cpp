@@ -1,6 +1,8 @@
 // Corvella: the application. Parses the command line, prepares the settings, the
 // encrypted store and the display, registers the screens and starts the shell.
 
+#include "analytics/analyticstracker.h"
+#include "analytics/trackingpoints.h"
 #include "appoptions.h"
 #include "appscreens.h"
 #include "artwork/artwork.h"
@@ -85,6 +87,7 @@ int main(int argc, char *argv[])
     registerAppScreens();
 
     AppServices services;
+    TrackingPoints::connectShell(services);
     services.initContentPaths = [] { LocalImageResolver::init(); };
     services.openDatabase = [](std::function<void()> ready) {
         auto *writer = new DatabaseWriter(qApp);
@@ -107,6 +110,7 @@ int main(int argc, char *argv[])
         QString error;
         if (!runner->load(options.script, &error)) {
             delete orv;
+            AnalyticsTracker::shutdown();
             SecureStore::setInstance(nullptr);
             return printTo(stderr, QStringLiteral("corvella: %1\n").arg(error),
                            AppOptions::EXIT_BAD_USAGE);
@@ -117,6 +121,8 @@ int main(int argc, char *argv[])
     }
     const int code = app.exec();
     delete orv;
+    // Hits not yet sent stay in the queue for the next run.
+    AnalyticsTracker::shutdown();
     SecureStore::setInstance(nullptr);
     return code;
 }

@@ -108,6 +108,7 @@ void AnalyticsClient::sendEvent(const QString &category, const QString &action,
     }
     _queue->append(std::move(hit), Clock::now());
     _waiting = true;
+    _recordedSincePeek = true;
     plan(true);
 }
 
@@ -167,6 +168,7 @@ void AnalyticsClient::sendNext()
     if (_busy || _networkDown)
         return;
     _busy = true;
+    _recordedSincePeek = false;
     _queue->peek(MeasurementProtocol::MAX_HITS_PER_BATCH, MeasurementProtocol::MAX_BATCH_BYTES,
                  [this](const QList<QueuedHit> &hits) { sendBatch(hits); });
 }
@@ -175,6 +177,12 @@ void AnalyticsClient::sendBatch(const QList<QueuedHit> &hits)
 {
     if (hits.isEmpty()) {
         _busy = false;
+        // A hit recorded while the queue was being read may have come after the read:
+        // read again.
+        if (_recordedSincePeek) {
+            sendNext();
+            return;
+        }
         _waiting = false;
         emit queueEmptied();
         return;

@@ -92,6 +92,7 @@ private:
     int _batchSize = 0;
     bool _busy = false;    // a batch is being read from the queue or is on its way
     bool _waiting = false; // hits may wait in the queue
+    bool _recordedSincePeek = false;
     bool _networkDown = false;
     int _failures = 0;
 };

@@ -14,6 +14,6 @@ struct AppServices
     std::function<void(std::function<void()> ready)> openDatabase;
     // Starts analytics and sends what is pending.
     std::function<void()> initAnalytics;
-    // Records a tracking point by name ("app_open", "app_reenter", ...).
+    // Records a tracking point by name: "app_open", "app_reenter" or "view_catalog".
     std::function<void(const QString &point)> track;
 };

@@ -13,6 +13,7 @@
 #include "shell/logging.h"
 #include "core/navmanager.h"
 #include "core/screenfactory.h"
+#include "shell/sidebarnav.h"
 #include "shell/sidepanel.h"
 #include "core/updateservice.h"
 
@@ -50,10 +51,15 @@ ORVApp::ORVApp(AppServices services, QGraphicsItem *parent)
 
     connect(this, &DisplayObject::addedToStage, this, &ORVApp::onAddedToStage);
     if (qGuiApp) {
+        // The first activation is the start itself; every later one is a return.
         connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-                [this](Qt::ApplicationState state) {
-                    if (state == Qt::ApplicationActive && _phase == Phase::Running)
+                [this, seenActive = qGuiApp->applicationState() == Qt::ApplicationActive](
+                    Qt::ApplicationState state) mutable {
+                    if (state != Qt::ApplicationActive)
+                        return;
+                    if (seenActive)
                         onReEnter();
+                    seenActive = true;
                 });
     }
 
@@ -158,6 +164,10 @@ void ORVApp::handleDataReady()
     _phase = Phase::WaitingForExplore;
 
     SIDE_PANEL = new SidePanel(_layers[1]);
+    connect(SIDE_PANEL->sideBarNav(), &SideBarNav::catalogueRequested, this, [this] {
+        if (_services.track)
+            _services.track(QStringLiteral("view_catalog"));
+    });
     explore->setParentItem(_layers[0]);
 
     // Being the first change, this runs no entry action: the explore screen is already

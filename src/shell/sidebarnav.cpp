@@ -104,6 +104,7 @@ void SideBarNav::handleButtonClick(const QString &name)
 
 void SideBarNav::openCatalogue()
 {
+    emit catalogueRequested();
     const QString address = Settings::current().catalogueUrl;
     if (!SystemServices::instance()->openUrl(address)) {
         qCWarning(lcShell) << "catalogue address cannot be opened:" << address;

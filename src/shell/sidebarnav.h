@@ -42,8 +42,10 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 signals:
-    // The catalogue button was tapped and its address handed to the browser; the
-    // tracking point hooks in here.
+    // The catalogue button was tapped; the address goes to the browser right after (the
+    // catalogue tracking point hooks in here).
+    void catalogueRequested();
+    // The catalogue address has been handed to the browser.
     void catalogueOpened();
 
 private:

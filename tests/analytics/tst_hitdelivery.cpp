@@ -123,6 +123,16 @@ private slots:
         QCOMPARE(client->nextSendAt(), -1);
     }
 
+    void hitRecordedWhileTheQueueIsReadIsNotLeftBehind()
+    {
+        AnalyticsFixture f;
+        QVERIFY(f.start());
+        AnalyticsTracker::forceDispatchHits(); // reads the queue, empty so far
+        trackNumbered(0, 1);
+        // No virtual time passes: the read that missed the hit is followed by another.
+        QTRY_COMPARE(f.collector().accepted().size(), 1);
+    }
+
     void collectorAnswering500ThenAccepting()
     {
         AnalyticsFixture f;
@@ -144,7 +154,7 @@ private slots:
         f.advance(1);
         QTRY_COMPARE(f.collector().accepted().size(), 4);
         QCOMPARE(f.collector().acceptedField("ea"), numberedRange(0, 4));
-        QCOMPARE(client->failures(), 0);
+        QTRY_COMPARE(client->failures(), 0);
         QTRY_COMPARE(f.queued(), 0);
     }
 
@@ -169,7 +179,7 @@ private slots:
         QVERIFY(f.collector().start(f.collector().port()));
         f.advance(1800 * 1000);
         QTRY_COMPARE(f.collector().accepted().size(), 1);
-        QCOMPARE(client->failures(), 0);
+        QTRY_COMPARE(client->failures(), 0);
         QTRY_VERIFY(!client->isSending());
         trackNumbered(1, 2);
         QCOMPARE(client->nextSendAt() - Clock::now(), qint64(AnalyticsClient::SOON_MS));

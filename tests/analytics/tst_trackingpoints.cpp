@@ -179,7 +179,9 @@ private slots:
         QCOMPARE(ids.at(0), ids.at(1));
         QCOMPARE(f.sandbox().store()->text(AnalyticsTracker::CLIENT_ID_KEY), ids.at(0));
 
-        // A new installation (an empty store) is a new client.
+        // A new installation (an empty store) is a new client. The accepted hits have
+        // left the queue first, or the next run would send them again.
+        QTRY_COMPARE(f.queued(), 0);
         f.sandbox().store()->reset();
         QVERIFY(f.restart());
         TrackingPoints::appOpened();
