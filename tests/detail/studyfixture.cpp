@@ -82,10 +82,11 @@ void StudyFixture::makeCatalogue(const QList<StudyDesign> &designs,
                 .arg(d.price)
                 .arg(quoted(d.ipemaCsa), quoted(d.story), quoted(d.disclaimer), quoted(d.palette),
                      quoted(d.partnerLogo), quoted(d.partnerUrl), quoted(d.shareUrl));
-        script +=
-            QStringLiteral("INSERT INTO media (linked_design_id, media_type, url, thumbnail_url) "
-                           "VALUES (%1, 'Default', %2, '');\n")
-                .arg(quoted(d.id), quoted(photoPath(d.id)));
+        if (d.defaultRow)
+            script += QStringLiteral(
+                          "INSERT INTO media (linked_design_id, media_type, url, thumbnail_url) "
+                          "VALUES (%1, 'Default', %2, '');\n")
+                          .arg(quoted(d.id), quoted(photoPath(d.id)));
         if (d.photo)
             writePhoto(photoPath(d.id), QSize(969, 768), d.colour);
         int n = 0;

@@ -36,6 +36,8 @@ struct StudyDesign
     // Default picture: a photograph written at bg.jpg unless photo is false; the row
     // points at it either way.
     bool photo = true;
+    // Without it the design has no 'Default' media row at all.
+    bool defaultRow = true;
     QColor colour = QColor(40, 120, 200);
     QStringList media;                         // other media types ("photo", "video", "2d")
     QList<QPair<QString, QString>> components; // (component_type, component)

@@ -61,9 +61,18 @@ StudyDesign brokenPicture()
     return d;
 }
 
+StudyDesign noDefaultPicture()
+{
+    StudyDesign d;
+    d.id = "1005";
+    d.title = "Unlisted Picture";
+    d.defaultRow = false;
+    return d;
+}
+
 QList<StudyDesign> all()
 {
-    return {harbour(), meadow(), pine(), brokenPicture()};
+    return {harbour(), meadow(), pine(), brokenPicture(), noDefaultPicture()};
 }
 
 } // namespace StudyDesigns

@@ -37,12 +37,14 @@ private:
 // The designs of the case-study screen's tests: two age codes, a disclaimer, a share
 // address with "&", "?" and "#" and a 2D drawing (harbour); featured, without location,
 // a title with line breaks, one video (meadow); one age code, related designs, no state
-// (pine); a row whose photograph is missing (brokenPicture).
+// (pine); a row whose photograph is missing (brokenPicture); a design without its
+// 'Default' media row (noDefaultPicture).
 namespace StudyDesigns {
 StudyDesign harbour();
 StudyDesign meadow();
 StudyDesign pine();
 StudyDesign brokenPicture();
+StudyDesign noDefaultPicture();
 QList<StudyDesign> all();
 } // namespace StudyDesigns
 

@@ -224,30 +224,39 @@ private slots:
 
     void failedLoadShowsANoticeUntilTheNextDesign_data()
     {
-        // The error texts as the playground record words them.
+        // A design to load that the record cannot give, or else a failure the record
+        // announces as it words it.
+        QTest::addColumn<QString>("designId");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("line");
         QTest::newRow("no such design")
-            << "there is no design 9999"
+            << "9999" << QString()
             << "This design could not be opened. It is not in the catalogue.";
         QTest::newRow("no default media row")
-            << "design 9999 has no 'Default' media row"
+            << "1005" << QString()
             << "This design could not be opened. Its main picture is missing from the catalogue.";
         QTest::newRow("failing query")
+            << QString()
             << "the media query of design 9999 failed: database disk image is malformed"
             << "This design could not be opened. The catalogue could not be read.";
-        QTest::newRow("no reason for the reader") << "the record was reset"
+        QTest::newRow("no reason for the reader") << QString() << "the record was reset"
                                                   << "This design could not be opened.";
     }
     void failedLoadShowsANoticeUntilTheNextDesign()
     {
+        QFETCH(QString, designId);
         QFETCH(QString, error);
         QFETCH(QString, line);
         QVERIFY(open("1001", 0));
         CaseStudyNotice *notice = _panel->notice();
         QVERIFY(!notice->isVisible());
 
-        emit PlaygroundData::events()->loadFailed("9999", error);
+        if (designId.isEmpty()) {
+            emit PlaygroundData::events()->loadFailed("9999", error);
+        } else {
+            PlaygroundData::loadPlaygroundData(designId, 0);
+            QTRY_VERIFY(!PlaygroundData::isLoading());
+        }
         QVERIFY(notice->isShown());
         settle(600);
         QCOMPARE(notice->opacity(), 1.0);
@@ -280,7 +289,8 @@ private slots:
         QVERIFY(open("1001", 0));
         _panel->page(1);
         QVERIFY(_panel->backdrop()->isSnapshotOnScreen());
-        emit PlaygroundData::events()->loadFailed("9999", "there is no design 9999");
+        QTRY_VERIFY(_panel->notice()->isShown());
+        QVERIFY(!PlaygroundData::isLoading());
         settle(1100);
         // The screen under the snapshot still shows the design that was open.
         QVERIFY(!_panel->backdrop()->isSnapshotOnScreen());

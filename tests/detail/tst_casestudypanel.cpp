@@ -311,7 +311,6 @@ private slots:
         DemoScript failing(nullptr, gv);
         QSignalSpy failed(&failing, &DemoScript::finished);
         start(failing, "5555");
-        emit PlaygroundData::events()->loadFailed("5555", "there is no design 5555");
         QTRY_COMPARE(failed.size(), 1);
         QCOMPARE(failed.first().first().toInt(), 2);
         CaseStudyScript::setPanel(nullptr);
