@@ -398,6 +398,43 @@ void Database::close(std::function<void()> onClosed)
     });
 }
 
+void Database::replaceFile(const QString &file, std::function<QString()> replace,
+                           std::function<void(const QString &)> done)
+{
+    CORVELLA_EXPECT(onUiThread(), lcContent);
+    State &s = state();
+    const QString name = file.isEmpty() ? ContentSchema::DATABASE_NAME : file;
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name == QStringLiteral("..")) {
+        qCWarning(lcContent) << "refused database name" << name;
+        post([done = std::move(done), name](DatabaseConnection &) mutable -> Completion {
+            return [done = std::move(done), name] {
+                if (done)
+                    done(QStringLiteral("refused database name %1").arg(name));
+            };
+        });
+        return;
+    }
+    // Whatever is open or opening is superseded: what is submitted from now on waits for
+    // the new file.
+    s.flush = false;
+    s.phase = Phase::Opening;
+    const quint64 generation = ++s.generation;
+    const QString stored = storedPath(name);
+    const QString packaged = packagedPath(name);
+    post([stored, packaged, generation, replace = std::move(replace),
+          done = std::move(done)](DatabaseConnection &connection) mutable -> Completion {
+        connection.close();
+        const QString error = replace ? replace() : QString();
+        const OpenOutcome outcome = openOnWorker(connection, stored, packaged, false);
+        return [generation, outcome, error, done = std::move(done)] {
+            if (done)
+                done(error);
+            onOpenOutcome(generation, outcome);
+        };
+    });
+}
+
 bool Database::isOpen()
 {
     return state().phase == Phase::Open;

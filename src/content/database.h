@@ -58,6 +58,14 @@ public:
     // Marks the connection closed and releases the file once every statement submitted
     // before has answered; onClosed runs (on the UI thread) when the file is released.
     static void close(std::function<void()> onClosed = {});
+    // Puts a new file in place of the stored database file: once every statement submitted
+    // before has answered, the connection is closed, replace runs on the worker thread
+    // with the file released, and the file is opened again as connect() opens it.
+    // Statements submitted from this call on wait and run on the reopened file. done runs
+    // on the UI thread with replace's error text (empty when it succeeded) just before the
+    // reopened connection is announced.
+    static void replaceFile(const QString &file, std::function<QString()> replace,
+                            std::function<void(const QString &error)> done = {});
     static bool isOpen();
     static bool isOpening();
 
