@@ -3,6 +3,7 @@
 #include "content/contentschema.h"
 #include "content/databaseworker.h"
 #include "content/logging.h"
+#include "content/searchindex.h"
 #include "core/datastore.h"
 #include "platform/logging.h"
 #include "platform/securestore.h"
@@ -306,6 +307,17 @@ void onOpenOutcome(quint64 generation, const OpenOutcome &outcome)
     qCDebug(lcContent) << "database open";
     Database::executeSQL(kNullTextsToEmpty, {}, logIgnored);
     Database::executeSQL(kSignatureToFeatured, {}, logIgnored);
+    // The keyword search's texts follow the normalised designs.
+    Database::run<QString>(
+        [](DatabaseConnection &connection) {
+            QString error;
+            SearchIndex::ensure(connection, &error);
+            return error;
+        },
+        [](const QString &error) {
+            if (!error.isEmpty())
+                qCWarning(lcContent).noquote() << "search texts not made:" << error;
+        });
     std::deque<Job> kept;
     kept.swap(s.kept);
     for (Job &job : kept)
@@ -433,6 +445,25 @@ void Database::replaceFile(const QString &file, std::function<QString()> replace
             onOpenOutcome(generation, outcome);
         };
     });
+}
+
+void Database::restorePackaged(const QString &file, std::function<void()> clearStorage,
+                               std::function<void(const QString &)> done)
+{
+    const QString stored = storedPath(file.isEmpty() ? ContentSchema::DATABASE_NAME : file);
+    replaceFile(
+        file,
+        [stored, clearStorage = std::move(clearStorage)] {
+            for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+                QFile::remove(stored + QLatin1String(suffix));
+            if (clearStorage)
+                clearStorage();
+            return QFileInfo::exists(stored) ? QStringLiteral("cannot remove %1").arg(stored)
+                                             : QString();
+        },
+        std::move(done));
+    // Opened as on a first start: once the packaged copy is in place its version is noted.
+    state().flush = true;
 }
 
 bool Database::isOpen()

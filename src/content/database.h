@@ -66,6 +66,11 @@ public:
     // reopened connection is announced.
     static void replaceFile(const QString &file, std::function<QString()> replace,
                             std::function<void(const QString &error)> done = {});
+    // Back to the packaged database, as on a first start: as replaceFile, with the stored
+    // copy deleted (clearStorage, when given, runs then too, on the worker thread with the
+    // file released), so the opening copies the packaged one and notes its version.
+    static void restorePackaged(const QString &file, std::function<void()> clearStorage = {},
+                                std::function<void(const QString &error)> done = {});
     static bool isOpen();
     static bool isOpening();
 

@@ -1,5 +1,8 @@
 #include "content/sheetwriter.h"
 
+#include "content/contentschema.h"
+#include "content/searchindex.h"
+
 #include <sqlite3.h>
 
 namespace {
@@ -69,5 +72,9 @@ SheetWriter::Result SheetWriter::write(DatabaseConnection &connection, const She
     result.skipped.append(failures);
     result.rowsWritten = plan.rowCount() - int(failures.size());
     result.ok = true;
+    // A new design table gets its keyword search texts at once.
+    QString indexError;
+    if (plan.table == ContentSchema::CASE_STUDIES && !SearchIndex::ensure(connection, &indexError))
+        result.skipped.append(QStringLiteral("search texts not made: ") + indexError);
     return result;
 }

@@ -140,6 +140,11 @@ void DataStore::clear()
     s.listeners.clear();
 }
 
+void DataStore::clearValues()
+{
+    store().values.clear();
+}
+
 int DataStore::listenerCount(const QString &name)
 {
     int n = 0;

@@ -23,6 +23,8 @@ public:
     static QVariant get(const QString &name);
     static void addDataListener(QObject *object, const QString &data);
     static void clear();
+    // Drops every value and keeps every listener; nobody is notified.
+    static void clearValues();
 
     static bool isEmpty(const QVariant &value) { return category(value) == Category::Empty; }
     static Category category(const QVariant &value);

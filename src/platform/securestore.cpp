@@ -64,6 +64,12 @@ void SecureStore::reset()
     save();
 }
 
+bool SecureStore::removeKeptAside()
+{
+    const QString aside = _path + QStringLiteral(".bak");
+    return !QFile::exists(aside) || QFile::remove(aside);
+}
+
 std::optional<bool> SecureStore::boolean(const QString &key) const
 {
     const auto bytes = item(key);

@@ -35,6 +35,9 @@ public:
     void setItem(const QString &key, const QByteArray &bytes);
     void removeItem(const QString &key);
     void reset(); // removes every item
+    // Deletes the unreadable store kept aside as ".bak", if there is one; false when it
+    // is there and cannot be deleted.
+    bool removeKeptAside();
     QStringList keys() const { return _items.keys(); }
 
     std::optional<bool> boolean(const QString &key) const;

@@ -147,6 +147,22 @@ private slots:
         DataStore::set("pricing_enabled", QString("now text is fine"));
         QVERIFY(listener.heard.isEmpty());
     }
+
+    void clearValuesKeepsRegistrations()
+    {
+        Recorder listener;
+        DataStore::set("is_pricing_turned_on", true);
+        DataStore::set("caseStudiesSwipeGroupScan", QVariantList{1});
+        DataStore::addDataListener(&listener, "is_pricing_turned_on");
+        DataStore::clearValues();
+        QVERIFY(listener.heard.isEmpty());
+        QVERIFY(DataStore::isEmpty(DataStore::get("is_pricing_turned_on")));
+        QVERIFY(DataStore::isEmpty(DataStore::get("caseStudiesSwipeGroupScan")));
+        // A key that held a boolean takes any kind again, and its listener still hears it.
+        QVERIFY(DataStore::set("is_pricing_turned_on", QString("text")));
+        QCOMPARE(listener.heard, QStringList({"is_pricing_turned_on"}));
+        QCOMPARE(DataStore::listenerCount("is_pricing_turned_on"), 1);
+    }
 };
 
 QTEST_MAIN(TestDataStore)

@@ -125,6 +125,24 @@ private slots:
         QCOMPARE(SecureStore(path).boolean("offline_mode").value(), false);
     }
 
+    void removeKeptAsideDeletesOnlyTheUnreadableCopy()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("app.store");
+        SecureStore store(path);
+        QVERIFY(store.removeKeptAside()); // nothing kept aside
+        store.setText("appVersion", "1.6.8");
+        QFile aside(path + ".bak");
+        QVERIFY(aside.open(QIODevice::WriteOnly));
+        aside.write("an unreadable store");
+        aside.close();
+        QVERIFY(store.removeKeptAside());
+        QVERIFY(!QFile::exists(path + ".bak"));
+        QVERIFY(QFile::exists(path));
+        QVERIFY(QFile::exists(path + ".key"));
+        QCOMPARE(SecureStore(path).text("appVersion").value(), QString("1.6.8"));
+    }
+
     void unreadableFileReadsAsEmpty()
     {
         // Something that cannot be read as a file stands where the store should be.
