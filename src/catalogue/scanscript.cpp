@@ -72,8 +72,9 @@ void scan(const QStringList &args, const ScriptCommands::Done &done)
             QStringLiteral("the scan did not end within %1 s").arg(SCAN_COMMAND_TIMEOUT_MS / 1000));
     });
 
-    const QPointF centre = button->mapToScene(button->boundingRect().center());
-    ScriptCommands::tap(view, view->mapFromScene(centre));
+    const QString missed = ScriptCommands::tapItem(view, button, QStringLiteral("the Scan button"));
+    if (!missed.isEmpty())
+        return finish(missed);
     if (!screen->isScanning() && !wait->finished)
         finish(QStringLiteral("tapping the Scan button started no scan"));
 }

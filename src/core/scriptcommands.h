@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 
+class QGraphicsItem;
 class QGraphicsView;
 
 // The commands screens add to the line-based script that drives the running
@@ -31,4 +32,11 @@ void press(QGraphicsView *view, QPointF pos);
 void moveTo(QGraphicsView *view, QPointF pos);
 void release(QGraphicsView *view, QPointF pos);
 void tap(QGraphicsView *view, QPointF pos);
+
+// Taps the centre of a control through the view, as a finger would. The press must reach
+// the control (or one of its children): when another item takes it (a dialog's blocker
+// over the control, say), or nothing does, the tap is called off before the release and
+// the error names what took the press; what names the control in it ("the continue
+// button"). An empty text when the tap was delivered.
+QString tapItem(QGraphicsView *view, QGraphicsItem *control, const QString &what);
 } // namespace ScriptCommands

@@ -117,9 +117,7 @@ void section(const QStringList &args, const ScriptCommands::Done &done)
     QGraphicsView *view = Stage::instance() ? Stage::instance()->view() : nullptr;
     if (!view)
         return done(QStringLiteral("no view to tap on"));
-    const QPointF centre = button->mapToScene(button->boundingRect().center());
-    ScriptCommands::tap(view, view->mapFromScene(centre));
-    done({});
+    done(ScriptCommands::tapItem(view, button, QStringLiteral("the %1 button").arg(args.first())));
 }
 
 } // namespace

@@ -15,7 +15,12 @@
 #include "core/screenfactory.h"
 #include "shell/sidebarnav.h"
 #include "shell/sidepanel.h"
+#include "shell/updateprogressmark.h"
 #include "core/updateservice.h"
+#include "update/updatemanager.h"
+#include "update/updatepopup.h"
+#include "update/updatepopupscript.h"
+#include "update/updaterevent.h"
 
 #include <QGraphicsScene>
 #include <QGuiApplication>
@@ -69,6 +74,10 @@ ORVApp::ORVApp(AppServices services, QGraphicsItem *parent)
                    persistedFlag(QStringLiteral("pricing_enabled"), false));
     DataStore::set(QStringLiteral("is_pricing_turned_on"),
                    persistedFlag(QStringLiteral("pricing_on"), false));
+    // Offline mode is stored at the first start, so that the info page's switch and the
+    // updater, which reads the stored value, agree on it from the beginning.
+    if (SecureStore *store = persisted(); store && !store->boolean(QStringLiteral("offline_mode")))
+        store->setBoolean(QStringLiteral("offline_mode"), true);
     DataStore::set(QStringLiteral("offline_mode"),
                    persistedFlag(QStringLiteral("offline_mode"), true));
     DataStore::set(QStringLiteral("isAndroid"), settings.isAndroid());
@@ -87,6 +96,9 @@ ORVApp::ORVApp(AppServices services, QGraphicsItem *parent)
     _startupScreen = new AndroidStartup(
         QSizeF(Constants::SCREEN_WIDTH_FULL, Constants::SCREEN_HEIGHT), settings.isAndroid(), this);
     _startupScreen->setZValue(10);
+
+    UpdatePopupScript::install(
+        [self = QPointer<ORVApp>(this)] { return self ? self->updatePopup() : nullptr; });
 }
 
 ORVApp::~ORVApp()
@@ -138,6 +150,9 @@ void ORVApp::onAddedToStage()
         machine->addState(state, [this] { onNavStateChange(); }, {QStringLiteral("*")});
     }
 
+    // The updater's events that open the update dialog.
+    connect(UpdaterEvent::target(), &UpdaterEvent::raised, this, &ORVApp::launchUpdaterPopup);
+
     _phase = Phase::WaitingForDatabase;
     if (_services.openDatabase) {
         QPointer<ORVApp> self(this);
@@ -168,6 +183,8 @@ void ORVApp::handleDataReady()
         if (_services.track)
             _services.track(QStringLiteral("view_catalog"));
     });
+    connect(SIDE_PANEL->sideBarNav()->updateMark(), &UpdateProgressMark::openRequested, this,
+            [this] { openUpdatePopup(UpdaterEvent::UPDATE_STARTED); });
     explore->setParentItem(_layers[0]);
 
     // Being the first change, this runs no entry action: the explore screen is already
@@ -312,4 +329,48 @@ void ORVApp::onReEnter()
 {
     if (_services.track)
         _services.track(QStringLiteral("app_reenter"));
+}
+
+UpdatePopup *ORVApp::updatePopup() const
+{
+    return _updatePopup;
+}
+
+void ORVApp::launchUpdaterPopup(const QString &type)
+{
+    static const QStringList opening = {UpdaterEvent::UPDATE_FILE, UpdaterEvent::UPDATE_FAILED,
+                                        UpdaterEvent::UPDATE_ALERT, UpdaterEvent::UPDATE_APP_ALERT,
+                                        UpdaterEvent::UPDATE_CHECKING};
+    // An open dialog reacts to the event itself.
+    if (!opening.contains(type) || _updatePopup)
+        return;
+    openUpdatePopup(type);
+}
+
+void ORVApp::openUpdatePopup(const QString &type)
+{
+    Stage *stage = Stage::instance();
+    if (!stage || _updatePopup)
+        return;
+    auto *popup = new UpdatePopup(qobject_cast<UpdateManager *>(UpdateService::instance()));
+    popup->setUpdateType(type);
+    popup->setPos(stage->size().width() / 2.0 - 306, 200);
+    popup->setZValue(100);
+    _updatePopup = popup;
+    // A dialog that begins to close is forgotten at once: an opening event during its
+    // fade opens the next one instead of being lost.
+    connect(popup, &UpdatePopup::closing, this, [this, popup] {
+        if (_updatePopup == popup)
+            _updatePopup = nullptr;
+    });
+    UpdateProgressMark *mark = SIDE_PANEL ? SIDE_PANEL->sideBarNav()->updateMark() : nullptr;
+    if (mark) {
+        mark->stopFollowing();
+        // Downloads hidden by the user go on; the sidebar shows how far they are.
+        connect(popup, &UpdatePopup::hiddenByUser, mark, [mark](const QString &state) {
+            if (state == UpdatePopup::UPDATING)
+                mark->follow();
+        });
+    }
+    popup->setParentItem(stage->top());
 }

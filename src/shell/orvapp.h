@@ -3,9 +3,12 @@
 #include "platform/displayobject.h"
 #include "core/appservices.h"
 
+#include <QPointer>
+
 class AndroidStartup;
 class ExploreScreen;
 class SidePanel;
+class UpdatePopup;
 
 // The application object and root of the display. It turns the persisted flags into
 // shared values, shows the start-up screen, registers the navigation states, waits for
@@ -38,6 +41,10 @@ public:
     // screen of that kind exists in this build).
     DisplayObject *screenFor(const QString &state);
 
+    // The update dialog now open (nullptr when none is open or the one on show is
+    // closing). At most one is open; it is created by the updater events that open it.
+    UpdatePopup *updatePopup() const;
+
 signals:
     void running();
 
@@ -49,6 +56,8 @@ private:
     void changePanel(DisplayObject *newPanel);
     void handleTransitionDenied(const QString &from, const QString &to);
     void onReEnter();
+    void launchUpdaterPopup(const QString &type);
+    void openUpdatePopup(const QString &type);
     ExploreScreen *ensureExplorePanel();
     DisplayObject *ensureScreen(DisplayObject *&slot, int kind);
 
@@ -66,4 +75,5 @@ private:
     DisplayObject *SEARCH_PANEL = nullptr;
     DisplayObject *VIDEOS_PANEL = nullptr;
     SidePanel *SIDE_PANEL = nullptr;
+    QPointer<UpdatePopup> _updatePopup;
 };

@@ -10,6 +10,7 @@
 #include "core/screenfactory.h"
 #include "shell/sidebarbutton.h"
 #include "shell/sidepanel.h"
+#include "shell/updateprogressmark.h"
 
 #include <QPainter>
 
@@ -40,6 +41,11 @@ SideBarNav::SideBarNav(QGraphicsItem *parent) : DisplayObject(parent)
         addButton(QStringLiteral("back_btn"), QStringLiteral("shell/back.svg"), tr("Back"),
                   Constants::DESIGN_HEIGHT - 14 - SidebarButton::HEIGHT);
     back->setLookImmediately(SidebarButton::Look::Removed);
+
+    // Between the drawer pages and back: the mark of a download under way.
+    _updateMark = new UpdateProgressMark(this);
+    _updateMark->setObjectName(QStringLiteral("update_progress_mark"));
+    _updateMark->setPos(0, 566);
 
     // A section whose screen this build does not have shows no button for it.
     if (!ScreenFactory::has(ScreenFactory::Kind::Search))

@@ -8,6 +8,7 @@
 
 class SidebarButton;
 class SidePanel;
+class UpdateProgressMark;
 
 // The navigation strip at the left edge of the screen (inside the side panel, at its
 // right-hand edge). Its buttons change the global navigation state; it marks the
@@ -31,6 +32,9 @@ public:
     SidebarButton *activeButton() const { return _activeButton; }
     SidebarButton *activeSectionButton() const { return _activeSectionButton; }
     QStringList history() const { return _history; }
+
+    // The mark of a download that goes on while the update dialog is hidden.
+    UpdateProgressMark *updateMark() const { return _updateMark; }
 
     SidePanel *sidePanel() const { return _sidePanel; }
     void setSidePanel(SidePanel *panel) { _sidePanel = panel; }
@@ -61,4 +65,5 @@ private:
     SidebarButton *_activeSectionButton = nullptr;
     QStringList _history;
     QPointer<SidePanel> _sidePanel;
+    UpdateProgressMark *_updateMark = nullptr;
 };

@@ -634,7 +634,7 @@ void UpdateManager::startFilesUpdate()
             return QString::number(double(bytes) / 1048576.0, 'f', 1);
         };
         _failureReason =
-            QStringLiteral("Not enough free space: the update needs %1 MB, %2 MB are free.")
+            QStringLiteral("Not enough free space: %1 MB needed, %2 MB free.")
                 .arg(mb(needed), mb(volume.bytesAvailable()));
         qCWarning(lcUpdate).noquote() << _failureReason;
         writeLastUpdate(Clock::now());
