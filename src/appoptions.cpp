@@ -50,6 +50,8 @@ enum OptionIndex {
     SCREEN,
     ANDROID,
     PRINT_OPENS,
+    PRINT_EVENTS,
+    NO_UPDATE_CHECK,
     TIMINGS,
     SETTING,
     SCRIPT,
@@ -86,6 +88,11 @@ QList<Option> options()
         flag({QStringLiteral("android")}, QStringLiteral("behave as on Android")),
         flag({QStringLiteral("print-opens")},
              QStringLiteral("print addresses on stdout (\"open: URL\") instead of opening them")),
+        flag({QStringLiteral("print-events")},
+             QStringLiteral("print every updater event on stdout (\"event: VALUE\")")),
+        flag({QStringLiteral("no-update-check")},
+             QStringLiteral("start without the automatic update checks (for demos and tests "
+                            "of other screens); the script's update-check still runs one")),
         flag({QStringLiteral("timings")},
              QStringLiteral("print start-up timings on stderr (\"timing: NAME N ms\")")),
         valued(QStringLiteral("setting"),
@@ -188,6 +195,8 @@ AppOptions AppOptions::parse(const QStringList &arguments)
         return fail(QStringLiteral("no pictures or video at %1").arg(result.cameraFrames));
     result.android = parser.isSet(table[ANDROID].option);
     result.printOpens = parser.isSet(table[PRINT_OPENS].option);
+    result.printEvents = parser.isSet(table[PRINT_EVENTS].option);
+    result.noUpdateCheck = parser.isSet(table[NO_UPDATE_CHECK].option);
     result.timings = parser.isSet(table[TIMINGS].option);
     result.verbose = parser.isSet(table[VERBOSE].option);
     return result;

@@ -37,11 +37,13 @@ struct AppOptions
     QSize screen{1024, 768};
     bool android = false;
     bool printOpens = false;
+    bool printEvents = false;   // "event: VALUE" on stdout for every updater event
+    bool noUpdateCheck = false; // no automatic update checks (scripts may still ask)
     bool timings = false;
     bool verbose = false;
     QString script;
     QString cameraFrames; // pictures or a video played as the camera
-    QString qtPlatform; // the value of Qt's -platform option, if given
+    QString qtPlatform;   // the value of Qt's -platform option, if given
 
     // arguments as in main(), the program name first.
     static AppOptions parse(const QStringList &arguments);

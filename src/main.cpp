@@ -9,6 +9,7 @@
 #include "content/databaseopenjob.h"
 #include "content/databasewriter.h"
 #include "core/constants.h"
+#include "core/updateservice.h"
 #include "platform/securestore.h"
 #include "platform/settings.h"
 #include "platform/stage.h"
@@ -17,6 +18,8 @@
 #include "shell/demoscript.h"
 #include "shell/orvapp.h"
 #include "update/localimageresolver.h"
+#include "update/updatemanager.h"
+#include "update/updaterscript.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,6 +75,12 @@ int main(int argc, char *argv[])
     options.applyTo(settings);
     if (options.printOpens)
         SystemServices::instance()->setMode(SystemServices::Mode::Print);
+    // The update manager is made when the shell first asks for it, once the shared values
+    // it reads are set. Without automatic checks the shell keeps the stand-in; scripts can
+    // still ask for a check.
+    UpdaterScript::install(options.printEvents);
+    if (!options.noUpdateCheck)
+        UpdateService::setFactory([] { return UpdateManager::getInstance(); });
 
     QDir().mkpath(settings.storageDir);
     SecureStore store(QDir(settings.storageDir).filePath(QStringLiteral("corvella.store")));

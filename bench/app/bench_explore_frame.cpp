@@ -68,6 +68,7 @@ bool measure(const Scene &scene, const QString &scratch, bool withGoal)
                            QStringLiteral("--screen"),
                            QStringLiteral("1024x768"),
                            QStringLiteral("--print-opens"),
+                           QStringLiteral("--no-update-check"),
                            QStringLiteral("--script"),
                            script};
     QList<double> frames, paints, tickP50, tickP95;

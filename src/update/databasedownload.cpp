@@ -183,7 +183,8 @@ void DatabaseDownload::onLoaded()
         return;
     }
     if (_loader->error() != FileLoader::Error::None) {
-        fail(_loader->errorString());
+        // A server out of reach is an everyday case, not worth a warning.
+        fail(_loader->errorString(), false);
         return;
     }
     const QString checked = _loader->temporaryPath();
@@ -198,7 +199,7 @@ void DatabaseDownload::onLoaded()
         }
         if (!problem.isEmpty()) {
             QFile::remove(checked);
-            fail(QStringLiteral("the downloaded database is not usable (%1)").arg(problem));
+            fail(QStringLiteral("the downloaded database is not usable (%1)").arg(problem), true);
             return;
         }
         _swapping = true;
@@ -215,15 +216,18 @@ void DatabaseDownload::onLoaded()
                 if (error.isEmpty())
                     self->done(Outcome::Installed);
                 else
-                    self->fail(error);
+                    self->fail(error, true);
             });
     });
 }
 
-void DatabaseDownload::fail(const QString &why)
+void DatabaseDownload::fail(const QString &why, bool warn)
 {
     _errorString = why;
-    qCWarning(lcUpdate).noquote() << "database not replaced:" << why;
+    if (warn)
+        qCWarning(lcUpdate).noquote() << "database not replaced:" << why;
+    else
+        qCInfo(lcUpdate).noquote() << "database not replaced:" << why;
     done(Outcome::Failed);
 }
 

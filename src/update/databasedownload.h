@@ -51,7 +51,7 @@ signals:
 
 private:
     void onLoaded();
-    void fail(const QString &why);
+    void fail(const QString &why, bool warn);
     void done(Outcome outcome);
 
     FileLoader *_loader = nullptr;

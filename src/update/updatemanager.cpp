@@ -23,6 +23,7 @@
 #include <QStorageInfo>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -432,15 +433,15 @@ void UpdateManager::finishNoUpdate()
 void UpdateManager::finishUpdate()
 {
     writeLastUpdate(Clock::now());
-    if (_dbUpdated) {
-        _dbUpdated = false;
-        raise(UpdaterEvent::DATABASE_UPDATE);
-    }
-    raise(UpdaterEvent::UPDATE_COMPLETED);
+    // Listeners of the events below already see the update over.
     _completedThisCheck = true;
     _updating = false;
     _connectionCount = 0;
+    const bool databaseUpdated = std::exchange(_dbUpdated, false);
     updateAwake();
+    if (databaseUpdated)
+        raise(UpdaterEvent::DATABASE_UPDATE);
+    raise(UpdaterEvent::UPDATE_COMPLETED);
 }
 
 void UpdateManager::endQuietly()
@@ -633,9 +634,8 @@ void UpdateManager::startFilesUpdate()
         const auto mb = [](qint64 bytes) {
             return QString::number(double(bytes) / 1048576.0, 'f', 1);
         };
-        _failureReason =
-            QStringLiteral("Not enough free space: %1 MB needed, %2 MB free.")
-                .arg(mb(needed), mb(volume.bytesAvailable()));
+        _failureReason = QStringLiteral("Not enough free space: %1 MB needed, %2 MB free.")
+                             .arg(mb(needed), mb(volume.bytesAvailable()));
         qCWarning(lcUpdate).noquote() << _failureReason;
         writeLastUpdate(Clock::now());
         raise(UpdaterEvent::UPDATE_IO_ERROR);

@@ -46,7 +46,8 @@ class TestAnalyticsTour : public QObject
         process.setWorkingDirectory(_tmp.path());
         process.start(_binary,
                       {"--app-dir", _appDir, "--storage-dir", _tmp.filePath("storage"),
-                       "--print-opens", "--setting", "analyticsEndpoint=" + _collector.endpoint(),
+                       "--print-opens", "--no-update-check", "--setting",
+                       "analyticsEndpoint=" + _collector.endpoint(),
                        "--setting", "analyticsPlatform=ANDROID", "--script", script});
         Run result;
         if (!QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; },

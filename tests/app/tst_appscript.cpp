@@ -29,7 +29,7 @@ class TestAppScript : public QObject
         p.setProcessEnvironment(env);
         p.start(_binary,
                 QStringList{"--app-dir", _appDir, "--storage-dir", _tmp.filePath("storage"),
-                            "--print-opens", "--script", script} +
+                            "--print-opens", "--no-update-check", "--script", script} +
                     extra);
         if (!p.waitForFinished(120000)) {
             p.kill();
