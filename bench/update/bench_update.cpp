@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -153,6 +154,16 @@ UpdateRun runUpdate(const ContentServerProcess &server, const QString &packagedD
     return run;
 }
 
+double childCpuSeconds()
+{
+    struct rusage usage;
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec / 1e6;
+}
+
+double g_curlCpu = 0;
+
 double runCurl(const ContentServerProcess &server, const QStringList &files)
 {
     QTemporaryDir out;
@@ -165,6 +176,7 @@ double runCurl(const ContentServerProcess &server, const QStringList &files)
                      out.filePath(QStringLiteral("files/") + file).toUtf8() + "\"\n");
     }
     config.close();
+    const double cpuBefore = childCpuSeconds();
     QElapsedTimer timer;
     timer.start();
     QProcess curl;
@@ -174,6 +186,7 @@ double runCurl(const ContentServerProcess &server, const QStringList &files)
                 QStringLiteral("--config"), config.fileName()});
     curl.waitForFinished(600000);
     const double seconds = timer.nsecsElapsed() / 1e9;
+    g_curlCpu = childCpuSeconds() - cpuBefore;
     if (curl.exitCode() != 0)
         std::printf("  curl failed: %s\n", curl.readAllStandardError().constData());
     return seconds;
@@ -225,6 +238,10 @@ void printCosts(const QString &root, const QStringList &files)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1)
+        std::printf("load average %.1f on %ld processors (figures are noisy when it is high)\n",
+                    load[0], sysconf(_SC_NPROCESSORS_ONLN));
     const QString build = qEnvironmentVariable(
         "CORVELLA_BINARY_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../.."));
     const QString sample = build + QStringLiteral("/appdir");
@@ -248,7 +265,7 @@ int main(int argc, char *argv[])
     std::vector<double> ours, theirs;
     UpdateRun last;
     // Taking turns, so both meet the same machine state.
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         last = runUpdate(server, packagedDb);
         ours.push_back(last.seconds);
         theirs.push_back(runCurl(server, files));
@@ -258,7 +275,7 @@ int main(int argc, char *argv[])
     const double ratio = median(ours) / median(theirs);
     std::printf("  update manager: %.3f s median (%.1f MB/s), CPU %.3f s, check before it %.3f s\n",
                 median(ours), total / 1048576.0 / median(ours), last.cpu, last.checkSeconds);
-    std::printf("  curl, 3 connections: %.3f s median\n", median(theirs));
+    std::printf("  curl, 3 connections: %.3f s median, CPU %.3f s\n", median(theirs), g_curlCpu);
     printCosts(sample + QStringLiteral("/app/2014"), files);
     std::printf("  ratio %.2f (goal at most 1.3): %s\n", ratio, ratio <= 1.3 ? "met" : "NOT met");
     std::printf("  memory above idle during the update: %.1f MB\n", last.peakAboveIdle / 1048576.0);

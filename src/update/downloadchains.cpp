@@ -23,25 +23,32 @@ bool DownloadChains::startChain()
 {
     if (_queue.empty())
         return false;
-    auto *loader = new FileLoader(this);
-    connect(loader, &FileLoader::finished, this, [this, loader] { onLoaderFinished(loader); });
-    connect(loader, &FileLoader::progressed, this, &DownloadChains::progressed);
-    _loaders.append(loader);
-    _items.append(Item());
-    fetch(loader);
+    fetchNext();
     return true;
 }
 
-void DownloadChains::fetch(FileLoader *loader)
+void DownloadChains::fetchNext()
 {
-    const int index = _loaders.indexOf(loader);
-    Item item = _queue.front();
+    const Item item = _queue.front();
     _queue.pop_front();
-    _items[index] = item;
+    auto *loader = new FileLoader(this);
+    connect(loader, &FileLoader::transferred, this, [this, loader] { onTransferred(loader); });
+    connect(loader, &FileLoader::finished, this, [this, loader] { onLoaderFinished(loader); });
+    connect(loader, &FileLoader::progressed, this, &DownloadChains::progressed);
+    _loaders.append(loader);
+    _items.append(item);
+    _transferring.append(loader);
     FileLoader::Options options;
     options.expectedSize = item.size;
     options.expectedSha256 = item.sha256;
     loader->saveTo(QNetworkRequest(item.url), item.destination, options);
+}
+
+void DownloadChains::onTransferred(FileLoader *loader)
+{
+    // The chain goes on while this file is checked and moved.
+    if (_transferring.removeOne(loader) && !_queue.empty())
+        fetchNext();
 }
 
 void DownloadChains::onLoaderFinished(FileLoader *loader)
@@ -49,19 +56,17 @@ void DownloadChains::onLoaderFinished(FileLoader *loader)
     const int index = _loaders.indexOf(loader);
     if (index < 0)
         return;
-    const Item item = _items.at(index);
+    const Item item = _items.takeAt(index);
+    _loaders.removeAt(index);
     const bool written = loader->error() == FileLoader::Error::None;
     const qint64 bytes = loader->fileSize();
     const QString error = loader->errorString();
+    loader->deleteLater();
     if (!written)
         qCInfo(lcUpdate).noquote() << "not fetched:" << item.url.toString() << error;
-    if (!_queue.empty()) {
-        fetch(loader);
-    } else {
-        _loaders.removeAt(index);
-        _items.removeAt(index);
-        loader->deleteLater();
-    }
+    // A download that failed before its body was complete ends its chain's turn here.
+    if (_transferring.removeOne(loader) && !_queue.empty())
+        fetchNext();
     emit fileFinished(item, written, bytes, error);
 }
 
@@ -75,6 +80,7 @@ void DownloadChains::abort()
     }
     _loaders.clear();
     _items.clear();
+    _transferring.clear();
 }
 
 qint64 DownloadChains::bytesInFlight() const

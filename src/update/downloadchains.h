@@ -11,9 +11,10 @@ class FileLoader;
 
 // The content files of an update, fetched by a few chains: each chain downloads one
 // queued file after the other (FileLoader, streamed and checked), and the caller decides
-// when to start a chain. fileFinished() is sent once per file that was taken from the
-// queue, after the chain has taken its next file or ended, so idle() already tells
-// whether the last file was that one.
+// when to start a chain. A chain takes its next file as soon as a body has arrived, while
+// that file is still being checked and moved into place. fileFinished() is sent once per
+// file taken from the queue, after the chains have moved on, so idle() already tells
+// whether it was the last one.
 class DownloadChains : public QObject
 {
     Q_OBJECT
@@ -35,10 +36,11 @@ public:
     // Drops the queue and the downloads under way, without signals for them.
     void abort();
 
-    int running() const { return int(_loaders.size()); }
+    // Chains transferring now.
+    int running() const { return int(_transferring.size()); }
     int queued() const { return int(_queue.size()); }
     bool idle() const { return _queue.empty() && _loaders.isEmpty(); }
-    // Bytes received so far by the downloads under way (kept parts included).
+    // Bytes received so far by the downloads that are not finished (kept parts included).
     qint64 bytesInFlight() const;
 
 signals:
@@ -47,10 +49,12 @@ signals:
     void progressed();
 
 private:
-    void fetch(FileLoader *loader);
+    void fetchNext();
+    void onTransferred(FileLoader *loader);
     void onLoaderFinished(FileLoader *loader);
 
     std::deque<Item> _queue;
-    QList<FileLoader *> _loaders;
-    QList<Item> _items; // what each loader of _loaders fetches, same order
+    QList<FileLoader *> _loaders;      // every download not finished yet
+    QList<Item> _items;                // what each of _loaders fetches, same order
+    QList<FileLoader *> _transferring; // those whose body is still arriving: the chains
 };

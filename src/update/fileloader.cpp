@@ -343,6 +343,7 @@ void FileLoader::onFinished()
     }
     _file.close();
     finalize();
+    emit transferred();
 }
 
 void FileLoader::finalize()

@@ -93,6 +93,9 @@ public:
 
 signals:
     void finished();
+    // The whole body has arrived and is being checked and moved into place: the
+    // connection is free for the next download while finished() is still to come.
+    void transferred();
     void progressed(qint64 received, qint64 total);
 
 private:
