@@ -32,6 +32,9 @@ private slots:
     void newRequestReplacesTheRunningOne();
     void keepsTheCheckedFileForTheCaller();
     void twoDownloadsOfOneDestinationBothLand();
+    void interruptedDownloadResumesOrStartsOver_data();
+    void interruptedDownloadResumesOrStartsOver();
+    void notModifiedLeavesTheCopyInPlace();
 
 private:
     QString url(const QString &path) const { return _server.baseUrl() + path; }
@@ -287,6 +290,75 @@ void TestFileLoader::twoDownloadsOfOneDestinationBothLand()
     QCOMPARE(second.error(), FileLoader::Error::None);
     QCOMPARE(read(target("big.mp4")), ContentTreeFixture::bytes(3 << 20, 11));
     QCOMPARE(filesOut(), QStringList{"big.mp4"});
+}
+
+void TestFileLoader::interruptedDownloadResumesOrStartsOver_data()
+{
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<int>("status");
+    QTest::newRow("same file: only the rest") << false << 206;
+    QTest::newRow("changed meanwhile: the whole file") << true << 200;
+}
+
+void TestFileLoader::interruptedDownloadResumesOrStartsOver()
+{
+    QFETCH(bool, changed);
+    QFETCH(int, status);
+    QTemporaryDir root;
+    ContentTreeFixture tree(root.path());
+    const QByteArray first = ContentTreeFixture::bytes(500000, 21);
+    QVERIFY(tree.write("videos/clip.mp4", first));
+    ContentServerProcess server;
+    QVERIFY(server.start(root.path(), {"--fault-reset-after", "200000:/app/2014/videos/*"}));
+    const QString destination = target("clip.mp4");
+    FileLoader loader;
+    QSignalSpy finished(&loader, &FileLoader::finished);
+    loader.saveTo(QNetworkRequest(QUrl(server.baseUrl() + "/app/2014/videos/clip.mp4")),
+                  destination);
+    QVERIFY(finishesOnce(loader, finished));
+    QCOMPARE(loader.error(), FileLoader::Error::Network);
+    // The part that arrived is kept, hidden, with the ETag that guards it.
+    QVERIFY(!QFile::exists(destination));
+    QCOMPARE(QFileInfo(FileLoader::partialPath(destination)).size(), 200000);
+    QVERIFY(read(FileLoader::partialETagPath(destination)).startsWith('"'));
+
+    const QByteArray second = changed ? ContentTreeFixture::bytes(400000, 22) : first;
+    QVERIFY(tree.write("videos/clip.mp4", second));
+    QVERIFY(server.start(root.path()));
+    finished.clear();
+    loader.saveTo(QNetworkRequest(QUrl(server.baseUrl() + "/app/2014/videos/clip.mp4")),
+                  destination);
+    QVERIFY(finishesOnce(loader, finished));
+    QCOMPARE(loader.error(), FileLoader::Error::None);
+    QCOMPARE(loader.httpStatus(), status);
+    QCOMPARE(loader.resumedFrom(), changed ? 0 : 200000);
+    QCOMPARE(read(destination), second);
+    QCOMPARE(filesOut(), QStringList{"clip.mp4"});
+}
+
+void TestFileLoader::notModifiedLeavesTheCopyInPlace()
+{
+    const QString destination = target("small.jpg");
+    FileLoader loader;
+    QSignalSpy finished(&loader, &FileLoader::finished);
+    loader.saveTo(QNetworkRequest(QUrl(url("/app/2014/photos/small.jpg"))), destination);
+    QVERIFY(finishesOnce(loader, finished));
+    const QByteArray etag = loader.etag();
+    QVERIFY(!etag.isEmpty());
+    QFile copy(destination);
+    QVERIFY(copy.open(QIODevice::WriteOnly));
+    copy.write("the copy in place");
+    copy.close();
+    FileLoader::Options options;
+    options.ifNoneMatch = etag;
+    finished.clear();
+    loader.saveTo(QNetworkRequest(QUrl(url("/app/2014/photos/small.jpg"))), destination, options);
+    QVERIFY(finishesOnce(loader, finished));
+    QCOMPARE(loader.error(), FileLoader::Error::None);
+    QVERIFY(loader.notModified());
+    QCOMPARE(loader.httpStatus(), 304);
+    QCOMPARE(read(destination), QByteArray("the copy in place"));
+    QCOMPARE(filesOut(), QStringList{"small.jpg"});
 }
 
 QTEST_GUILESS_MAIN(TestFileLoader)
