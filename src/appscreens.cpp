@@ -4,6 +4,9 @@
 #include "catalogue/explorepanel.h"
 #include "catalogue/scanpanel.h"
 #include "catalogue/scanscript.h"
+#include "catalogue/searchpanel.h"
+#include "catalogue/searchscript.h"
+#include "core/resultlisting.h"
 #include "core/screenfactory.h"
 #include "platform/framesource.h"
 #include "platform/settings.h"
@@ -28,6 +31,14 @@ void registerAppScreens()
         return panel;
     });
     CaseStudyScript::registerCommands();
+    ScreenFactory::registerCreator(ScreenFactory::Kind::Search, [] {
+        auto *panel = new SearchPanel;
+        SearchScript::setPanel(panel);
+        return panel;
+    });
+    SearchScript::registerCommands();
+    // "results" asks the screen on show; registered before the scan screen's commands.
+    ResultListing::addScriptCommand();
     ScreenFactory::registerCreator(ScreenFactory::Kind::Scan, [] {
         // The camera, or the pictures or video given with --camera-frames.
         auto *panel = new ScanPanel(FrameSource::create(Settings::current().cameraFrames));

@@ -173,7 +173,12 @@ void UpdatePopup::onShown()
     _events = connect(UpdaterEvent::target(), &UpdaterEvent::raised, this,
                       &UpdatePopup::handleUpdateEvents);
     setOpacity(0);
-    Tween::fadeIn(this, FADE_MS);
+    // The glass is taken again once the dialog stands: what lay behind it at the first
+    // moment (the start-up screen fading away, say) may have gone.
+    Tween::fadeIn(this, FADE_MS, [this] {
+        if (Stage::instance())
+            _panel->refresh(Stage::instance()->root());
+    });
     _blocker->setVeil(0);
     Tween::to(_blocker, "veil", 1.0, FADE_MS);
 }
@@ -281,7 +286,7 @@ void UpdatePopup::enterState(const QString &state)
         const bool single = _download == Download::SingleFile;
         title = single ? tr("Downloading the file") : tr("Downloading the update");
         icon = QStringLiteral("download");
-        body = tr("You can hide this and go on browsing; the download carries on.");
+        body = tr("Hide this to keep browsing; the download goes on.");
         buttons = {HIDE};
     } else if (state == COMPLETED) {
         icon = _failedFiles > 0 ? QStringLiteral("failed") : QStringLiteral("completed");
@@ -488,6 +493,11 @@ void UpdatePopup::close()
     _closeTimer->stop();
     disconnect(_events);
     disconnect(_frames);
+    // Dismissed is dismissed: the screen takes touches again while the dialog fades.
+    _blocker->setAcceptedMouseButtons(Qt::NoButton);
+    _panel->setAcceptedMouseButtons(Qt::NoButton);
+    for (PopupButton *button : std::as_const(_buttons))
+        button->setAcceptedMouseButtons(Qt::NoButton);
     emit closing();
     Tween::to(_blocker, "veil", 0.0, FADE_MS);
     Tween::fadeOut(this, FADE_MS, [this] { removeFromDisplay(); });

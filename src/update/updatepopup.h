@@ -29,7 +29,7 @@ class UpdateManager;
 // "ioError" 3000 ms later; the pending close belongs to this dialog and goes with it, and
 // entering "prompt", "appUpdate" or "updating" cancels it. Closing fades the dialog out
 // over 0.5 s, removes it from the display and deletes it; from the moment it begins it
-// listens to nothing more (closing()).
+// listens to nothing more and takes no touches (closing()).
 //
 // While it is open a full-screen blocker under the frosted panel takes every touch.
 class UpdatePopup : public DisplayObject

@@ -452,12 +452,14 @@ void TestUpdatePopup::fadesInAndBlocksTheScreen()
     QVERIFY2(error.contains("StageBlocker covers it"), qPrintable(error));
     QCOMPARE(target->presses, 0);
 
-    // Once the dialog has gone, the same tap arrives.
+    // Once the dialog is dismissed the same tap arrives, while it fades and after.
     QCOMPARE(tap("hide_btn"), QString());
+    QCOMPARE(ScriptCommands::tapItem(_stage->view(), target, "the target"), QString());
+    QCOMPARE(target->presses, 1);
     step(UpdatePopup::FADE_MS);
     QVERIFY(gone());
     QCOMPARE(ScriptCommands::tapItem(_stage->view(), target, "the target"), QString());
-    QCOMPARE(target->presses, 1);
+    QCOMPARE(target->presses, 2);
     delete target;
 }
 

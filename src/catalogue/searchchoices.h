@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+// The items of the search screen's drop-downs: a label shown and the value searched for
+// ("any" for no filter).
+//
+// A list column's items come from its distinct stored values, in the order given: each
+// is split at "~", trailing white space is cut from every part (leading white space
+// stays), and empty parts and parts already listed are skipped. The label is the part
+// with its HTML entities decoded ("Net & Rope"); the value stays as stored ("Net &amp;
+// Rope"), which is what the column holds. A first and a last item of value "any" frame
+// them.
+namespace SearchChoices {
+
+struct Choice
+{
+    QString label;
+    QString value;
+    bool operator==(const Choice &other) const = default;
+};
+
+QList<Choice> fromRows(const QVariantList &rows, const QString &column, const QString &first,
+                       const QString &last);
+
+// The layout's items of the three drop-downs before (or without) the database's.
+QList<Choice> ageChoices();
+QList<Choice> systemChoices();
+QList<Choice> solutionChoices();
+
+inline const QString SYSTEM_FIRST = QStringLiteral("Playsystem");
+inline const QString SYSTEM_LAST = QStringLiteral("Any Playsystem");
+inline const QString SOLUTION_FIRST = QStringLiteral("Solution Type");
+inline const QString SOLUTION_LAST = QStringLiteral("All Types");
+
+} // namespace SearchChoices

@@ -1,0 +1,60 @@
+#include "catalogue/searchkeywordfield.h"
+
+#include "artwork/artwork.h"
+
+#include <QAction>
+#include <QGraphicsScene>
+#include <QIcon>
+#include <QLineEdit>
+
+SearchKeywordField::SearchKeywordField(QSizeF size, QGraphicsItem *parent)
+    : QGraphicsProxyWidget(parent)
+{
+    _edit = new QLineEdit;
+    _edit->setFixedSize(size.toSize());
+    _edit->setPlaceholderText(DEFAULT_LABEL);
+    _edit->setClearButtonEnabled(true);
+    _edit->setAttribute(Qt::WA_TranslucentBackground);
+    _edit->setFont(Artwork::font(14, QFont::Medium));
+    _edit->addAction(QIcon(Artwork::path(QStringLiteral("catalogue/search_field_icon.svg"))),
+                     QLineEdit::LeadingPosition);
+    _edit->setStyleSheet(QStringLiteral(
+        "QLineEdit { background: #FFFFFF; color: #26303A; border: 1px solid rgba(0, 0, 0, 40); "
+        "border-radius: 6px; padding-left: 2px; padding-right: 4px; "
+        "selection-background-color: #F0B45C; selection-color: #26303A; }"
+        "QLineEdit:focus { border: 2px solid #E88A1A; }"));
+    // The user's own changes; setText() from code does not count.
+    connect(_edit, &QLineEdit::textEdited, this, &SearchKeywordField::edited);
+    setWidget(_edit);
+}
+
+QString SearchKeywordField::text() const
+{
+    return _edit->text();
+}
+
+void SearchKeywordField::setText(const QString &text)
+{
+    _edit->setText(text);
+}
+
+QString SearchKeywordField::placeholder() const
+{
+    return _edit->placeholderText();
+}
+
+void SearchKeywordField::focusField()
+{
+    if (QGraphicsScene *s = scene()) {
+        if (!s->hasFocus())
+            s->setFocus();
+        s->setFocusItem(this, Qt::MouseFocusReason);
+    }
+    _edit->setFocus(Qt::MouseFocusReason);
+    _edit->selectAll();
+}
+
+bool SearchKeywordField::hasFieldFocus() const
+{
+    return hasFocus() && _edit->hasFocus();
+}

@@ -1,0 +1,86 @@
+#include "catalogue/searchquery.h"
+
+#include "content/contentschema.h"
+#include "content/searchindex.h"
+
+namespace {
+
+const QString kSelect = QStringLiteral(
+    "SELECT DISTINCT case_studies.*, media.thumbnail_url AS thumbnail_url, media.url AS url "
+    "FROM case_studies INNER JOIN media ON case_studies.design_id = media.linked_design_id");
+const QString kDefaultMedia = QStringLiteral(" WHERE media.media_type LIKE 'Default'");
+const QString kOrder = QStringLiteral(" ORDER BY case_studies.design_title");
+
+void containsValue(QString &sql, QVariantList &params, const QString &column, const QString &value)
+{
+    if (value.isEmpty() || value == SearchQuery::ANY)
+        return;
+    sql += QStringLiteral(" AND case_studies.%1 LIKE ? ESCAPE '\\'").arg(column);
+    params.append(QLatin1Char('%') + SearchQuery::likeEscaped(value) + QLatin1Char('%'));
+}
+
+} // namespace
+
+namespace SearchQuery {
+
+QString likeEscaped(const QString &value)
+{
+    QString escaped;
+    escaped.reserve(value.size());
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            escaped.append(QLatin1Char('\\'));
+        escaped.append(c);
+    }
+    return escaped;
+}
+
+Statement search(const Filters &filters)
+{
+    using namespace ContentSchema::Column;
+    Statement statement;
+    QString &sql = statement.sql;
+    QVariantList &params = statement.params;
+    const QString keyword = SearchIndex::fold(filters.keyword.trimmed());
+
+    sql = kSelect;
+    if (!keyword.isEmpty())
+        sql += QStringLiteral(" INNER JOIN %1 ON %1.%2 = case_studies.rowid")
+                   .arg(SearchIndex::TABLE, SearchIndex::KEY_COLUMN);
+    sql += kDefaultMedia;
+    containsValue(sql, params, AGE_RANGE, filters.age);
+    containsValue(sql, params, SYSTEM_TYPE, filters.system);
+    containsValue(sql, params, SOLUTION_TYPE, filters.solution);
+    if (filters.priced) {
+        if (filters.maxPrice >= filters.rangeMax) {
+            sql += QStringLiteral(" AND (case_studies.price_approx BETWEEN ? AND %1 OR "
+                                  "case_studies.design_type LIKE '%featured%')")
+                       .arg(OPEN_TOP);
+            params.append(filters.minPrice);
+        } else {
+            sql += QStringLiteral(" AND case_studies.price_approx BETWEEN ? AND ? AND "
+                                  "case_studies.design_type NOT LIKE '%featured%'");
+            params.append(filters.minPrice);
+            params.append(filters.maxPrice);
+        }
+    }
+    if (!keyword.isEmpty()) {
+        sql += QStringLiteral(" AND instr(%1.%2, ?) > 0")
+                   .arg(SearchIndex::TABLE, SearchIndex::TEXT_COLUMN);
+        params.append(keyword);
+    }
+    sql += kOrder;
+    return statement;
+}
+
+Statement everyDesign()
+{
+    return {kSelect + kDefaultMedia + kOrder, {}};
+}
+
+QString distinctValues(const QString &column)
+{
+    return QStringLiteral("SELECT DISTINCT %1 FROM case_studies").arg(column);
+}
+
+} // namespace SearchQuery

@@ -1,0 +1,283 @@
+#include "catalogue/searchscript.h"
+
+#include "catalogue/minmaxslider.h"
+#include "catalogue/searchclearbutton.h"
+#include "catalogue/searchdropdown.h"
+#include "catalogue/searchkeywordfield.h"
+#include "catalogue/searchpanel.h"
+#include "core/scriptcommands.h"
+#include "platform/stage.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGraphicsView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+
+namespace SearchScript {
+
+namespace {
+
+constexpr int ANSWER_TIMEOUT_MS = 30000;
+
+// Times the searches of the screen: from each start to its answer and to the end of the
+// first paint of the view after it.
+class SearchTimes : public QObject
+{
+public:
+    explicit SearchTimes(SearchPanel *panel) : QObject(panel)
+    {
+        connect(panel, &SearchPanel::searchStarted, this, [this](quint64 id) {
+            _id = id;
+            _rows = -1;
+            _answeredMs = _drawnMs = -1;
+            _clock.start();
+        });
+        connect(panel, &SearchPanel::searchAnswered, this, [this](quint64 id, int rows) {
+            if (id != _id)
+                return;
+            _rows = rows;
+            _answeredMs = _clock.nsecsElapsed() / 1e6;
+            watchPaint();
+        });
+    }
+
+    QString report() const
+    {
+        if (_id == 0 || _answeredMs < 0)
+            return {};
+        return QStringLiteral("search-times: rows %1 answered %2 ms drawn %3 ms")
+            .arg(_rows)
+            .arg(_answeredMs, 0, 'f', 2)
+            .arg(_drawnMs, 0, 'f', 2);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (_inside || event->type() != QEvent::Paint || watched != _viewport)
+            return false;
+        // Delivered here, inside the timing; the view paints as usual.
+        _inside = true;
+        QCoreApplication::sendEvent(watched, event);
+        _inside = false;
+        _drawnMs = _clock.nsecsElapsed() / 1e6;
+        watched->removeEventFilter(this);
+        _viewport = nullptr;
+        return true;
+    }
+
+private:
+    void watchPaint()
+    {
+        QGraphicsView *view = Stage::instance() ? Stage::instance()->view() : nullptr;
+        if (!view || _viewport)
+            return;
+        _viewport = view->viewport();
+        _viewport->installEventFilter(this);
+    }
+
+    QElapsedTimer _clock;
+    QPointer<QWidget> _viewport;
+    quint64 _id = 0;
+    int _rows = -1;
+    double _answeredMs = -1;
+    double _drawnMs = -1;
+    bool _inside = false;
+};
+
+QPointer<SearchPanel> g_panel;
+QPointer<SearchTimes> g_times;
+
+SearchPanel *shownPanel(QString *error)
+{
+    SearchPanel *screen = g_panel;
+    if (!screen || !screen->isOnStage()) {
+        *error = QStringLiteral("the search screen is not shown");
+        return nullptr;
+    }
+    return screen;
+}
+
+// Ends done once every search started since `before` (and the one a pending keyword
+// pause will start) has answered; at once when none was started.
+void waitForAnswer(SearchPanel *screen, quint64 before, const ScriptCommands::Done &done)
+{
+    QPointer<SearchPanel> guard(screen);
+    auto settled = [guard] {
+        return guard && !guard->isKeywordPending() && guard->lastAnswered() == guard->lastSearch();
+    };
+    if (screen->lastSearch() == before && !screen->isKeywordPending())
+        return done({});
+    if (settled())
+        return done({});
+    struct Wait
+    {
+        bool finished = false;
+        QMetaObject::Connection answered;
+    };
+    auto wait = std::make_shared<Wait>();
+    auto finish = [wait, done](const QString &error) {
+        if (wait->finished)
+            return;
+        wait->finished = true;
+        QObject::disconnect(wait->answered);
+        done(error);
+    };
+    wait->answered = QObject::connect(
+        screen, &SearchPanel::searchAnswered, screen, [settled, finish](quint64, int rows) {
+            if (settled())
+                finish(rows < 0 ? QStringLiteral("the search failed") : QString());
+        });
+    QTimer::singleShot(ANSWER_TIMEOUT_MS, screen, [finish] {
+        finish(
+            QStringLiteral("the search did not answer within %1 s").arg(ANSWER_TIMEOUT_MS / 1000));
+    });
+}
+
+void typeInto(QWidget *target, const QString &text)
+{
+    auto send = [target](int key, const QString &chars) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, chars);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, chars);
+        QCoreApplication::sendEvent(target, &press);
+        QCoreApplication::sendEvent(target, &release);
+    };
+    if (text.isEmpty()) {
+        send(Qt::Key_Backspace, QString());
+        return;
+    }
+    // One key per character, a character beyond the BMP as its pair.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        send(0, text.mid(i, n));
+        i += n - 1;
+    }
+}
+
+void keyword(const QStringList &args, const ScriptCommands::Done &done)
+{
+    QString error;
+    SearchPanel *screen = shownPanel(&error);
+    if (!screen)
+        return done(error);
+    const quint64 before = screen->lastSearch();
+    SearchKeywordField *field = screen->keywordField();
+    field->focusField();
+    typeInto(field->lineEdit(), args.join(QLatin1Char(' ')));
+    waitForAnswer(screen, before, done);
+}
+
+void choose(const QStringList &args, const ScriptCommands::Done &done)
+{
+    QString error;
+    SearchPanel *screen = shownPanel(&error);
+    if (!screen)
+        return done(error);
+    if (args.size() < 2)
+        return done(QStringLiteral("choose takes age|system|solution LABEL"));
+    const QString which = args.first();
+    SearchDropDown *dropDown = which == QLatin1String("age")        ? screen->ageDropDown()
+                               : which == QLatin1String("system")   ? screen->systemDropDown()
+                               : which == QLatin1String("solution") ? screen->solutionDropDown()
+                                                                    : nullptr;
+    if (!dropDown)
+        return done(QStringLiteral("choose takes age, system or solution, not %1").arg(which));
+    const QString label = args.mid(1).join(QLatin1Char(' '));
+    const quint64 before = screen->lastSearch();
+    if (!dropDown->chooseLabel(label)) {
+        QStringList labels;
+        for (const SearchChoices::Choice &choice : dropDown->choices())
+            labels.append(QLatin1Char('"') + choice.label + QLatin1Char('"'));
+        return done(QStringLiteral("no item \"%1\" in the %2 drop-down (it has %3)")
+                        .arg(label, which, labels.join(QStringLiteral(", "))));
+    }
+    waitForAnswer(screen, before, done);
+}
+
+void price(const QStringList &args, const ScriptCommands::Done &done)
+{
+    QString error;
+    SearchPanel *screen = shownPanel(&error);
+    if (!screen)
+        return done(error);
+    bool okMin = false, okMax = false;
+    const double min = args.value(0).toDouble(&okMin);
+    const double max = args.value(1).toDouble(&okMax);
+    if (args.size() != 2 || !okMin || !okMax)
+        return done(QStringLiteral("price takes MIN MAX"));
+    if (!screen->isPricingLayout())
+        return done(QStringLiteral("pricing mode is off: the price slider is hidden"));
+    MinMaxSlider *slider = screen->slider();
+    if (!slider->setValues(min, max))
+        return done(
+            QStringLiteral("price %1 %2: the handles go from %3 to %4, at least %5 apart")
+                .arg(min)
+                .arg(max)
+                .arg(slider->getRange().min)
+                .arg(slider->getRange().max)
+                .arg((slider->getRange().max - slider->getRange().min) / MinMaxSlider::STEPS));
+    const quint64 before = screen->lastSearch();
+    // As a release does: the search follows the new range.
+    screen->search();
+    waitForAnswer(screen, before, done);
+}
+
+void clearAll(const QStringList &args, const ScriptCommands::Done &done)
+{
+    if (!args.isEmpty())
+        return done(QStringLiteral("clear-all takes no arguments"));
+    QString error;
+    SearchPanel *screen = shownPanel(&error);
+    if (!screen)
+        return done(error);
+    QGraphicsView *view = Stage::instance() ? Stage::instance()->view() : nullptr;
+    if (!view)
+        return done(QStringLiteral("no view to tap on"));
+    const quint64 before = screen->lastSearch();
+    SearchClearButton *button = screen->clearButton();
+    ScriptCommands::tap(view,
+                        view->mapFromScene(button->mapToScene(button->boundingRect().center())));
+    if (screen->lastSearch() == before)
+        return done(QStringLiteral("tapping Clear All started no search"));
+    waitForAnswer(screen, before, done);
+}
+
+void searchTimes(const QStringList &args, const ScriptCommands::Done &done)
+{
+    if (!args.isEmpty())
+        return done(QStringLiteral("search-times takes no arguments"));
+    const QString line = g_times ? g_times->report() : QString();
+    if (line.isEmpty())
+        return done(QStringLiteral("no search has answered yet"));
+    ScriptCommands::print(line);
+    done({});
+}
+
+} // namespace
+
+void setPanel(SearchPanel *panel)
+{
+    g_panel = panel;
+    delete g_times;
+    g_times = panel ? new SearchTimes(panel) : nullptr;
+}
+
+SearchPanel *panel()
+{
+    return g_panel;
+}
+
+void registerCommands()
+{
+    ScriptCommands::add(QStringLiteral("keyword"), keyword);
+    ScriptCommands::add(QStringLiteral("choose"), choose);
+    ScriptCommands::add(QStringLiteral("price"), price);
+    ScriptCommands::add(QStringLiteral("clear-all"), clearAll);
+    ScriptCommands::add(QStringLiteral("search-times"), searchTimes);
+}
+
+} // namespace SearchScript
