@@ -12,6 +12,7 @@
 #include "platform/settings.h"
 #include "detail/casestudypanel.h"
 #include "detail/casestudyscript.h"
+#include "detail/galleryscript.h"
 #include "shell/frametimeprobe.h"
 
 void registerAppScreens()
@@ -31,6 +32,7 @@ void registerAppScreens()
         return panel;
     });
     CaseStudyScript::registerCommands();
+    GalleryScript::registerCommands();
     ScreenFactory::registerCreator(ScreenFactory::Kind::Search, [] {
         auto *panel = new SearchPanel;
         SearchScript::setPanel(panel);

@@ -10,13 +10,16 @@
 #include "detail/casestudycontenthost.h"
 #include "detail/casestudydetailspanel.h"
 #include "detail/casestudyfooter.h"
+#include "detail/casestudygallerypanel.h"
 #include "detail/casestudygeometry.h"
 #include "detail/casestudynotice.h"
+#include "detail/casestudyrelatedpanel.h"
 #include "detail/casestudysections.h"
 #include "detail/casestudyshare.h"
 #include "detail/casestudysnapshot.h"
 #include "detail/casestudytext.h"
 #include "detail/casestudytitlebox.h"
+#include "detail/casestudyvideospanel.h"
 #include "detail/casestudyview.h"
 #include "detail/casestudyviewhost.h"
 #include "detail/datachangerelay.h"
@@ -89,7 +92,10 @@ CaseStudyPanel::CaseStudyPanel(QGraphicsItem *parent)
     _logo->setObjectName(QStringLiteral("orv_logo_mc"));
 
     setView(S::DETAILS, new CaseStudyDetailsPanel);
+    setView(S::GALLERY, new CaseStudyGalleryPanel);
+    setView(S::VIDEOS, new CaseStudyVideosPanel);
     setView(S::COMPONENTS, new CaseStudyComponentsPanel);
+    setView(S::RELATED, new CaseStudyRelatedPanel);
 
     _resultGroup = DataStore::getList(QStringLiteral("caseStudiesSwipeGroupAll"));
 

@@ -62,6 +62,9 @@ public:
     // views.
     void setView(const QString &key, CaseStudyView *view);
 
+    // The view of a content section, or null.
+    CaseStudyView *view(const QString &key) const { return _views.value(key); }
+
     QString subState() const;
     QVariantList resultGroup() const { return _resultGroup; }
 

@@ -3,6 +3,7 @@
 #include "platform/logging.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <cstdio>
 
 SystemServices::SystemServices(QObject *parent) : QObject(parent) {}
@@ -33,6 +34,33 @@ bool SystemServices::openUrl(const QUrl &url)
     switch (_mode) {
     case Mode::Launch:
         QDesktopServices::openUrl(url);
+        break;
+    case Mode::Print:
+        std::printf("open: %s\n", url.toEncoded().constData());
+        std::fflush(stdout);
+        break;
+    case Mode::Record:
+        break;
+    }
+    return true;
+}
+
+bool SystemServices::openFile(const QString &nativePath)
+{
+    const QFileInfo file(nativePath);
+    if (nativePath.isEmpty() || !file.isFile()) {
+        qCWarning(lcPlatform) << "No file found:" << nativePath;
+        return false;
+    }
+    const QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
+    _opened.append(url);
+    emit urlOpened(url);
+    switch (_mode) {
+    case Mode::Launch:
+        if (!QDesktopServices::openUrl(url)) {
+            qCWarning(lcPlatform) << "Error: no application opens" << nativePath;
+            return false;
+        }
         break;
     case Mode::Print:
         std::printf("open: %s\n", url.toEncoded().constData());

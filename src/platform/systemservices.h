@@ -22,6 +22,9 @@ public:
     // False when the address is refused (empty or of another scheme).
     bool openUrl(const QUrl &url);
     bool openUrl(const QString &address) { return openUrl(QUrl(address)); }
+    // Hands a local file to the system's viewer for its type, recorded and printed as its
+    // file URL like an address. False when the file does not exist or nothing opens it.
+    bool openFile(const QString &nativePath);
 
     QList<QUrl> opened() const { return _opened; }
     void clearOpened() { _opened.clear(); }

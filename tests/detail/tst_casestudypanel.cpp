@@ -150,11 +150,13 @@ private slots:
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QStringList>("bar");
-        // Gallery, videos and related have no views in this build: their buttons stay out.
-        QTest::newRow("components and share")
-            << "1001" << QStringList{"home", "details", "components", "share"};
-        QTest::newRow("no share address") << "1002" << QStringList{"home", "details"};
-        QTest::newRow("related only, shared") << "1003" << QStringList{"home", "details", "share"};
+        QTest::newRow("gallery, components and share")
+            << "1001" << QStringList{"home", "details", "gallery", "components", "share"};
+        // A design whose only medium is a video has both the gallery and the videos button.
+        QTest::newRow("only a video, no share address")
+            << "1002" << QStringList{"home", "details", "gallery", "videos"};
+        QTest::newRow("related only, shared")
+            << "1003" << QStringList{"home", "details", "related", "share"};
     }
     void sectionButtons()
     {
