@@ -352,7 +352,8 @@ void ORVApp::openUpdatePopup(const QString &type)
     Stage *stage = Stage::instance();
     if (!stage || _updatePopup)
         return;
-    auto *popup = new UpdatePopup(qobject_cast<UpdateManager *>(UpdateService::instance()));
+    auto *manager = qobject_cast<UpdateManager *>(UpdateService::instance());
+    auto *popup = new UpdatePopup(manager);
     popup->setUpdateType(type);
     popup->setPos(stage->size().width() / 2.0 - 306, 200);
     popup->setZValue(100);
@@ -366,9 +367,14 @@ void ORVApp::openUpdatePopup(const QString &type)
     UpdateProgressMark *mark = SIDE_PANEL ? SIDE_PANEL->sideBarNav()->updateMark() : nullptr;
     if (mark) {
         mark->stopFollowing();
-        // Downloads hidden by the user go on; the sidebar shows how far they are.
+        // Downloads hidden by the user go on, and so does a content update under a dialog
+        // that offered something else; the sidebar shows how far they are.
         connect(popup, &UpdatePopup::hiddenByUser, mark, [mark](const QString &state) {
             if (state == UpdatePopup::UPDATING)
+                mark->follow();
+        });
+        connect(popup, &UpdatePopup::closing, mark, [mark, guard = QPointer(manager)] {
+            if (guard && guard->updating())
                 mark->follow();
         });
     }

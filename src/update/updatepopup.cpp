@@ -49,7 +49,7 @@ QGraphicsTextItem *makeField(const QString &name, QGraphicsItem *parent)
     auto *field = new QGraphicsTextItem(parent);
     field->setObjectName(name);
     field->setAcceptedMouseButtons(Qt::NoButton);
-    field->setFont(Artwork::font(17, QFont::Medium));
+    field->setFont(Artwork::font(16, QFont::Medium));
     field->setDefaultTextColor(PopupStyle::INK);
     field->document()->setDocumentMargin(0);
     field->setTextWidth(TEXT_WIDTH);
