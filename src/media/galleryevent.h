@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
 // What the gallery overlay announces each time one of its photographs has arrived: the
@@ -10,6 +11,7 @@ class GalleryEvent
 public:
     static inline const QString GALLERY_LOAD = QStringLiteral("gallery_load");
 
+    GalleryEvent() = default;
     explicit GalleryEvent(const QString &imageId) : _imageId(imageId) {}
 
     QString type() const { return GALLERY_LOAD; }
@@ -18,3 +20,5 @@ public:
 private:
     QString _imageId;
 };
+
+Q_DECLARE_METATYPE(GalleryEvent)

@@ -106,6 +106,12 @@ void PhotoStrip::onArrived(GalleryItem *item)
                 _children.append(copy);
             }
             _copiesPlaced = true;
+            // Off screen, the window goes home (p1); on screen it stays on the photograph
+            // in view, p0, which keeps its place at -W.
+            if (!isVisible() && !_dragging && !_moving) {
+                _page = 0;
+                setWindowX(0);
+            }
         }
     } else {
         _children.insert(_children.size() - 2, item);
@@ -230,7 +236,8 @@ void PhotoStrip::releaseAt(QPointF pos)
     const qreal w = screenWidth();
     const qreal d = pos.x() - _dragStartTouch.x();
     qreal target;
-    if (std::abs(d) > DRAG_SENSITIVITY * w)
+    // Touch positions carry rounding noise: exactly the threshold springs back.
+    if (std::abs(d) > DRAG_SENSITIVITY * w + 1e-6)
         target = d > 0 ? w * std::floor(_windowX / w) : w * std::ceil(_windowX / w);
     else
         target = w * std::round(_windowX / w);

@@ -21,7 +21,9 @@ class QGraphicsPixmapItem;
 // shows) starts at 0. Whenever it settles, the wrap rule jumps from the copy of p1 to p1
 // and from p0 to the copy of p0, where the same picture stands, so paging goes round in
 // both directions. Only the two copies are ever made, whatever the number of photographs.
-// With a single photograph there are no copies and no wrapping: the window stays on it.
+// With a single photograph there are no copies and no wrapping: the window stays on it
+// (at -W). When the second arrives, the window goes home to 0 unless the strip is on
+// screen, where it stays on the photograph in view.
 //
 // A drag moves the window with the finger; a release past DRAG_SENSITIVITY of W turns to
 // the photograph in that direction, anything less springs back. Presses and moves are
