@@ -13,6 +13,9 @@
 #include "detail/casestudypanel.h"
 #include "detail/casestudyscript.h"
 #include "detail/galleryscript.h"
+#include "info/contactpanel.h"
+#include "info/infopanel.h"
+#include "info/infoscript.h"
 #include "shell/frametimeprobe.h"
 
 void registerAppScreens()
@@ -48,4 +51,16 @@ void registerAppScreens()
         return panel;
     });
     ScanScript::registerCommands();
+    // The drawer's pages.
+    ScreenFactory::registerCreator(ScreenFactory::Kind::InfoPage, [] {
+        auto *page = new InfoPanel;
+        InfoScript::setInfoPanel(page);
+        return page;
+    });
+    ScreenFactory::registerCreator(ScreenFactory::Kind::ContactPage, [] {
+        auto *page = new ContactPanel;
+        InfoScript::setContactPanel(page);
+        return page;
+    });
+    InfoScript::registerCommands();
 }

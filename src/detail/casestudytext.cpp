@@ -1,6 +1,7 @@
 #include "detail/casestudytext.h"
 
 #include "artwork/artwork.h"
+#include "content/htmlsanitizer.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -58,7 +59,8 @@ void CaseStudyText::apply()
 {
     prepareGeometryChange();
     if (_format == Format::Html) {
-        setHtml(_text);
+        // Fields carry text from content: only safe, cheap markup reaches the layout.
+        setHtml(HtmlSanitizer::sanitize(_text));
     } else if (_elideWidth > 0 && !_text.contains(QLatin1Char('\n'))) {
         setPlainText(QFontMetricsF(font()).elidedText(_text, Qt::ElideRight, _elideWidth));
     } else {

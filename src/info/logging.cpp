@@ -1,0 +1,3 @@
+#include "info/logging.h"
+
+Q_LOGGING_CATEGORY(lcInfo, "corvella.info", QtWarningMsg)
