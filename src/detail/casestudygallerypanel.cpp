@@ -18,6 +18,7 @@ CaseStudyGalleryPanel::CaseStudyGalleryPanel(QGraphicsItem *parent)
     _grid->setVerticalGap(10);
     _grid->setPadding(40);
 
+    _grid->layout();
     connect(_grid, &TileBox::resized, this, [this] {
         sizeChanged();
         emit resized();

@@ -22,6 +22,7 @@ CaseStudyRelatedPanel::CaseStudyRelatedPanel(QGraphicsItem *parent)
     _box->setVerticalGap(10);
     _box->setPadding(QMarginsF(15, 40, 15, 40));
     _box->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    _box->layout();
     connect(_box, &FlowBox::resized, this, [this] {
         sizeChanged();
         emit resized();

@@ -20,6 +20,7 @@ CaseStudyVideosPanel::CaseStudyVideosPanel(QGraphicsItem *parent)
     _box->setVerticalGap(10);
     _box->setPadding(40);
     _box->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    _box->layout();
     connect(_box, &FlowBox::resized, this, [this] {
         sizeChanged();
         emit resized();

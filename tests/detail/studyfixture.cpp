@@ -85,8 +85,8 @@ void StudyFixture::makeCatalogue(const QList<StudyDesign> &designs,
         if (d.defaultRow)
             script += QStringLiteral(
                           "INSERT INTO media (linked_design_id, media_type, url, thumbnail_url) "
-                          "VALUES (%1, 'Default', %2, '');\n")
-                          .arg(quoted(d.id), quoted(photoPath(d.id)));
+                          "VALUES (%1, 'Default', %2, %3);\n")
+                          .arg(quoted(d.id), quoted(photoPath(d.id)), quoted(d.defaultThumbnail));
         if (d.photo)
             writePhoto(photoPath(d.id), QSize(969, 768), d.colour);
         int n = 0;
@@ -107,6 +107,18 @@ void StudyFixture::makeCatalogue(const QList<StudyDesign> &designs,
                           "thumbnail_url) VALUES (%1, 'R~%2', '', '', '');\n")
                           .arg(quoted(d.id))
                           .arg(i);
+        for (const QStringList &m : d.mediaRows)
+            script +=
+                QStringLiteral(
+                    "INSERT INTO media (linked_design_id, media_type, url, thumbnail_url) "
+                    "VALUES (%1, %2, %3, %4);\n")
+                    .arg(quoted(d.id), quoted(m.value(0)), quoted(m.value(1)), quoted(m.value(2)));
+        for (const QStringList &r : d.relatedRows)
+            script += QStringLiteral(
+                          "INSERT INTO yml (linked_design_id, title, design_url, price_approx, "
+                          "thumbnail_url) VALUES (%1, %2, %3, %4, %5);\n")
+                          .arg(quoted(d.id), quoted(r.value(0)), quoted(r.value(1)),
+                               quoted(r.value(2)), quoted(r.value(3)));
     }
     for (const auto &[name, hex] : colours)
         script += QStringLiteral("INSERT INTO colors (color_name, hex) VALUES (%1, %2);\n")

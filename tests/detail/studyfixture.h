@@ -42,6 +42,12 @@ struct StudyDesign
     QStringList media;                         // other media types ("photo", "video", "2d")
     QList<QPair<QString, QString>> components; // (component_type, component)
     int related = 0;
+    // thumbnail_url of the 'Default' media row.
+    QString defaultThumbnail;
+    // Media rows with their own paths: {media_type, url, thumbnail_url}.
+    QList<QStringList> mediaRows;
+    // Related rows: {title, design_url, price_approx, thumbnail_url}.
+    QList<QStringList> relatedRows;
 };
 
 // The case-study screen's sandbox (see TestSandbox; the content server is a closed port),
