@@ -163,6 +163,7 @@ void DatabaseDownload::start(const QUrl &url, const QString &databaseName, qint6
     options.ifNoneMatch = installedETag(_path);
     options.allowEmpty = false;
     options.keepTemporary = true;
+    options.durable = true;
     _loader->saveTo(QNetworkRequest(url), _path, options);
 }
 

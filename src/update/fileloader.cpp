@@ -140,13 +140,15 @@ void FileLoader::saveTo(const QNetworkRequest &request, const QString &destinati
         _claimed = true;
         _temporary = partial;
         const QFileInfo kept(partial);
-        const QByteArray tag = readSmallFile(partialETagPath(destination));
-        const bool fits = options.expectedSize < 0 || kept.size() < options.expectedSize;
-        if (kept.isFile() && kept.size() > 0 && isStrong(tag) && fits) {
-            offset = kept.size();
-            _etag = tag;
-        } else {
-            discardPartial(destination);
+        if (kept.exists()) {
+            const QByteArray tag = readSmallFile(partialETagPath(destination));
+            const bool fits = options.expectedSize < 0 || kept.size() < options.expectedSize;
+            if (kept.isFile() && kept.size() > 0 && isStrong(tag) && fits) {
+                offset = kept.size();
+                _etag = tag;
+            } else {
+                discardPartial(destination);
+            }
         }
     } else {
         // Another download writes this destination's partial file: this one gets a
@@ -226,19 +228,11 @@ bool FileLoader::acceptHeaders()
         fail(Error::Write, _file.errorString());
         return false;
     }
-    const QByteArray etag = reply->rawHeader("ETag");
-    if (_claimed) {
-        if (isStrong(etag)) {
-            if (etag != readSmallFile(partialETagPath(_destination))) {
-                QFile tagFile(partialETagPath(_destination));
-                if (tagFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                    tagFile.write(etag);
-            }
-        } else {
-            QFile::remove(partialETagPath(_destination));
-        }
-    }
-    _etag = etag;
+    // The ETag of a kept part is written only when the part is kept (a transfer that
+    // breaks off); one from an earlier version goes now.
+    if (_claimed && _resumedFrom == 0 && !_etag.isEmpty())
+        QFile::remove(partialETagPath(_destination));
+    _etag = reply->rawHeader("ETag");
     _lastModified = reply->header(QNetworkRequest::LastModifiedHeader).toDateTime();
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     _expectedBody = length.isValid() ? length.toLongLong() : -1;
@@ -355,7 +349,10 @@ void FileLoader::finalize()
     const QByteArray sha256 = _options.expectedSha256.toLower();
     const QDateTime modified = _lastModified;
     const bool keep = _options.keepTemporary;
+    const bool durable = _options.durable;
     const bool claimed = _claimed;
+    // Only a resumed part has its ETag beside it.
+    const bool tagged = claimed && _resumedFrom > 0;
     const QString etagFile = partialETagPath(_destination);
     // The file and its claim now belong to the worker, which releases the claim once
     // the file has moved.
@@ -367,7 +364,7 @@ void FileLoader::finalize()
         Finalized out;
         const auto failWith = [&](Error error, const QString &text) {
             QFile::remove(temporary);
-            if (claimed)
+            if (tagged)
                 QFile::remove(etagFile);
             out.error = error;
             out.text = text;
@@ -387,11 +384,11 @@ void FileLoader::finalize()
                 FileSync::setModified(temporary, modified);
             QString error;
             const QString target = keep ? checked : destination;
-            if (!FileSync::syncFile(temporary, &error) ||
+            if ((durable && !FileSync::syncFile(temporary, &error)) ||
                 !FileSync::renameOver(temporary, target, &error)) {
                 failWith(Error::Write, error);
             } else {
-                if (claimed)
+                if (tagged)
                     QFile::remove(etagFile);
                 if (keep)
                     out.kept = checked;
@@ -432,6 +429,12 @@ void FileLoader::releaseTemporary(bool keep)
         QFile::remove(_temporary);
         if (_claimed)
             QFile::remove(partialETagPath(_destination));
+    } else if (_claimed) {
+        // What guards the kept part when the next attempt asks for the rest.
+        QFile tag(partialETagPath(_destination));
+        if (!tag.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            tag.write(_etag) != _etag.size())
+            QFile::remove(_temporary);
     }
     if (_claimed)
         release(_temporary);

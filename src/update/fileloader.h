@@ -18,9 +18,9 @@
 // The body is streamed to a hidden temporary file beside the destination (path
 // resolution and content listings skip hidden names), so memory does not grow with the
 // size of the file. When the body is complete it is checked (length, expected size and
-// SHA-256 when given, empty bodies when not allowed), synced to disk and renamed over
-// the destination: a reader sees the old file or the new one, never half of one, and a
-// crash leaves at most a hidden temporary file.
+// SHA-256 when given, empty bodies when not allowed) and renamed over the destination
+// (synced to disk first when asked): a reader sees the old file or the new one, never
+// half of one, and a crash leaves at most a hidden temporary file.
 //
 // A transfer that breaks off after the server gave a strong ETag keeps its temporary
 // file and that ETag; the next saveTo() of the same destination asks only for the rest
@@ -49,9 +49,13 @@ public:
         QByteArray expectedSha256; // lower-case hex; empty: not checked
         QByteArray ifNoneMatch;    // ETag of the copy in place: a 304 leaves it alone
         bool allowEmpty = true;
-        // Leave the checked temporary file for the caller to move or discard (takeTemporary)
+        // Leave the checked temporary file for the caller to move or discard (temporaryPath())
         // instead of renaming it over the destination.
         bool keepTemporary = false;
+        // Sync the data to the disk before the rename, so that even a power loss cannot
+        // leave the new name without its data. A sync per file costs more than the
+        // transfer of a small one, so only files that must survive that ask for it.
+        bool durable = false;
     };
 
     explicit FileLoader(QObject *parent = nullptr);

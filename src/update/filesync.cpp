@@ -29,7 +29,12 @@ bool syncFile(const QString &path, QString *error)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return failWith(error, QStringLiteral("cannot open %1").arg(path));
+#ifdef Q_OS_LINUX
+    // The data and the size; the other metadata (times) need not be durable.
+    const bool ok = ::fdatasync(fd) == 0;
+#else
     const bool ok = ::fsync(fd) == 0;
+#endif
     const int saved = errno;
     ::close(fd);
     errno = saved;

@@ -777,7 +777,9 @@ void UpdateManager::onSingleFileFinished()
     }
     _filesDownloaded += 1;
     _fileBytesDownloaded += _single->fileSize();
-    _fileToDownload.clear();
+    // A file offered meanwhile stays on offer.
+    if (_fileToDownload == _single->url().toString())
+        _fileToDownload.clear();
     if (_updating) {
         // A content update runs on: it alone may end it.
         writeLastUpdate(Clock::now());
