@@ -17,6 +17,7 @@ SearchClearButton::SearchClearButton(QSizeF size, QGraphicsItem *parent)
 {
     setAcceptedMouseButtons(Qt::LeftButton);
     setCursor(Qt::PointingHandCursor);
+    setCacheMode(DeviceCoordinateCache);
     connect(tapHandler(), &TapHandler::pressedChanged, this, [this] { update(); });
 }
 

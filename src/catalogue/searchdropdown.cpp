@@ -42,6 +42,8 @@ SearchDropDown::SearchDropDown(const QList<SearchChoices::Choice> &choices, QSiz
     _combo->setFocusPolicy(Qt::NoFocus);
     _combo->setAttribute(Qt::WA_TranslucentBackground);
     setWidget(_combo);
+    // Drawn again only when the control changes, not each time the bar under it does.
+    setCacheMode(DeviceCoordinateCache);
     setChoices(choices);
     connect(_combo, &QComboBox::currentIndexChanged, this, [this] {
         if (_styled && !_silent)

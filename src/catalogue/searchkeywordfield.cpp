@@ -26,6 +26,8 @@ SearchKeywordField::SearchKeywordField(QSizeF size, QGraphicsItem *parent)
     // The user's own changes; setText() from code does not count.
     connect(_edit, &QLineEdit::textEdited, this, &SearchKeywordField::edited);
     setWidget(_edit);
+    // Drawn again only when the field changes, not each time the bar under it does.
+    setCacheMode(DeviceCoordinateCache);
 }
 
 QString SearchKeywordField::text() const

@@ -1,6 +1,7 @@
 #include "catalogue/searchpanel.h"
 
 #include "artwork/artwork.h"
+#include "catalogue/backgroundrelease.h"
 #include "catalogue/logging.h"
 #include "catalogue/maintenancereset.h"
 #include "catalogue/minmaxslider.h"
@@ -255,6 +256,7 @@ void SearchPanel::runSearch(const SearchQuery::Statement &statement, const QStri
     Database::executeSQL(
         statement.sql,
         [this, id, ageSearched](const SQLResult &result) {
+            emit rowsArrived(id, int(result.rows().size()));
             _answeredId = id;
             // A later search is on its way and replaces this one's results anyway.
             if (id == _searchId)
@@ -281,7 +283,9 @@ void SearchPanel::showResults(const QVariantList &rows, const QString &ageSearch
     }
     const bool oneAge = !ageSearched.isEmpty() && ageSearched != SearchQuery::ANY;
     _tilePane->setRows(rows, oneAge ? ageSearched : QString());
+    QVariant earlier = DataStore::get(PAGING_KEY);
     DataStore::set(PAGING_KEY, _tilePane->rows());
+    BackgroundRelease::drop(std::move(earlier));
 
     _scroller->setExplicitHeight(_tilePane->contentHeight() + 20);
     _scroller->setTarget(_tilePane, _canvas);

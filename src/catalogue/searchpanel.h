@@ -110,6 +110,8 @@ public:
 
 signals:
     void searchStarted(quint64 search);
+    // The rows of a search have come back, before they are shown.
+    void rowsArrived(quint64 search, int rows);
     // rows: the rows found; -1 when the search failed.
     void searchAnswered(quint64 search, int rows);
     // The maintenance word's reset has opened the packaged database again.

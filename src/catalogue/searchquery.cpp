@@ -35,6 +35,19 @@ QString likeEscaped(const QString &value)
     return escaped;
 }
 
+QString globEscaped(const QString &value)
+{
+    QString escaped;
+    escaped.reserve(value.size());
+    for (const QChar c : value) {
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('['))
+            escaped += QLatin1Char('[') + c + QLatin1Char(']');
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
 Statement search(const Filters &filters)
 {
     using namespace ContentSchema::Column;
@@ -65,9 +78,11 @@ Statement search(const Filters &filters)
         }
     }
     if (!keyword.isEmpty()) {
-        sql += QStringLiteral(" AND instr(%1.%2, ?) > 0")
-                   .arg(SearchIndex::TABLE, SearchIndex::TEXT_COLUMN);
-        params.append(keyword);
+        // GLOB is a case-sensitive match on the folded texts, and scans them faster than
+        // instr() or LIKE.
+        sql +=
+            QStringLiteral(" AND %1.%2 GLOB ?").arg(SearchIndex::TABLE, SearchIndex::TEXT_COLUMN);
+        params.append(QLatin1Char('*') + globEscaped(keyword) + QLatin1Char('*'));
     }
     sql += kOrder;
     return statement;

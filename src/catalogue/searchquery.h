@@ -14,7 +14,8 @@
 //   price_approx from the lower end up to 9999999, or a featured design whatever its
 //   price; below the top, price_approx between the two ends and no featured design;
 // - keyword (trimmed; none when empty): the design's search text (SearchIndex) contains
-//   the keyword folded the same way, so it matches what the user reads.
+//   the keyword folded the same way, so it matches what the user reads; "%", "_", "*",
+//   "?" and "[" in it stand for themselves.
 namespace SearchQuery {
 
 inline const QString ANY = QStringLiteral("any");
@@ -46,5 +47,7 @@ QString distinctValues(const QString &column);
 
 // A value matched as itself inside LIKE ... ESCAPE '\'.
 QString likeEscaped(const QString &value);
+// A value matched as itself inside a GLOB pattern.
+QString globEscaped(const QString &value);
 
 } // namespace SearchQuery

@@ -1,5 +1,6 @@
 #include "catalogue/searchresultslist.h"
 
+#include "catalogue/backgroundrelease.h"
 #include "catalogue/searchresulttile.h"
 #include "content/contentschema.h"
 #include "core/constants.h"
@@ -7,6 +8,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 SearchResultsList::SearchResultsList(qreal rowWidth, qreal gap, qreal tileScale,
                                      QGraphicsItem *parent)
@@ -52,7 +54,7 @@ void SearchResultsList::setRows(const QVariantList &rows, const QString &ageShow
 {
     clearTiles();
     prepareGeometryChange();
-    _rows = rows;
+    BackgroundRelease::drop(QVariant(std::exchange(_rows, rows)));
     if (!ageShown.isEmpty()) {
         for (QVariant &row : _rows) {
             QVariantMap map = row.toMap();

@@ -33,25 +33,30 @@ public:
         connect(panel, &SearchPanel::searchStarted, this, [this](quint64 id) {
             _id = id;
             _rows = -1;
-            _answeredMs = _drawnMs = -1;
+            _queryMs = _shownMs = _drawnMs = -1;
             _clock.start();
+        });
+        connect(panel, &SearchPanel::rowsArrived, this, [this](quint64 id) {
+            if (id == _id)
+                _queryMs = _clock.nsecsElapsed() / 1e6;
         });
         connect(panel, &SearchPanel::searchAnswered, this, [this](quint64 id, int rows) {
             if (id != _id)
                 return;
             _rows = rows;
-            _answeredMs = _clock.nsecsElapsed() / 1e6;
+            _shownMs = _clock.nsecsElapsed() / 1e6;
             watchPaint();
         });
     }
 
     QString report() const
     {
-        if (_id == 0 || _answeredMs < 0)
+        if (_id == 0 || _shownMs < 0)
             return {};
-        return QStringLiteral("search-times: rows %1 answered %2 ms drawn %3 ms")
+        return QStringLiteral("search-times: rows %1 query %2 ms shown %3 ms drawn %4 ms")
             .arg(_rows)
-            .arg(_answeredMs, 0, 'f', 2)
+            .arg(_queryMs, 0, 'f', 2)
+            .arg(_shownMs, 0, 'f', 2)
             .arg(_drawnMs, 0, 'f', 2);
     }
 
@@ -84,8 +89,9 @@ private:
     QPointer<QWidget> _viewport;
     quint64 _id = 0;
     int _rows = -1;
-    double _answeredMs = -1;
-    double _drawnMs = -1;
+    double _queryMs = -1; // the rows are back on the UI thread
+    double _shownMs = -1; // the tiles are in place
+    double _drawnMs = -1; // the paint after that has ended
     bool _inside = false;
 };
 

@@ -10,9 +10,10 @@ class SearchPanel;
 //   line) in that drop-down, as a tap on it does;
 // - "price MIN MAX": puts the price slider's handles on those values (pricing mode on);
 // - "clear-all": taps Clear All;
-// - "search-times": prints "search-times: rows N answered X ms drawn Y ms" for the last
-//   search, counted from its start (for a keyword, the end of the typing pause) to its
-//   answer and to the end of the first paint of the screen after it.
+// - "search-times": prints "search-times: rows N query X ms shown Y ms drawn Z ms" for
+//   the last search, counted from its start (for a keyword, the end of the typing pause)
+//   to its rows' arrival, to its tiles in place and to the end of the first paint of the
+//   screen after that.
 // "results" (ResultListing) prints the screen's result rows.
 namespace SearchScript {
 

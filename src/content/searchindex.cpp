@@ -186,6 +186,14 @@ bool ensure(DatabaseConnection &connection, QString *error)
         if (!connection.execute(insert, {row.value(KEY_COLUMN), searchText(row)}, nullptr, &why))
             return fail(connection, why, error);
     }
+    // The search and every list join each design with its media rows by design id; an
+    // index spares each of them building one of its own.
+    if (tableColumns(connection, ContentSchema::MEDIA)
+            .contains(ContentSchema::Column::LINKED_DESIGN_ID) &&
+        !connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON media (%2)")
+                                .arg(MEDIA_INDEX, ContentSchema::Column::LINKED_DESIGN_ID),
+                            {}, nullptr, &why))
+        return fail(connection, why, error);
     if (!connection.execute(kRelease, {}, nullptr, &why, QStringLiteral("commit")))
         return fail(connection, why, error);
     return true;

@@ -28,6 +28,8 @@ namespace SearchIndex {
 inline const QString TABLE = QStringLiteral("case_study_search");
 inline const QString KEY_COLUMN = QStringLiteral("case_rowid");
 inline const QString TEXT_COLUMN = QStringLiteral("search_text");
+// The index of media rows by design that ensure() makes too.
+inline const QString MEDIA_INDEX = QStringLiteral("media_linked_design_id");
 
 // The case_studies columns searched, in joining order.
 QStringList searchedColumns();
@@ -37,7 +39,7 @@ QString fold(const QString &text);
 QString searchText(const QVariantMap &row);
 
 // Makes the table and its triggers when missing and fills in the text of every design
-// that has none, in one savepoint. True when the texts are complete afterwards (also
+// that has none, in one savepoint; makes the media index too. True when the texts are complete afterwards (also
 // when there is no case_studies table); false with error set otherwise.
 bool ensure(DatabaseConnection &connection, QString *error = nullptr);
 

@@ -72,9 +72,12 @@ SheetWriter::Result SheetWriter::write(DatabaseConnection &connection, const She
     result.skipped.append(failures);
     result.rowsWritten = plan.rowCount() - int(failures.size());
     result.ok = true;
-    // A new design table gets its keyword search texts at once.
+    // A new design table gets its keyword search texts at once, a new media table its
+    // index by design.
     QString indexError;
-    if (plan.table == ContentSchema::CASE_STUDIES && !SearchIndex::ensure(connection, &indexError))
+    const bool indexed =
+        plan.table == ContentSchema::CASE_STUDIES || plan.table == ContentSchema::MEDIA;
+    if (indexed && !SearchIndex::ensure(connection, &indexError))
         result.skipped.append(QStringLiteral("search texts not made: ") + indexError);
     return result;
 }

@@ -39,7 +39,7 @@ QList<SearchDesign> sample()
     d.country = "Canada";
     d.price = 150000;
     designs << d;
-    // An apostrophe, and "%" and "_" in the story.
+    // An apostrophe, and "%", "_", "*", "?" and "[" in the story.
     d = {};
     d.id = "103";
     d.title = "O'Brien Commons";
@@ -49,7 +49,7 @@ QList<SearchDesign> sample()
     d.city = "Cork";
     d.country = "Ireland";
     d.price = 50000;
-    d.story = "Opened with a 50%_off sale";
+    d.story = "Opened with a 50%_off sale [limited*]?";
     designs << d;
     // A play system inside a longer name; the youngest age group.
     d = {};

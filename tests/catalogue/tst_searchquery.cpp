@@ -131,6 +131,10 @@ private slots:
         QTest::newRow("underscore as itself") << keyword("_") << QStringList{"103"};
         QTest::newRow("percent and underscore, not wildcards")
             << keyword("50%_") << QStringList{"103"};
+        QTest::newRow("star as itself") << keyword("*") << QStringList{"103"};
+        QTest::newRow("question mark as itself") << keyword("?") << QStringList{"103"};
+        QTest::newRow("brackets as themselves") << keyword("[limited*]?") << QStringList{"103"};
+        QTest::newRow("a bracket pattern is no set") << keyword("[lm]imited") << QStringList{};
         QTest::newRow("accent-free for an entity") << keyword("montreal") << QStringList{"102"};
         QTest::newRow("accented, any case")
             << keyword(QString::fromUtf8("MONTRÉAL")) << QStringList{"102"};

@@ -253,6 +253,14 @@ private slots:
         QCOMPARE(made.size(), 2);
         QCOMPARE(made.value("301"), QString("301willow bendmontrealquebec"));
         QCOMPARE(made.value("302"), QString("302aspen glenleeds"));
+        // The media rows come with their index by design.
+        QCOMPARE(SqliteFiles::query(target, "SELECT name FROM sqlite_master WHERE type = 'index' "
+                                            "AND tbl_name = 'media'")
+                     .value(0)
+                     .toMap()
+                     .value("name")
+                     .toString(),
+                 SearchIndex::MEDIA_INDEX);
     }
 
     void applicationOpeningMakesTheTexts()

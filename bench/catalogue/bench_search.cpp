@@ -1,0 +1,250 @@
+// The search screen in the whole application at 1024x768, pinned to two processors, on
+// the sample catalogue and on one of 10,000 designs:
+// - keyword searches, from the end of the typing pause to the rows back on the UI
+//   thread (query), to the tiles in place (shown) and to the end of the paint after
+//   (drawn), with the sqlite3 shell running the same statement on the same file in the
+//   same run as the yardstick for the query;
+// - whole frames while every design's results are flung up under the frosted bar and
+//   back, which frosts the bar again on every step.
+// Figures are pooled over several runs.
+
+#include "apprun.h"
+#include "benchcatalogue.h"
+
+#include "catalogue/searchquery.h"
+#include "platform/percentile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+constexpr int kCpus = 2;
+constexpr int kRuns = 3;
+constexpr int kShellRepeats = 40;
+constexpr double kGoalDrawnMs = 50.0;
+constexpr double kGoalRatio = 2.0;
+constexpr double kGoalFrameP95Ms = 8.0;
+
+struct Times
+{
+    QList<double> query, shown, drawn;
+    int rows = -1;
+};
+
+QString sqliteShell()
+{
+    for (const char *path : {"/usr/bin/sqlite3", "/usr/local/bin/sqlite3"}) {
+        if (QFile::exists(QString::fromLatin1(path)))
+            return QString::fromLatin1(path);
+    }
+    return {};
+}
+
+QString sqlLiteral(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString) {
+        QString text = value.toString();
+        text.replace(QLatin1Char('\''), QStringLiteral("''"));
+        return QLatin1Char('\'') + text + QLatin1Char('\'');
+    }
+    return value.toString();
+}
+
+// The shell's time for one run of the statement: the statement repeated, less the same
+// session running a statement that does nothing, over the repeats.
+double shellMs(const QString &shell, const QString &db, const SearchQuery::Statement &statement,
+               const QString &scratch)
+{
+    auto session = [&](const QString &name, const QString &sql) {
+        QStringList lines{QStringLiteral(".parameter init")};
+        for (int i = 0; i < statement.params.size(); ++i)
+            lines << QStringLiteral(".parameter set ?%1 \"%2\"")
+                         .arg(i + 1)
+                         .arg(sqlLiteral(statement.params.at(i)));
+        lines << QStringLiteral(".output /dev/null");
+        for (int i = 0; i < kShellRepeats; ++i)
+            lines << sql + QLatin1Char(';');
+        const QString file = writeScript(scratch, name, lines);
+        QList<qint64> walls;
+        for (int run = 0; run < kRuns; ++run)
+            walls.append(runApp(shell, {QStringLiteral("-batch"), db,
+                                        QStringLiteral(".read ") + file},
+                                kCpus)
+                             .wallMs);
+        std::sort(walls.begin(), walls.end());
+        return double(walls.at(walls.size() / 2));
+    };
+    // ?1 .. ?n are the statement's positional parameters in order.
+    QString numbered = statement.sql;
+    for (int i = 0, at = 0; i < statement.params.size(); ++i) {
+        at = numbered.indexOf(QLatin1Char('?'), at);
+        const QString name = QStringLiteral("?%1").arg(i + 1);
+        numbered.replace(at, 1, name);
+        at += name.size();
+    }
+    QStringList nothing;
+    for (int i = 0; i < statement.params.size(); ++i)
+        nothing << QStringLiteral("?%1").arg(i + 1);
+    const double full = session(QStringLiteral("statement.sql"), numbered);
+    const double base = session(QStringLiteral("baseline.sql"),
+                                QStringLiteral("SELECT ") + nothing.join(QLatin1Char(',')));
+    return std::max(0.0, (full - base) / kShellRepeats);
+}
+
+QList<QPair<int, Times>> parseSearchTimes(const QString &out)
+{
+    QList<QPair<int, Times>> found;
+    const QRegularExpression line(QStringLiteral("^search-times: rows (-?\\d+) query ([0-9.]+) ms "
+                                                 "shown ([0-9.]+) ms drawn ([-0-9.]+) ms$"),
+                                  QRegularExpression::MultilineOption);
+    auto it = line.globalMatch(out);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        Times t;
+        t.rows = m.captured(1).toInt();
+        t.query << m.captured(2).toDouble();
+        t.shown << m.captured(3).toDouble();
+        t.drawn << m.captured(4).toDouble();
+        found.append({t.rows, t});
+    }
+    return found;
+}
+
+// The raw samples of one kind ("frame" or "paint") of the frame probe.
+QList<double> frameSamples(const QString &out, const QString &kind)
+{
+    QList<double> values;
+    const QRegularExpression line(QStringLiteral("^frame-samples: %1(.*)$").arg(kind),
+                                  QRegularExpression::MultilineOption);
+    const auto match = line.match(out);
+    if (match.hasMatch()) {
+        for (const QString &v : match.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            values.append(v.toDouble());
+    }
+    return values;
+}
+
+bool measure(const QString &name, const QString &folder, const QString &appDir,
+             const QStringList &keywords, bool judged, const QString &scratchRoot)
+{
+    // A folder name without spaces: the shell's .read takes it as one word.
+    const QString scratch = QDir(scratchRoot).filePath(folder);
+    const QString storage = QDir(scratch).filePath(QStringLiteral("storage"));
+    const QStringList common{QStringLiteral("--app-dir"),     appDir,
+                             QStringLiteral("--storage-dir"), storage,
+                             QStringLiteral("--screen"),      QStringLiteral("1024x768"),
+                             QStringLiteral("--no-update-check")};
+    // A first start copies the database to storage and makes its search texts.
+    const AppRun warm = runApp(
+        corvellaBinary(),
+        common + QStringList{QStringLiteral("--script"),
+                             writeScript(scratch, QStringLiteral("warm.script"),
+                                         {QStringLiteral("wait-ready"), QStringLiteral("quit")})},
+        kCpus);
+    if (warm.exitCode != 0) {
+        std::printf("%s: the application failed (exit %d)\n%s\n", qPrintable(name), warm.exitCode,
+                    qPrintable(warm.err.right(2000)));
+        return false;
+    }
+
+    QStringList lines{QStringLiteral("wait-ready"), QStringLiteral("state panel_search"),
+                      QStringLiteral("wait 800")};
+    for (const QString &keyword : keywords)
+        lines << QStringLiteral("keyword ") + keyword << QStringLiteral("wait 200")
+              << QStringLiteral("search-times");
+    lines << QStringLiteral("clear-all") << QStringLiteral("wait 600")
+          << QStringLiteral("frame-times begin") << QStringLiteral("drag 540 700 540 150 150")
+          << QStringLiteral("wait 1500") << QStringLiteral("drag 540 150 540 700 150")
+          << QStringLiteral("wait 1500") << QStringLiteral("frame-times end")
+          << QStringLiteral("quit");
+    const QString script = writeScript(scratch, QStringLiteral("search.script"), lines);
+
+    QList<Times> pooled(keywords.size());
+    QList<double> frames, paints;
+    for (int run = 0; run < kRuns; ++run) {
+        const AppRun r = runApp(corvellaBinary(), common + QStringList{QStringLiteral("--script"),
+                                                                       script},
+                                kCpus);
+        if (r.exitCode != 0) {
+            std::printf("%s: the application failed (exit %d)\n%s\n", qPrintable(name),
+                        r.exitCode, qPrintable(r.err.right(2000)));
+            return false;
+        }
+        const auto times = parseSearchTimes(r.out);
+        for (int i = 0; i < keywords.size() && i < times.size(); ++i) {
+            pooled[i].rows = times[i].first;
+            pooled[i].query += times[i].second.query;
+            pooled[i].shown += times[i].second.shown;
+            pooled[i].drawn += times[i].second.drawn;
+        }
+        frames += frameSamples(r.out, QStringLiteral("frame"));
+        paints += frameSamples(r.out, QStringLiteral("paint"));
+    }
+
+    const QString db = QDir(storage).filePath(QStringLiteral("app/2014/_database/orv-db.db"));
+    const QString shell = sqliteShell();
+    std::printf("%s\n", qPrintable(name));
+    bool met = true;
+    for (int i = 0; i < keywords.size(); ++i) {
+        const Times &t = pooled[i];
+        SearchQuery::Filters filters;
+        filters.keyword = keywords[i];
+        const double shellTime =
+            shell.isEmpty() ? -1 : shellMs(shell, db, SearchQuery::search(filters), scratch);
+        const double query = percentile(t.query, 0.5);
+        const double drawn = percentile(t.drawn, 0.5);
+        const double ratio = shellTime > 0 ? query / shellTime : -1;
+        std::printf("  %-12s rows %5d  query %6.2f ms  shown %6.2f ms  drawn %6.2f ms  "
+                    "sqlite3 %6.2f ms  query/sqlite3 %5.2f",
+                    qPrintable(QLatin1Char('"') + keywords[i] + QLatin1Char('"')), t.rows, query,
+                    percentile(t.shown, 0.5), drawn, shellTime, ratio);
+        if (judged) {
+            const bool ok = drawn <= kGoalDrawnMs && ratio >= 0 && ratio <= kGoalRatio;
+            met = met && ok;
+            std::printf("  (goals drawn <= %.0f ms, ratio <= %.0f: %s)", kGoalDrawnMs, kGoalRatio,
+                        ok ? "met" : "MISSED");
+        }
+        std::printf("\n");
+    }
+    const double p95 = percentile(frames, 0.95);
+    std::printf("  results flung under the bar: frame p50 %5.2f ms  p95 %5.2f ms  max %5.2f ms "
+                "over %lld frames  (goal p95 <= %.0f ms: %s)\n",
+                percentile(frames, 0.5), p95, percentile(frames, 1.0),
+                static_cast<long long>(frames.size()), kGoalFrameP95Ms,
+                p95 <= kGoalFrameP95Ms ? "met" : "MISSED");
+    std::printf("  %-28s paint p50 %5.2f ms  p95 %5.2f ms\n", "", percentile(paints, 0.5),
+                percentile(paints, 0.95));
+    std::fflush(stdout);
+    return true;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir scratch;
+    std::printf("search at 1024x768, %d processors, %d runs pooled (medians)\n", kCpus, kRuns);
+    if (sqliteShell().isEmpty())
+        std::printf("no sqlite3 shell found: the yardstick is left out (scripts/setup installs it)\n");
+    // Keywords: a city written with an entity, a common word, a play system with an
+    // ampersand, a word no design has, and the start of design numbers.
+    const QStringList keywords{QStringLiteral("montreal"), QStringLiteral("park"),
+                               QStringLiteral("net & rope"), QStringLiteral("zzqx")};
+    QString error;
+    const QString large = BenchCatalogue::largeAppDir(10000, &error);
+    if (large.isEmpty()) {
+        std::printf("no catalogue of 10,000 designs: %s\n", qPrintable(error));
+        return 1;
+    }
+    const bool ok = measure(QStringLiteral("sample (48 designs)"), QStringLiteral("sample"),
+                            BenchCatalogue::sampleAppDir(),
+                            keywords + QStringList{QStringLiteral("3013")}, false,
+                            scratch.path()) &&
+                    measure(QStringLiteral("10,000 designs"), QStringLiteral("large"), large,
+                            keywords + QStringList{QStringLiteral("b0004")}, true, scratch.path());
+    return ok ? 0 : 1;
+}
