@@ -20,12 +20,17 @@ QList<Section> group(const QVariantList &rows)
             all[0].rows.append(row);
             continue;
         }
-        const QStringList codes =
-            row.value(Column::AGE_RANGE).toString().split(LIST_SEPARATOR);
+        const QStringList codes = row.value(Column::AGE_RANGE).toString().split(LIST_SEPARATOR);
         for (const QString &code : codes) {
             for (qsizetype i = 1; i < all.size(); ++i) {
                 if (all[i].ageCode != code)
                     continue;
+                // A row of one code already is that section's row: it is shared rather
+                // than copied, which a catalogue of thousands of designs feels.
+                if (codes.size() == 1) {
+                    all[i].rows.append(value);
+                    continue;
+                }
                 QVariantMap entry = row;
                 entry.insert(Column::AGE_RANGE, code);
                 all[i].rows.append(entry);

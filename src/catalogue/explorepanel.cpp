@@ -1,5 +1,6 @@
 #include "catalogue/explorepanel.h"
 
+#include "catalogue/explorescript.h"
 #include "catalogue/explorescroller.h"
 #include "catalogue/logging.h"
 #include "catalogue/swipeslider.h"
@@ -8,6 +9,7 @@
 
 ExplorePanel::ExplorePanel(QGraphicsItem *parent) : ExploreScreen(parent)
 {
+    ExploreScript::attach(this);
     connect(this, &DisplayObject::addedToStage, this, &ExplorePanel::onAddedToStage);
     // Made straight into the display: build once construction is over.
     if (scene())

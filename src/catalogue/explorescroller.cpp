@@ -9,12 +9,15 @@
 #include "catalogue/swipeslider.h"
 #include "catalogue/toucharea.h"
 #include "content/database.h"
-#include "platform/timings.h"
 #include "core/constants.h"
 #include "core/datastore.h"
+#include "platform/timings.h"
 #include "toolkit/filledrect.h"
 #include "toolkit/iphonescroll.h"
-#include "toolkit/tilelayout.h"
+#include "toolkit/picturecache.h"
+#include "toolkit/recyclinglist.h"
+#include "toolkit/tapgate.h"
+#include "toolkit/tilegrid.h"
 #include "toolkit/vbox.h"
 #include "update/updaterevent.h"
 
@@ -54,13 +57,15 @@ void ExploreScroller::onAddedToStage()
 void ExploreScroller::initialize()
 {
     // A content update that changed the database or finished rebuilds the list.
-    connect(UpdaterEvent::target(), &UpdaterEvent::raised, this, &ExploreScroller::handleUpdateEvents);
+    connect(UpdaterEvent::target(), &UpdaterEvent::raised, this,
+            &ExploreScroller::handleUpdateEvents);
     // The list is clipped to the screen.
     setFlag(ItemClipsChildrenToShape, true);
 
     _prevBtn = new SliderButton(QStringLiteral("catalogue/prev_button.svg"), this);
     _nextBtn = new SliderButton(QStringLiteral("catalogue/next_button.svg"), this);
-    _canvas = new FilledRect(QSizeF(Constants::SCREEN_WIDTH_FULL, Constants::SCREEN_HEIGHT), Qt::white);
+    _canvas =
+        new FilledRect(QSizeF(Constants::SCREEN_WIDTH_FULL, Constants::SCREEN_HEIGHT), Qt::white);
     _content = new DisplayObject;
 
     _vBox = new VBox;
@@ -101,6 +106,11 @@ void ExploreScroller::initialize()
     connect(_vBox, &LayoutContainer::resized, this, [this] {
         _hitArea->setSize(QSizeF(Constants::SCREEN_WIDTH_FULL, _vBox->y() + _vBox->height()));
     });
+    // The tiles, over the sections; the canvas is the visible area.
+    _tiles = new RecyclingList(_content, _canvas, this);
+    _tiles->setFactory([this] { return makeTile(); });
+    _tiles->setBinder([this](QGraphicsObject *tile, int slot) { bindTile(tile, slot); });
+    _tiles->setReleaser([this](QGraphicsObject *tile) { releaseTile(tile); });
 
     // Bottom to top: the buttons, the content, the canvas.
     _prevBtn->setZValue(0);
@@ -144,8 +154,11 @@ void ExploreScroller::reload()
 
 void ExploreScroller::handleUpdateEvents(const QString &type)
 {
-    if (type == UpdaterEvent::DATABASE_UPDATE || type == UpdaterEvent::UPDATE_COMPLETED)
-        reload();
+    if (type != UpdaterEvent::DATABASE_UPDATE && type != UpdaterEvent::UPDATE_COMPLETED)
+        return;
+    // The update may have replaced pictures under the same names.
+    PictureCache::instance()->clear();
+    reload();
 }
 
 void ExploreScroller::buildList(const QVariantList &rows)
@@ -153,6 +166,10 @@ void ExploreScroller::buildList(const QVariantList &rows)
     if (!_initialized)
         return;
     // Tiles of an earlier build that are still loading are dropped with it.
+    for (PlaygroundResult *tile : std::as_const(_awaiting))
+        tile->disconnect(this);
+    _awaiting.clear();
+    _tiles->clear();
     for (QGraphicsItem *section : _vBox->removeAllChildren())
         delete section;
     _sortedResults.clear();
@@ -161,7 +178,8 @@ void ExploreScroller::buildList(const QVariantList &rows)
     _resultsLoaded = 0;
 
     const qreal scale = Constants::SCREEN_SCALE;
-    int withoutPicture = 0;
+    const QSizeF tileSize(PlaygroundResult::WIDTH * scale, PlaygroundResult::HEIGHT * scale);
+    QList<TileGrid *> panes;
     for (const ExploreGrouping::Section &group : ExploreGrouping::group(rows)) {
         auto *section = new ExploreScrollerSection;
         section->setTitle(group.title);
@@ -170,51 +188,76 @@ void ExploreScroller::buildList(const QVariantList &rows)
         // it does on the designed one.
         const qreal gap = ExploreScrollerSection::TILE_GAP * scale;
         section->setTileGap(gap);
-        TileLayout *pane = section->tilePane();
-        for (const QVariant &row : group.rows) {
-            auto *tile = new PlaygroundResult;
-            tile->setScale(scale);
-            tile->setData(row.toMap(), uint(_resultIndex));
-            // Pictures arrive later, never inside setData; a tile without one is
-            // finished as it is.
-            if (tile->isLoading()) {
-                connect(tile, &PlaygroundResult::complete, this, [this, tile] { onTileFinished(tile); });
-                connect(tile, &PlaygroundResult::ioError, this, [this, tile] { onTileFinished(tile); });
-            } else {
-                ++withoutPicture;
-            }
-            // Joined behind the pane's back and laid out once below: adding them one by
-            // one would lay every tile out again for each new one.
-            tile->setParentItem(pane);
-            _sortedResults.append(row);
-            ++_resultIndex;
-            ++_resultsToLoad;
-        }
-        pane->layout();
+        // The pane is measured from its number of tiles; the tiles come with the
+        // recycling list, for the places near the screen.
+        section->setTiles(int(group.rows.size()), tileSize);
+        _sortedResults.append(group.rows);
+        _resultIndex += int(group.rows.size());
         section->setRuleWidth(2 * gap + 3 * PlaygroundResult::WIDTH * scale);
         _vBox->addChild(section);
-        _vBox->layout();
+        panes.append(section->tilePane());
     }
     _vBox->layout();
     _hitArea->setSize(QSizeF(Constants::SCREEN_WIDTH_FULL, _vBox->y() + _vBox->height()));
+    _tiles->setPanes(panes);
+    // The list back at rest gets its first tiles: the build waits for their pictures.
+    _building = true;
     reattach();
+    _building = false;
 
     DataStore::set(PAGING_KEY, _sortedResults);
-    _resultsLoaded += withoutPicture;
     checkReady();
+}
+
+QGraphicsObject *ExploreScroller::makeTile()
+{
+    auto *tile = new PlaygroundResult;
+    tile->setTapGate(_tiles->taps());
+    return tile;
+}
+
+void ExploreScroller::bindTile(QGraphicsObject *item, int slot)
+{
+    auto *tile = static_cast<PlaygroundResult *>(item);
+    tile->setScale(Constants::SCREEN_SCALE);
+    tile->setData(_sortedResults.at(slot).toMap(), uint(slot));
+    if (!_building)
+        return;
+    ++_resultsToLoad;
+    // Pictures arrive later, never inside setData; a tile without one to wait for (none
+    // to show, or one already kept) is finished as it is.
+    if (!tile->isLoading()) {
+        ++_resultsLoaded;
+        return;
+    }
+    _awaiting.insert(tile);
+    connect(tile, &PlaygroundResult::complete, this, [this, tile] { onTileFinished(tile); });
+    connect(tile, &PlaygroundResult::ioError, this, [this, tile] { onTileFinished(tile); });
+}
+
+void ExploreScroller::releaseTile(QGraphicsObject *item)
+{
+    auto *tile = static_cast<PlaygroundResult *>(item);
+    tile->recycle();
+    // A tile the first screenful waited for has left the screen: nothing to wait for.
+    if (_awaiting.contains(tile))
+        onTileFinished(tile);
 }
 
 void ExploreScroller::reattach()
 {
     _scroller->setTarget(_content, _canvas);
     _scroller->setDir(IPhoneScroll::VERT);
-    // The list is back at rest; the band's frosted edge and buttons follow.
+    // The list is back at rest; the band's frosted edge and buttons follow, and the
+    // tiles near the screen come.
     followListTop();
+    _tiles->refresh();
 }
 
 void ExploreScroller::onTileFinished(PlaygroundResult *tile)
 {
     tile->disconnect(this);
+    _awaiting.remove(tile);
     ++_resultsLoaded;
     checkReady();
 }
@@ -231,6 +274,7 @@ void ExploreScroller::checkReady()
 void ExploreScroller::onScroll()
 {
     followListTop();
+    _tiles->refresh();
 }
 
 void ExploreScroller::followListTop()
@@ -245,6 +289,9 @@ void ExploreScroller::followListTop()
 
 void ExploreScroller::setTilesTakeTaps(bool take)
 {
+    // One gate for every tile; the sections themselves hold no tiles, so switching them
+    // touches only their titles and rules.
+    _tiles->taps()->setOpen(take);
     for (QGraphicsItem *section : _vBox->children())
         section->setEnabled(take);
 }
@@ -281,11 +328,9 @@ QList<ExploreScrollerSection *> ExploreScroller::sections() const
 QList<PlaygroundResult *> ExploreScroller::tiles() const
 {
     QList<PlaygroundResult *> list;
-    for (ExploreScrollerSection *section : sections()) {
-        for (QGraphicsItem *child : section->tilePane()->children()) {
-            if (auto *tile = qobject_cast<PlaygroundResult *>(child->toGraphicsObject()))
-                list.append(tile);
-        }
-    }
+    if (!_tiles)
+        return list;
+    for (QGraphicsObject *tile : _tiles->tiles())
+        list.append(static_cast<PlaygroundResult *>(tile));
     return list;
 }

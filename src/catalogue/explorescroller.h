@@ -1,17 +1,19 @@
 #pragma once
 
-#include "content/contentschema.h"
 #include "platform/displayobject.h"
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QVariantList>
 
 class ExploreScrollerSection;
 class FilledRect;
 class IPhoneScroll;
 class PlaygroundResult;
+class QGraphicsObject;
 class QGraphicsPixmapItem;
+class RecyclingList;
 class SliderButton;
 class SwipeSlider;
 class TouchArea;
@@ -22,12 +24,17 @@ class VBox;
 // slides over the band, whose frosted region follows its top edge. It also owns and
 // places the band's previous and next buttons, below itself, so the list covers them.
 //
-// The list builds itself the first time it is shown: it runs the explore query and
-// makes one tile per row and section (ExploreGrouping), publishes the rows in tile
-// order as caseStudiesSwipeGroupAll, and raises complete() once every tile of the build
-// has its picture or has given up on it (at once when there is nothing to load, or when
-// the first query fails). It is rebuilt by reload(): handleUpdateEvents() does so for the
-// content updater's "database_update" and "update_complete"; each rebuild replaces every
+// The list builds itself the first time it is shown: it runs the explore query, sorts
+// the rows into sections (ExploreGrouping), lays every section out from the number of
+// its rows and publishes the rows in tile order as caseStudiesSwipeGroupAll; a tile's
+// index is its row's place there. Tiles exist only near the screen: a RecyclingList
+// gives the places within about a screen above and below the visible area a tile and
+// recycles the tiles the list moves away from, so memory and frame work follow the
+// screen, not the catalogue. The list raises complete() once every tile of its first
+// screenful has its picture or has given up on it (at once when there is nothing to
+// load, or when the first query fails). It is rebuilt by reload(): handleUpdateEvents()
+// does so for the content updater's "database_update" and "update_complete", and lets
+// go of the pictures kept so far, which may have changed; each rebuild replaces every
 // section and tile and puts the list back at rest. While the list scrolls its tiles take
 // no taps.
 class ExploreScroller : public DisplayObject
@@ -40,8 +47,18 @@ public:
     static constexpr int BOX_X = 57;
     static constexpr int BOX_Y = 10;
     static constexpr int PANE_WIDTH = 940;
-    static inline const QString EXPLORE_QUERY =
-        ContentSchema::CASE_STUDY_ROWS_SELECT + QStringLiteral(" ORDER BY case_studies.design_title");
+    // The shared design join, with the columns the list's tiles and the screens paging
+    // through its rows read: every column of every design would take tens of megabytes
+    // in a large catalogue.
+    static inline const QString EXPLORE_QUERY = QStringLiteral(
+        "SELECT case_studies.design_id AS design_id, case_studies.design_title AS design_title, "
+        "case_studies.design_type AS design_type, case_studies.age_range AS age_range, "
+        "case_studies.location_city AS location_city, "
+        "case_studies.location_state AS location_state, "
+        "case_studies.location_country AS location_country, "
+        "media.thumbnail_url AS thumbnail_url "
+        "FROM case_studies INNER JOIN media ON case_studies.design_id = media.linked_design_id "
+        "WHERE media.media_type LIKE 'Default' ORDER BY case_studies.design_title");
     static inline const QString PAGING_KEY = QStringLiteral("caseStudiesSwipeGroupAll");
 
     explicit ExploreScroller(SwipeSlider *slider, QGraphicsItem *parent = nullptr);
@@ -60,6 +77,8 @@ public:
     bool isInitialized() const { return _initialized; }
     // complete() has been raised at least once.
     bool hasCompleted() const { return _completed; }
+    // Tiles the last build waited for (those near the screen when it was built), and
+    // those of them that have their picture or gave up on it.
     int resultsToLoad() const { return _resultsToLoad; }
     int resultsLoaded() const { return _resultsLoaded; }
     QVariantList sortedResults() const { return _sortedResults; }
@@ -67,7 +86,9 @@ public:
     IPhoneScroll *scroller() const { return _scroller; }
     VBox *sectionBox() const { return _vBox; }
     QList<ExploreScrollerSection *> sections() const;
+    // The tiles that exist, in tile order: those near the screen.
     QList<PlaygroundResult *> tiles() const;
+    RecyclingList *recyclingList() const { return _tiles; }
     DisplayObject *content() const { return _content; }
     SliderButton *prevButton() const { return _prevBtn; }
     SliderButton *nextButton() const { return _nextBtn; }
@@ -80,6 +101,9 @@ signals:
 private:
     void onAddedToStage();
     void initialize();
+    QGraphicsObject *makeTile();
+    void bindTile(QGraphicsObject *item, int slot);
+    void releaseTile(QGraphicsObject *item);
     void onTileFinished(PlaygroundResult *tile);
     void checkReady();
     void onScroll();
@@ -96,6 +120,7 @@ private:
     QGraphicsPixmapItem *_upIndicator = nullptr;
     VBox *_vBox = nullptr;
     IPhoneScroll *_scroller = nullptr;
+    RecyclingList *_tiles = nullptr;
 
     QVariantList _sortedResults;
     int _resultIndex = 0;
@@ -104,4 +129,7 @@ private:
     bool _initialized = false;
     bool _completed = false;
     quint64 _build = 0;
+    // Tiles bound while a build lays its first screenful out count for readiness.
+    bool _building = false;
+    QSet<PlaygroundResult *> _awaiting;
 };

@@ -1,7 +1,7 @@
 #include "catalogue/explorescrollersection.h"
 
 #include "artwork/artwork.h"
-#include "toolkit/tilelayout.h"
+#include "toolkit/tilegrid.h"
 
 #include <QBrush>
 #include <QGraphicsPixmapItem>
@@ -29,7 +29,7 @@ ExploreScrollerSection::ExploreScrollerSection(QGraphicsItem *parent) : DisplayO
     _rule->setTransformationMode(Qt::SmoothTransformation);
     _rule->setPos(0, kRuleTop);
 
-    _tilePane = new TileLayout(0, this);
+    _tilePane = new TileGrid(this);
     _tilePane->setHorizontalGap(TILE_GAP);
     _tilePane->setVerticalGap(TILE_GAP);
     _tilePane->setPos(0, kPaneTop);
@@ -54,6 +54,12 @@ void ExploreScrollerSection::setTileGap(qreal gap)
 {
     _tilePane->setHorizontalGap(gap);
     _tilePane->setVerticalGap(gap);
+}
+
+void ExploreScrollerSection::setTiles(int count, QSizeF tileSize)
+{
+    _tilePane->setTileSize(tileSize);
+    _tilePane->setTileCount(count);
 }
 
 void ExploreScrollerSection::setRuleWidth(qreal width)

@@ -1,17 +1,20 @@
 #pragma once
 
 #include "platform/displayobject.h"
+#include "toolkit/tilegrid.h"
 
+#include <QSizeF>
 #include <QString>
 
 class QGraphicsPixmapItem;
 class QGraphicsSimpleTextItem;
-class TileLayout;
 
 // One section of a catalogue list: its title, a rule under the title and a tile pane
-// that holds the section's tiles in rows (gaps of 16 across and down on the designed
-// screen). The pane's row width, its gaps and the rule's width are set by the list,
-// which knows the tile size.
+// that lays the section's tiles out in rows (gaps of 16 across and down on the designed
+// screen). The pane's row width, its gaps, its tile size and count and the rule's width
+// are set by the list, which knows the tiles. The pane measures the section from the
+// number of its tiles; the tiles themselves are the list's (RecyclingList), which keeps
+// only those near the screen, over the pane.
 class ExploreScrollerSection : public DisplayObject
 {
     Q_OBJECT
@@ -23,9 +26,10 @@ public:
     void setTitle(const QString &title);
     QString title() const;
 
-    TileLayout *tilePane() const { return _tilePane; }
+    TileGrid *tilePane() const { return _tilePane; }
     void setPaneWidth(qreal width);
     void setTileGap(qreal gap);
+    void setTiles(int count, QSizeF tileSize);
 
     void setRuleWidth(qreal width);
     qreal ruleWidth() const { return _ruleWidth; }
@@ -36,6 +40,6 @@ public:
 private:
     QGraphicsSimpleTextItem *_title = nullptr;
     QGraphicsPixmapItem *_rule = nullptr;
-    TileLayout *_tilePane = nullptr;
+    TileGrid *_tilePane = nullptr;
     qreal _ruleWidth = 0;
 };

@@ -9,8 +9,8 @@
 #include "core/constants.h"
 #include "core/datastore.h"
 #include "core/navmanager.h"
-#include "platform/imageloader.h"
 #include "platform/statemachine.h"
+#include "toolkit/picturecache.h"
 #include "toolkit/taphandler.h"
 #include "update/localimageresolver.h"
 
@@ -70,6 +70,9 @@ qreal textHeight(const TextStyle &style, int lines)
 {
     return std::max(1, lines) * style.metrics.lineSpacing() + 2 * kGutter;
 }
+
+// The part of a picture a tile shows: its top-left corner, unscaled.
+const QRect kShownPart(0, 0, PlaygroundResult::PICTURE_WIDTH, PlaygroundResult::PICTURE_HEIGHT);
 
 void drawText(QPainter *painter, const QRectF &rect, const QString &text, const TextStyle &style)
 {
@@ -139,11 +142,21 @@ void PlaygroundResult::setData(const QVariantMap &data, uint index)
     layoutTexts();
 
     dropLoader();
+    _picture = QImage();
     if (!_imageURL.isEmpty()) {
-        _loader = new ImageLoader(this);
-        connect(_loader, &ImageLoader::loaded, this, &PlaygroundResult::onPictureLoaded);
-        connect(_loader, &ImageLoader::failed, this, &PlaygroundResult::onPictureFailed);
-        _loader->load(LocalImageResolver::resolve(_imageURL));
+        _cache = PictureCache::instance();
+        const QString address = LocalImageResolver::resolve(_imageURL);
+        _picture = _cache->find(address, kShownPart);
+        if (_picture.isNull()) {
+            _ticket = _cache->request(address, kShownPart, this,
+                                      [this](const QImage &picture, const QString &) {
+                                          _ticket = 0;
+                                          if (picture.isNull())
+                                              onPictureFailed();
+                                          else
+                                              onPictureLoaded(picture);
+                                      });
+        }
     }
 
     _icon->setIcon(_type, _ageIcons);
@@ -219,8 +232,7 @@ QImage PlaygroundResult::bmd() const
 
 void PlaygroundResult::onPictureLoaded(const QImage &image)
 {
-    // The packaged pictures fit and are kept as decoded; larger ones keep only the part
-    // that shows.
+    // Only the part that shows is decoded; should more arrive, the rest is cut here.
     if (image.width() > PICTURE_WIDTH || image.height() > PICTURE_HEIGHT)
         _picture = image.copy(0, 0, std::min(image.width(), int(PICTURE_WIDTH)),
                               std::min(image.height(), int(PICTURE_HEIGHT)));
@@ -240,7 +252,22 @@ void PlaygroundResult::onPictureFailed()
 
 void PlaygroundResult::dropLoader()
 {
-    ImageLoader::discard(_loader, this);
+    if (_ticket && _cache)
+        _cache->cancel(_ticket);
+    _ticket = 0;
+}
+
+void PlaygroundResult::recycle()
+{
+    dropLoader();
+    _picture = QImage();
+    if (_tap)
+        _tap->cancel();
+}
+
+void PlaygroundResult::setTapGate(TapGate *gate)
+{
+    _tap->setGate(gate);
 }
 
 void PlaygroundResult::open()

@@ -3,22 +3,27 @@
 #include "platform/displayobject.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
 class AgeIcon;
-class ImageLoader;
+class PictureCache;
+class TapGate;
 class TapHandler;
 
 // The design tile of the catalogue lists: the design's picture in a frame, its name and
 // location on a band over the foot of the picture, and its age icon.
 //
-// setData() fills the tile from a case-study row and starts loading the row's
-// thumbnail_url (resolved to the best local or remote copy) off the UI thread. The
-// picture shows unscaled in the tile's 294-by-164 black bitmap, from its top-left
-// corner; what lies beyond is cut off and let go at once, and complete() follows. A
-// picture that cannot be loaded raises ioError() and the frame stays empty. A row
-// without a thumbnail address starts no load and raises neither.
+// setData() fills the tile from a case-study row and shows the picture of the row's
+// thumbnail_url (resolved to the best local or remote copy) unscaled in the tile's
+// 294-by-164 black bitmap, from its top-left corner; only that part of the picture is
+// decoded, off the UI thread, and kept in the application's PictureCache. A picture
+// the cache holds shows at once; any other is loaded and complete() follows when it
+// shows. A picture that cannot be loaded raises ioError() and the frame stays empty. A
+// row without a thumbnail address starts no load and raises neither. The lists recycle
+// their tiles: setData() again fills the tile for another row, dropping the previous
+// row's picture and load, and recycle() lets both go while the tile waits in a pool.
 //
 // The whole tile is one tap target (its parts take no pointer input) and is drawn as
 // one cached bitmap. A tap (TapHandler: the finger may drift a little, a lost grab drops
@@ -41,6 +46,9 @@ public:
     ~PlaygroundResult() override;
 
     void setData(const QVariantMap &data, uint index);
+    void recycle();
+    // Taps are taken only while the gate is open (the list's, closed while it scrolls).
+    void setTapGate(TapGate *gate);
 
     uint index() const { return _index; }
     QString id() const { return _id; }
@@ -62,7 +70,7 @@ public:
     // The tile's bitmap as shown, once it has a picture (null before).
     QImage bmd() const;
     bool isPictureShown() const { return !_picture.isNull(); }
-    bool isLoading() const { return _loader != nullptr; }
+    bool isLoading() const { return _ticket != 0; }
 
     // Opens the design, as a tap does.
     void open();
@@ -102,6 +110,7 @@ private:
     // painted around it rather than stored.
     QImage _picture;
     AgeIcon *_icon = nullptr;
-    ImageLoader *_loader = nullptr;
+    QPointer<PictureCache> _cache;
+    quint64 _ticket = 0;
     TapHandler *_tap = nullptr;
 };

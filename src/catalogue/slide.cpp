@@ -2,8 +2,8 @@
 
 #include "catalogue/logging.h"
 #include "content/contentschema.h"
-#include "platform/imageloader.h"
 #include "core/constants.h"
+#include "platform/imageloader.h"
 #include "update/localimageresolver.h"
 
 #include <QPainter>
@@ -12,9 +12,8 @@ Slide::Slide(QGraphicsItem *parent) : DisplayObject(parent)
 {
     setFlag(ItemHasNoContents, false);
     setAcceptedMouseButtons(Qt::NoButton);
+    // The picture is made when one arrives: the slide shows nothing until then.
     _size = QSize(Constants::SCREEN_WIDTH, Constants::SCREEN_HEIGHT);
-    _bitmapData = QImage(_size, QImage::Format_RGB32);
-    _bitmapData.fill(QColor(0x00, 0x00, 0xFF));
 }
 
 Slide::~Slide()
@@ -35,7 +34,8 @@ void Slide::setData(const QVariantMap &data, int index)
     _loader = new ImageLoader(this);
     connect(_loader, &ImageLoader::loaded, this, &Slide::onLoaded);
     connect(_loader, &ImageLoader::failed, this, &Slide::onFailed);
-    _loader->load(LocalImageResolver::resolve(data.value(ContentSchema::Column::IMAGE_URL).toString()));
+    _loader->load(
+        LocalImageResolver::resolve(data.value(ContentSchema::Column::IMAGE_URL).toString()));
 }
 
 void Slide::setBitmapData(const QImage &bitmapData, const QVariantMap &data, int index)
@@ -50,7 +50,12 @@ void Slide::setBitmapData(const QImage &bitmapData, const QVariantMap &data, int
 
 QImage Slide::compose(const QImage &image, QSize page)
 {
-    // The picture at its own size on a white page, cut to the page.
+    // The picture at its own size on a white page, cut to the page. An opaque picture of
+    // the page's size (the packaged slides) is that page already: it is kept as decoded
+    // rather than drawn into a second page-sized bitmap.
+    if (image.size() == page && image.format() == QImage::Format_RGB32 &&
+        page.width() == DESIGN_WIDTH)
+        return image;
     QImage drawn(page, QImage::Format_RGB32);
     drawn.fill(Qt::white);
     {
@@ -76,7 +81,8 @@ QImage Slide::compose(const QImage &image, QSize page)
     if (h < page.height())
         p.drawImage(QRect(0, h, w, page.height() - h), resized, QRect(0, h - 1, w, 1));
     if (w < page.width() && h < page.height())
-        p.fillRect(QRect(w, h, page.width() - w, page.height() - h), resized.pixelColor(w - 1, h - 1));
+        p.fillRect(QRect(w, h, page.width() - w, page.height() - h),
+                   resized.pixelColor(w - 1, h - 1));
     return out;
 }
 
@@ -91,7 +97,8 @@ void Slide::onLoaded(const QImage &image)
 
 void Slide::onFailed()
 {
-    qCDebug(lcCatalogue) << "slide picture failed:" << _data.value(ContentSchema::Column::IMAGE_URL);
+    qCDebug(lcCatalogue) << "slide picture failed:"
+                         << _data.value(ContentSchema::Column::IMAGE_URL);
     dropLoader();
     emit failed();
 }

@@ -11,7 +11,8 @@ class ImageLoader;
 // screen height) with the features row it shows and its position in the features
 // query. Copy pages take the picture, row and index they are given by setBitmapData.
 //
-// The slide shows nothing until it has a picture. setData() loads the row's image_url
+// The slide shows nothing until it has a picture (bitmapData() is null until then).
+// setData() loads the row's image_url
 // off the UI thread; the picture is drawn at its own size on a white page, cut to the
 // page, scaled by the page width over the designed 969, and complete() follows. A picture
 // that cannot be loaded raises failed() and the slide never shows.

@@ -6,12 +6,12 @@
 #include "catalogue/toucharea.h"
 #include "content/contentschema.h"
 #include "content/playgrounddata.h"
-#include "platform/stage.h"
-#include "platform/statemachine.h"
-#include "platform/tween.h"
 #include "core/constants.h"
 #include "core/datastore.h"
 #include "core/navmanager.h"
+#include "platform/stage.h"
+#include "platform/statemachine.h"
+#include "platform/tween.h"
 #include "toolkit/glassfroster.h"
 
 #include <QApplication>
@@ -20,6 +20,20 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <cmath>
+
+namespace {
+// A copy page's picture: the one it took from its slide, or, while there has been no
+// slide to copy, its fill; made only when a copy page first gets a row, as the strip
+// never shows a copy before that.
+const QImage &copyPicture(QImage &picture, QSize size, QColor fill)
+{
+    if (picture.isNull()) {
+        picture = QImage(size, QImage::Format_RGB32);
+        picture.fill(fill);
+    }
+    return picture;
+}
+} // namespace
 
 SwipeSlider::SwipeSlider(QGraphicsItem *parent)
     : DisplayObject(parent), _w(Constants::SCREEN_WIDTH), _h(Constants::SCREEN_HEIGHT), _scrollX(_w)
@@ -36,10 +50,6 @@ SwipeSlider::SwipeSlider(QGraphicsItem *parent)
     _trigger = new TouchArea(QSizeF(Constants::SCREEN_WIDTH_FULL, _h), this);
     _froster = new GlassFroster(this);
 
-    _bitmapData0 = QImage(int(_w), int(_h), QImage::Format_RGB32);
-    _bitmapData0.fill(QColor(0xFF, 0x00, 0x00));
-    _bitmapData1 = QImage(int(_w), int(_h), QImage::Format_RGB32);
-    _bitmapData1.fill(QColor(0x00, 0xFF, 0x00));
     _slide0 = new Slide(_container);
     _slide1 = new Slide(_container);
     // The copies hold no row until a real slide arrives; their indexes keep them last.
@@ -130,10 +140,14 @@ void SwipeSlider::onSlideComplete(Slide *slide)
         // leaves exactly its pixels, so the copy shares them.
         if (first.slide->isShown())
             _bitmapData0 = first.slide->bitmapData();
-        _slide0->setBitmapData(_bitmapData0, first.slide->data(), COPY_INDEX_0);
+        _slide0->setBitmapData(
+            copyPicture(_bitmapData0, QSize(int(_w), int(_h)), QColor(0xFF, 0x00, 0x00)),
+            first.slide->data(), COPY_INDEX_0);
         if (second.slide->isShown())
             _bitmapData1 = second.slide->bitmapData();
-        _slide1->setBitmapData(_bitmapData1, second.slide->data(), COPY_INDEX_1);
+        _slide1->setBitmapData(
+            copyPicture(_bitmapData1, QSize(int(_w), int(_h)), QColor(0x00, 0xFF, 0x00)),
+            second.slide->data(), COPY_INDEX_1);
         const qsizetype n = _slideImages.size();
         _slideImages[n - 2] = {_slide0, COPY_INDEX_0};
         _slideImages[n - 1] = {_slide1, COPY_INDEX_1};
@@ -170,8 +184,9 @@ void SwipeSlider::moveToTarget()
         return;
     _moving = true;
     _page = *_targetX / _w;
-    Tween::run(this, "viewportX", _scrollX, *_targetX, PAGE_MS,
-               [this](qreal x) { setViewportX(x); }, [this] { onMoveEnded(); });
+    Tween::run(
+        this, "viewportX", _scrollX, *_targetX, PAGE_MS, [this](qreal x) { setViewportX(x); },
+        [this] { onMoveEnded(); });
 }
 
 void SwipeSlider::onMoveEnded()

@@ -12,7 +12,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QtConcurrent/qtconcurrenttask.h>
 
 namespace {
 
@@ -24,11 +24,26 @@ struct Decoded
     QString error;
 };
 
-Decoded decode(QImageReader &reader, const QSize &maxSize)
+Decoded decode(QImageReader &reader, const QSize &maxSize, const QRect &clip)
 {
     reader.setAutoTransform(true);
-    if (maxSize.isValid()) {
-        QSize size = reader.size();
+    QSize size = reader.size();
+    // The clip is in the picture as it is shown; a picture stored turned or mirrored is
+    // decoded whole and cut afterwards.
+    bool cutAfter = false;
+    if (clip.isValid()) {
+        if (size.isValid() && reader.transformation() == QImageIOHandler::TransformationNone) {
+            const QRect part = clip & QRect(QPoint(0, 0), size);
+            if (part.isEmpty())
+                return {QImage(), QStringLiteral("the picture lies outside the part asked for")};
+            if (part.size() != size)
+                reader.setClipRect(part);
+            size = part.size();
+        } else {
+            cutAfter = true;
+        }
+    }
+    if (maxSize.isValid() && !cutAfter) {
         if (size.isValid() &&
             (size.width() > maxSize.width() || size.height() > maxSize.height())) {
             size.scale(maxSize, Qt::KeepAspectRatio);
@@ -36,8 +51,20 @@ Decoded decode(QImageReader &reader, const QSize &maxSize)
         }
     }
     Decoded out;
-    if (!reader.read(&out.image))
+    if (!reader.read(&out.image)) {
         out.error = reader.errorString();
+        return out;
+    }
+    if (cutAfter) {
+        const QRect part = clip & out.image.rect();
+        if (part.isEmpty())
+            return {QImage(), QStringLiteral("the picture lies outside the part asked for")};
+        if (part != out.image.rect())
+            out.image = out.image.copy(part);
+        if (maxSize.isValid() &&
+            (out.image.width() > maxSize.width() || out.image.height() > maxSize.height()))
+            out.image = out.image.scaled(maxSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
     return out;
 }
 
@@ -49,6 +76,7 @@ ImageLoader::ImageLoader(QObject *parent) : QObject(parent)
 ImageLoader::~ImageLoader()
 {
     dropReply();
+    dropPending();
 }
 
 void ImageLoader::setNetworkTimeout(int ms)
@@ -56,12 +84,13 @@ void ImageLoader::setNetworkTimeout(int ms)
     g_networkTimeoutMs = ms;
 }
 
-void ImageLoader::load(const QString &address, const QSize &maxSize)
+void ImageLoader::load(const QString &address, const QSize &maxSize, const QRect &clip)
 {
     cancel();
     const quint64 generation = _generation;
     _address = address;
     _maxSize = maxSize;
+    _clip = clip;
     _image = QImage();
     _errorString.clear();
     _loading = true;
@@ -114,6 +143,9 @@ void ImageLoader::decodeInBackground(quint64 generation, const QString &path,
                                      const QByteArray &data)
 {
     const QSize maxSize = _maxSize;
+    const QRect clip = _clip;
+    _abandoned = std::make_shared<std::atomic_bool>(false);
+    const std::shared_ptr<std::atomic_bool> abandoned = _abandoned;
     // The watcher reports through the event loop even when the work is already done,
     // so the result never arrives inside load().
     auto *watcher = new QFutureWatcher<Decoded>(this);
@@ -122,17 +154,23 @@ void ImageLoader::decodeInBackground(quint64 generation, const QString &path,
         const Decoded result = watcher->result();
         finish(generation, result.image, result.error);
     });
-    watcher->setFuture(QtConcurrent::run([path, data, maxSize] {
-        if (!path.isEmpty()) {
-            QImageReader reader(path);
-            return decode(reader, maxSize);
-        }
-        QByteArray bytes = data;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        return decode(reader, maxSize);
-    }));
+    watcher->setFuture(QtConcurrent::task([path, data, maxSize, clip, abandoned] {
+                           // Given up while it waited for a thread: its result would be dropped
+                           // anyway.
+                           if (abandoned->load(std::memory_order_relaxed))
+                               return Decoded{};
+                           if (!path.isEmpty()) {
+                               QImageReader reader(path);
+                               return decode(reader, maxSize, clip);
+                           }
+                           QByteArray bytes = data;
+                           QBuffer buffer(&bytes);
+                           buffer.open(QIODevice::ReadOnly);
+                           QImageReader reader(&buffer);
+                           return decode(reader, maxSize, clip);
+                       })
+                           .withPriority(_priority)
+                           .spawn());
 }
 
 void ImageLoader::finish(quint64 generation, const QImage &image, const QString &error)
@@ -140,6 +178,7 @@ void ImageLoader::finish(quint64 generation, const QImage &image, const QString 
     if (generation != _generation)
         return; // replaced or cancelled meanwhile
     _loading = false;
+    _abandoned.reset();
     if (image.isNull()) {
         _errorString = error.isEmpty() ? QStringLiteral("cannot decode the picture") : error;
         qCDebug(lcPlatform) << "picture load failed:" << _address << _errorString;
@@ -155,6 +194,14 @@ void ImageLoader::cancel()
     ++_generation;
     _loading = false;
     dropReply();
+    dropPending();
+}
+
+void ImageLoader::dropPending()
+{
+    if (_abandoned)
+        _abandoned->store(true, std::memory_order_relaxed);
+    _abandoned.reset();
 }
 
 void ImageLoader::dropReply()

@@ -1,5 +1,7 @@
 #include "toolkit/taphandler.h"
 
+#include "toolkit/tapgate.h"
+
 #include <QGraphicsObject>
 #include <QGraphicsSceneMouseEvent>
 #include <QGuiApplication>
@@ -21,6 +23,24 @@ void TapHandler::setEnabled(bool enabled)
         cancel();
 }
 
+void TapHandler::setGate(TapGate *gate)
+{
+    if (gate == _gate)
+        return;
+    cancel();
+    _gate = gate;
+}
+
+TapGate *TapHandler::gate() const
+{
+    return _gate;
+}
+
+bool TapHandler::takesTaps() const
+{
+    return _enabled && (!_gate || _gate->isOpen());
+}
+
 void TapHandler::cancel()
 {
     setArmed(false);
@@ -31,6 +51,9 @@ void TapHandler::setArmed(bool armed)
     if (armed == _armed)
         return;
     _armed = armed;
+    QObject::disconnect(_gateClosed);
+    if (armed && _gate)
+        _gateClosed = connect(_gate, &TapGate::closed, this, &TapHandler::cancel);
     emit pressedChanged(armed);
 }
 
@@ -41,7 +64,7 @@ bool TapHandler::handleEvent(QEvent *event)
     case QEvent::GraphicsSceneMousePress:
     case QEvent::GraphicsSceneMouseDoubleClick: {
         auto *mouse = static_cast<QGraphicsSceneMouseEvent *>(event);
-        if (!_enabled || mouse->button() != Qt::LeftButton)
+        if (!takesTaps() || mouse->button() != Qt::LeftButton)
             return false;
         mouse->accept();
         _holding = true;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QMetaObject>
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 
 class QEvent;
 class QGraphicsObject;
+class TapGate;
 
 // The tap of one display object. The owner hands it its scene events (from
 // sceneEvent(), before its own handling); the handler takes the left presses that arm a
@@ -14,8 +17,10 @@ class QGraphicsObject;
 // scene points from where it pressed (the platform's drag distance unless set). It is
 // dropped for good, with no tap at the release, when the finger moves farther, when the
 // object loses the mouse grab (a scroll switched it off, it was hidden or disabled,
-// another item took the pointer), on cancel(), and when the handler is disabled. While
-// disabled, presses pass through to what lies below.
+// another item took the pointer), on cancel(), and when the handler is disabled or its
+// gate closes. While disabled or with its gate closed, presses pass through to what lies
+// below. A gate (TapGate) is shared by all the tiles of a list, which switches their taps
+// off during a scroll by closing it once.
 class TapHandler : public QObject
 {
     Q_OBJECT
@@ -28,6 +33,12 @@ public:
 
     void setEnabled(bool enabled);
     bool isEnabled() const { return _enabled; }
+
+    // Taps only while the gate is open; null: no gate.
+    void setGate(TapGate *gate);
+    TapGate *gate() const;
+    // Enabled, and the gate (if any) open.
+    bool takesTaps() const;
 
     // A negative slop follows the platform's drag distance.
     void setSlop(qreal slop) { _slop = slop; }
@@ -45,6 +56,9 @@ private:
     void setArmed(bool armed);
 
     QGraphicsObject *_item;
+    QPointer<TapGate> _gate;
+    // Held only while a tap is armed, so closing a gate reaches one handler at most.
+    QMetaObject::Connection _gateClosed;
     QPointF _pressScenePos;
     qreal _slop = -1;
     bool _enabled = true;

@@ -1,10 +1,12 @@
 // Taps through the view: the slop a finger may drift, releases beside the object, lost
-// grabs, cancelling, switching taps off, other buttons and quick second taps.
+// grabs, cancelling, switching taps off (on the button or through a shared gate), other
+// buttons and quick second taps.
 
 #include "platform/displayobject.h"
 #include "platform/stage.h"
 #include "toolkit/filledrect.h"
 #include "toolkit/tapbutton.h"
+#include "toolkit/tapgate.h"
 #include "toolkit/taphandler.h"
 
 #include <QCoreApplication>
@@ -60,10 +62,12 @@ class TestTapHandler : public QObject
 
     Stage *_stage = nullptr;
     QGraphicsView *_view = nullptr;
+    TapGate *_gate = nullptr;
 
     // Runs steps separated by ";": "press x,y", "rightpress x,y", "move x,y",
     // "release x,y", "rightrelease x,y", "doubleclick x,y", "grab" (another item takes
-    // the pointer), "hide", "disable", "cancel", "off" (the button takes no taps).
+    // the pointer), "hide", "disable", "cancel", "off" (the button takes no taps),
+    // "gateclose" (the gate the button shares with others closes).
     void run(Pad *pad, QGraphicsObject *other, const QString &steps)
     {
         for (const QString &step : steps.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -96,6 +100,8 @@ class TestTapHandler : public QObject
                 pad->tapHandler()->cancel();
             else if (verb == "off")
                 pad->setTakesTaps(false);
+            else if (verb == "gateclose")
+                _gate->setOpen(false);
             else
                 QFAIL(qPrintable("unknown step " + step));
         }
@@ -110,6 +116,7 @@ private slots:
         _view->show();
         // The platform's distance, as the cases below assume.
         QGuiApplication::styleHints()->setStartDragDistance(10);
+        _gate = new TapGate(this);
     }
 
     void taps_data()
@@ -139,6 +146,10 @@ private slots:
             << "press 100,100; off; release 100,100" << -1.0 << 0 << 0;
         QTest::newRow("taps switched off")
             << "off; press 100,100; release 100,100" << -1.0 << 0 << 1;
+        QTest::newRow("gate closed while pressed")
+            << "press 100,100; gateclose; release 100,100" << -1.0 << 0 << 0;
+        QTest::newRow("gate closed")
+            << "gateclose; press 100,100; release 100,100" << -1.0 << 0 << 1;
         QTest::newRow("right button")
             << "rightpress 100,100; rightrelease 100,100" << -1.0 << 0 << 1;
         QTest::newRow("quick second tap")
@@ -162,6 +173,7 @@ private slots:
         std::unique_ptr<FilledRect> other(new FilledRect(QSizeF(20, 20), Qt::red, _stage->root()));
         other->setPos(300, 300);
         pad->tapHandler()->setSlop(slop);
+        pad->tapHandler()->setGate(_gate);
         QSignalSpy clicked(pad.get(), &TapButton::clicked);
         run(pad.get(), other.get(), steps);
         QCOMPARE(clicked.count(), taps);
@@ -174,6 +186,7 @@ private slots:
         pad->show();
         pad->setEnabled(true);
         pad->setTakesTaps(true);
+        _gate->setOpen(true);
         run(pad.get(), other.get(), "press 100,100; release 100,100");
         QCOMPARE(clicked.count(), taps + 1);
     }

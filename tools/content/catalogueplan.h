@@ -83,6 +83,10 @@ struct SampleDesign
     QString keywords;
     QString notes; // a column the import skips
     int art = 0;
+    // A tile picture of the design's own (content path), drawn from its art set's model
+    // from a viewpoint of its own; empty when the design shows its art set's tile.
+    QString ownTile;
+    quint32 ownTileSeed = 0;
     QList<SampleMedia> media;
     QList<PlayComponent> components;
     QList<SampleRelated> related;

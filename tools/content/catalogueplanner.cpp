@@ -609,7 +609,12 @@ CataloguePlan CataloguePlanner::make(const Options &o)
         d.keywords = keywordsOf(model.components(), group);
         d.notes = QString::fromUtf8(Notes[rng.bounded(int(std::size(Notes)))]);
 
-        d.media.append({QStringLiteral("Default"), art.backgroundPath(), art.tilePath()});
+        if (o.distinctPictures && d.art != i) {
+            d.ownTile = art.folder + QStringLiteral("/") + d.id + QStringLiteral("-tile.jpg");
+            d.ownTileSeed = art.look.seed ^ (quint32(i) * 2654435761u);
+        }
+        d.media.append({QStringLiteral("Default"), art.backgroundPath(),
+                        d.ownTile.isEmpty() ? art.tilePath() : d.ownTile});
         for (int p = 0; p < art.photoSizes.size(); ++p)
             d.media.append({p == 1 ? QStringLiteral("Photo") : QStringLiteral("photo"),
                             art.photoPath(p), art.photoThumbnailPath(p)});

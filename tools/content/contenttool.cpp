@@ -31,13 +31,16 @@ struct CommandHelp
 };
 
 const CommandHelp COMMANDS[] = {
-    {"sample", "sample [--designs N] [--seed S] [--threads T] OUT",
+    {"sample", "sample [--designs N] [--seed S] [--threads T] [--distinct-pictures] OUT",
      "write a sample catalogue into OUT/app/2014 and OUT/config",
      "Draws the pictures, videos, documents, recognition references and sheets of a sample\n"
      "catalogue; the same seed and number of designs give the same files.\n"
      "  --designs N   number of designs, 1 to 100000 (default: %1)\n"
      "  --seed S      seed of the catalogue, a whole number (default: %2)\n"
-     "  --threads T   drawing threads, 0 for one per core (default: %3)\n"},
+     "  --threads T   drawing threads, 0 for one per core (default: %3)\n"
+     "  --distinct-pictures\n"
+     "                a tile picture of its own for every design, also where a large\n"
+     "                catalogue shares the other pictures of its first designs\n"},
     {"import", "import APPDIR",
      "build APPDIR/app/2014/_database/orv-db.db from APPDIR/config/*.csv",
      "Imports every sheet with the application's own importer and adds the recognition\n"
@@ -110,7 +113,9 @@ int sample(const QStringList &args, QTextStream &out, QTextStream &err)
     const QCommandLineOption threads(QStringLiteral("threads"),
                                      QStringLiteral("Drawing threads (0: one per core)."),
                                      QStringLiteral("T"), QString::number(defaults.threads));
-    parser.addOptions({designs, seed, threads});
+    const QCommandLineOption distinct(QStringLiteral("distinct-pictures"),
+                                      QStringLiteral("A tile picture of its own per design."));
+    parser.addOptions({designs, seed, threads, distinct});
     if (!parser.parse(QStringList{QStringLiteral("sample")} + args))
         return usageError(QStringLiteral("sample"), parser.errorText(), err);
     if (parser.positionalArguments().size() != 1)
@@ -121,6 +126,7 @@ int sample(const QStringList &args, QTextStream &out, QTextStream &err)
     options.designs = parser.value(designs).toInt(&okDesigns);
     options.seed = parser.value(seed).toUInt(&okSeed);
     options.threads = parser.value(threads).toInt(&okThreads);
+    options.distinctPictures = parser.isSet(distinct);
     if (!okDesigns || options.designs < 1 || options.designs > 100000 || !okSeed || !okThreads ||
         options.threads < 0) {
         return usageError(QStringLiteral("sample"),

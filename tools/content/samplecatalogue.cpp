@@ -161,6 +161,7 @@ bool SampleCatalogue::write(const Options &options, Report *report, QString *err
     CataloguePlanner::Options planOptions;
     planOptions.designs = options.designs;
     planOptions.seed = options.seed;
+    planOptions.distinctPictures = options.distinctPictures;
     planOptions.makerUrl = settings.makerUrl;
     planOptions.catalogueUrl = settings.catalogueUrl;
     planOptions.certificationUrl = settings.certificationUrl;
@@ -297,6 +298,19 @@ bool SampleCatalogue::write(const Options &options, Report *report, QString *err
                 return true;
             });
         }
+    }
+    for (const SampleDesign &d : plan.designs) {
+        if (d.ownTile.isEmpty())
+            continue;
+        const auto model = models[d.art];
+        const QString path = d.ownTile;
+        const quint32 seed = d.ownTileSeed;
+        add(SampleCatalogue::Report::Pictures, 2, [&files, model, path, seed](QString *e) {
+            // Another spot around the same structure: a picture of the design's own.
+            const QImage tile = SceneRenderer::render(
+                *model, SceneRenderer::viewpoint(*model, 7, seed), {294, 163});
+            return files.image(tile, path, 90, e);
+        });
     }
     for (int a : plan.sheets) {
         const auto model = models[a];

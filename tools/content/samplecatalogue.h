@@ -17,6 +17,9 @@ public:
         int designs = 48;
         quint32 seed = 2016;
         int threads = 0; // 0: one per core
+        // Every design gets a tile picture of its own, also in a catalogue large enough
+        // to share art (for measuring lists whose pictures a cache cannot share).
+        bool distinctPictures = false;
     };
 
     struct Report
