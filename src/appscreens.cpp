@@ -6,6 +6,8 @@
 #include "catalogue/scanscript.h"
 #include "catalogue/searchpanel.h"
 #include "catalogue/searchscript.h"
+#include "catalogue/videospanel.h"
+#include "catalogue/videosscript.h"
 #include "core/resultlisting.h"
 #include "core/screenfactory.h"
 #include "platform/framesource.h"
@@ -51,6 +53,12 @@ void registerAppScreens()
         return panel;
     });
     ScanScript::registerCommands();
+    ScreenFactory::registerCreator(ScreenFactory::Kind::Videos, [] {
+        auto *panel = new VideosPanel;
+        VideosScript::setPanel(panel);
+        return panel;
+    });
+    VideosScript::registerCommands();
     // The drawer's pages.
     ScreenFactory::registerCreator(ScreenFactory::Kind::InfoPage, [] {
         auto *page = new InfoPanel;

@@ -98,7 +98,7 @@ InfoPanel::InfoPanel(QGraphicsItem *parent) : DisplayObject(parent)
     connect(_offlineRow->toggle(), &ToggleSwitch::changed, this, &InfoPanel::onOfflineChanged);
 
     _pricingRow =
-        new InfoSwitchRow(tr("Show prices"), tr("Approximate, in US dollars"), COLUMN_WIDTH, this);
+        new InfoSwitchRow(tr("Show prices"), tr("Approximate prices"), COLUMN_WIDTH, this);
     _pricingRow->setPos(InfoStyle::MARGIN, PRICING_TOP);
     _pricingRow->toggle()->setSelected(DataStore::getBool(PRICING_TURNED_ON));
     connect(_pricingRow->toggle(), &ToggleSwitch::changed, this, &InfoPanel::onPricingChanged);
