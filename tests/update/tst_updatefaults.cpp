@@ -68,7 +68,6 @@ private:
 void TestUpdateFaults::init()
 {
     _savedTimeout = FileLoader::defaultTimeout();
-    FileLoader::setDefaultTimeout(400);
 }
 
 void TestUpdateFaults::cleanup()
@@ -96,6 +95,8 @@ void TestUpdateFaults::databaseFaultsKeepTheOldDatabase()
 {
     QFETCH(QStringList, fault);
     QFETCH(bool, resumable);
+    if (fault.first() == "--fault-stall")
+        FileLoader::setDefaultTimeout(400); // a transfer that makes no progress for 400 ms fails
     UpdateFixture f(UpdateFixture::Platform::Android);
     prepare(f);
     const QByteArray before = UpdateFixture::sha256Of(f.sandbox().storedDb());
@@ -249,6 +250,8 @@ void TestUpdateFaults::contentFaultsEndTheUpdate()
 {
     QFETCH(QStringList, fault);
     QFETCH(bool, resumable);
+    if (fault.first() == "--fault-stall")
+        FileLoader::setDefaultTimeout(400); // a transfer that makes no progress for 400 ms fails
     UpdateFixture f(UpdateFixture::Platform::Android);
     prepare(f);
     serve(f, "f1/a.jpg", 20000, 1);
