@@ -201,7 +201,7 @@ double median(std::vector<double> values)
 }
 
 // What the work besides the transfer costs on this machine: reading every file back for
-// its digest, and syncing and renaming it into place.
+// its digest, and what a sync of every file before its rename would cost.
 void printCosts(const QString &root, const QStringList &files)
 {
     QElapsedTimer timer;
@@ -231,8 +231,9 @@ void printCosts(const QString &root, const QStringList &files)
     const double syncing = timer.nsecsElapsed() / 1e9;
     std::printf("  digests of %.1f MB: %.3f s (on worker threads, beside the transfer)\n",
                 bytes / 1048576.0, hashing);
-    std::printf("  sync and rename of %lld files: %.3f s (on worker threads)\n",
-                qlonglong(files.size()), syncing);
+    std::printf("  a sync before each rename would add %.3f s for %lld files (only the "
+                "database is synced)\n",
+                syncing, qlonglong(files.size()));
 }
 
 } // namespace
