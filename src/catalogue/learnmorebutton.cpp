@@ -24,6 +24,11 @@ LearnMoreButton::LearnMoreButton(const QString &label, QGraphicsItem *parent)
     connect(tapHandler(), &TapHandler::pressedChanged, this, [this] { update(); });
 }
 
+void LearnMoreButton::setTapGate(TapGate *gate)
+{
+    tapHandler()->setGate(gate);
+}
+
 QRectF LearnMoreButton::boundingRect() const
 {
     return QRectF(0, 0, _width, HEIGHT);

@@ -270,6 +270,11 @@ void PlaygroundResult::setTapGate(TapGate *gate)
     _tap->setGate(gate);
 }
 
+bool PlaygroundResult::takesTaps() const
+{
+    return isEnabled() && _tap->takesTaps();
+}
+
 void PlaygroundResult::open()
 {
     if (QGraphicsScene *s = scene())

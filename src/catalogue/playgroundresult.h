@@ -49,6 +49,8 @@ public:
     void recycle();
     // Taps are taken only while the gate is open (the list's, closed while it scrolls).
     void setTapGate(TapGate *gate);
+    // Enabled, and the gate, if any, open.
+    bool takesTaps() const;
 
     uint index() const { return _index; }
     QString id() const { return _id; }

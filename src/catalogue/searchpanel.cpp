@@ -301,17 +301,18 @@ void SearchPanel::showResults(const QVariantList &rows, const QString &ageSearch
 
 void SearchPanel::clearAll()
 {
-    if (_keyword->text() == Settings::current().maintenanceWord &&
-        !Settings::current().maintenanceWord.isEmpty()) {
-        MaintenanceReset::run([this](const QString &) { emit freshStartDone(); });
-        // The packaged database may have other choices than the one left behind.
-        fillChoices(false);
-    }
+    const QString word = Settings::current().maintenanceWord;
+    const bool freshStart = !word.isEmpty() && _keyword->text() == word;
     _timeout->stop();
     _keyword->setText(QString());
     for (SearchDropDown *dropDown : {_ageCb, _systemCb, _solutionCb})
         dropDown->selectFirst();
     _slider->reset();
+    if (freshStart) {
+        MaintenanceReset::run([this](const QString &) { emit freshStartDone(); });
+        // The packaged database may have other choices than the one left behind.
+        fillChoices(false);
+    }
     // Closes the on-screen keyboard.
     if (QGraphicsScene *s = scene())
         s->setFocusItem(nullptr);

@@ -4,41 +4,55 @@
 #include "catalogue/searchresulttile.h"
 #include "content/contentschema.h"
 #include "core/constants.h"
+#include "toolkit/recyclinglist.h"
+#include "toolkit/tapgate.h"
+#include "toolkit/tilegrid.h"
 
 #include <QGraphicsSceneMouseEvent>
-#include <algorithm>
-#include <cmath>
 #include <utility>
 
 SearchResultsList::SearchResultsList(qreal rowWidth, qreal gap, qreal tileScale,
                                      QGraphicsItem *parent)
-    : DisplayObject(parent), _rowWidth(rowWidth), _gap(gap), _scale(tileScale)
+    : DisplayObject(parent), _rowWidth(rowWidth), _scale(tileScale)
 {
     // Drawn by its tiles, but the room between them takes presses.
     setFlag(ItemHasNoContents, false);
     setAcceptedMouseButtons(Qt::LeftButton);
-    // TileLayout's rule: a tile that starts at or before the row width stays in the row.
-    const qreal advance = tileSize().width() + _gap;
-    _columns = 1;
-    while (_columns * advance <= _rowWidth)
-        ++_columns;
+    // The rows laid out by TileLayout's rule, from their number alone.
+    _grid = new TileGrid(this);
+    _grid->setTileSize(tileSize());
+    _grid->setRowWidth(rowWidth);
+    _grid->setHorizontalGap(gap);
+    _grid->setVerticalGap(gap);
+    _tiles = new RecyclingList(this, nullptr, this);
+    _tiles->setMargin(Constants::SCREEN_HEIGHT);
+    _tiles->setFactory([this] { return makeTile(); });
+    _tiles->setBinder([this](QGraphicsObject *tile, int index) { bindTile(tile, index); });
+    _tiles->setReleaser(
+        [](QGraphicsObject *tile) { static_cast<SearchResultTile *>(tile)->recycle(); });
 }
 
-SearchResultsList::~SearchResultsList()
-{
-    clearTiles();
-}
+// The tiles are the list's children and go with it.
+SearchResultsList::~SearchResultsList() = default;
 
 QSizeF SearchResultsList::tileSize() const
 {
     return QSizeF(PlaygroundResult::WIDTH * _scale, PlaygroundResult::HEIGHT * _scale);
 }
 
+int SearchResultsList::columns() const
+{
+    return _grid->tilesPerRow();
+}
+
 QPointF SearchResultsList::tilePos(int index) const
 {
-    const QSizeF tile = tileSize();
-    return QPointF((index % _columns) * (tile.width() + _gap),
-                   (index / _columns) * (tile.height() + _gap));
+    return _grid->tilePos(index);
+}
+
+qreal SearchResultsList::contentHeight() const
+{
+    return _grid->size().height();
 }
 
 QStringList SearchResultsList::designIds() const
@@ -52,7 +66,7 @@ QStringList SearchResultsList::designIds() const
 
 void SearchResultsList::setRows(const QVariantList &rows, const QString &ageShown)
 {
-    clearTiles();
+    _tiles->clear();
     prepareGeometryChange();
     BackgroundRelease::drop(QVariant(std::exchange(_rows, rows)));
     if (!ageShown.isEmpty()) {
@@ -62,83 +76,66 @@ void SearchResultsList::setRows(const QVariantList &rows, const QString &ageShow
             row = map;
         }
     }
-    const int lines = (count() + _columns - 1) / _columns;
-    _height = lines > 0 ? lines * tileSize().height() + (lines - 1) * _gap : 0;
+    _grid->setTileCount(count());
+    _tiles->setPanes({_grid});
     setVisibleBand(_bandTop, _bandBottom);
-}
-
-std::pair<int, int> SearchResultsList::indexesBetween(qreal top, qreal bottom) const
-{
-    if (_rows.isEmpty() || bottom <= top)
-        return {0, 0};
-    const qreal step = tileSize().height() + _gap;
-    const int lines = (count() + _columns - 1) / _columns;
-    const int first = std::clamp(int(std::floor(top / step)), 0, lines);
-    const int last = std::clamp(int(std::ceil(bottom / step)), 0, lines);
-    return {first * _columns, std::min(count(), last * _columns)};
 }
 
 void SearchResultsList::setVisibleBand(qreal top, qreal bottom)
 {
     _bandTop = top;
     _bandBottom = bottom;
-    const qreal room = std::max<qreal>(Constants::SCREEN_HEIGHT, bottom - top);
-    // Tiles are let go a little farther out than they are made, so a list that moves to
-    // and fro at the edge does not make the same tiles again and again.
-    const auto [keepFirst, keepLast] = indexesBetween(top - 1.5 * room, bottom + 1.5 * room);
-    for (auto it = _tiles.begin(); it != _tiles.end();) {
-        if (it.key() < keepFirst || it.key() >= keepLast) {
-            delete it.value();
-            it = _tiles.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    const auto [first, last] = indexesBetween(top - room, bottom + room);
-    for (int i = first; i < last; ++i) {
-        if (!_tiles.contains(i))
-            _tiles.insert(i, makeTile(i));
-    }
+    // A screen's height of room above and below, however small the band.
+    const qreal height = std::max<qreal>(1, bottom - top);
+    _tiles->setMargin(std::max<qreal>(Constants::SCREEN_HEIGHT, height));
+    _tiles->refreshFor(QRectF(0, top, std::max<qreal>(1, _rowWidth), height));
 }
 
-SearchResultTile *SearchResultsList::makeTile(int index)
+QGraphicsObject *SearchResultsList::makeTile()
 {
     auto *tile = new SearchResultTile;
     tile->setScale(_scale);
-    tile->setData(_rows.at(index).toMap(), uint(index));
-    tile->setPos(tilePos(index));
-    tile->setEnabled(_takeTaps);
-    tile->setParentItem(this);
+    tile->setTapGate(_tiles->taps());
     connect(tile, &PlaygroundResult::complete, this, [this, tile] { emit pictureShown(tile); });
     return tile;
 }
 
-void SearchResultsList::clearTiles()
+void SearchResultsList::bindTile(QGraphicsObject *item, int index)
 {
-    qDeleteAll(_tiles);
-    _tiles.clear();
+    auto *tile = static_cast<SearchResultTile *>(item);
+    tile->setData(_rows.at(index).toMap(), uint(index));
+    // A picture kept from before shows at once, without complete().
+    if (tile->isPictureShown())
+        emit pictureShown(tile);
 }
 
 QList<SearchResultTile *> SearchResultsList::tiles() const
 {
-    QList<int> indexes = _tiles.keys();
-    std::sort(indexes.begin(), indexes.end());
     QList<SearchResultTile *> list;
-    for (int i : indexes)
-        list.append(_tiles.value(i));
+    for (QGraphicsObject *tile : _tiles->tiles())
+        list.append(static_cast<SearchResultTile *>(tile));
     return list;
+}
+
+SearchResultTile *SearchResultsList::tileAt(int index) const
+{
+    return static_cast<SearchResultTile *>(_tiles->tileAt(index));
 }
 
 void SearchResultsList::setTilesTakeTaps(bool take)
 {
-    _takeTaps = take;
-    for (SearchResultTile *tile : std::as_const(_tiles))
-        tile->setEnabled(take);
+    // One gate for every tile, whatever their number.
+    _tiles->taps()->setOpen(take);
+}
+
+bool SearchResultsList::tilesTakeTaps() const
+{
+    return _tiles->taps()->isOpen();
 }
 
 QRectF SearchResultsList::boundingRect() const
 {
-    return QRectF(0, 0, _rowWidth, _height);
+    return QRectF(0, 0, _rowWidth, contentHeight());
 }
 
 void SearchResultsList::paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *)

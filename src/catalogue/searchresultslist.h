@@ -2,11 +2,13 @@
 
 #include "platform/displayobject.h"
 
-#include <QHash>
 #include <QList>
 #include <QVariantList>
 
+class QGraphicsObject;
+class RecyclingList;
 class SearchResultTile;
+class TileGrid;
 
 // The search results as tiles in rows: the one place where the search screen's tiles
 // are made and let go.
@@ -15,12 +17,14 @@ class SearchResultTile;
 // width holds by TileLayout's rule (a row breaks before a tile that would start beyond
 // the width), the gaps between them, the list's height, all from the number of rows.
 // Tiles exist only for the rows near the visible band (setVisibleBand(), in the list's
-// coordinates, with a screen's height of room above and below); a tile farther away
-// is deleted and made again when its row comes back. A tile's index is its row's place
-// in the result set, which is the paging list of the case study.
+// coordinates, with a screen's height of room above and below): a RecyclingList over
+// the list's TileGrid recycles the tiles farther away for the rows coming near. A tile's
+// index is its row's place in the result set, which is the paging list of the case
+// study.
 //
 // The list draws nothing, but takes presses between its tiles, so a drag can start
-// anywhere on it. While its tiles take no taps (a scroll), none of them can be opened.
+// anywhere on it. While its tiles take no taps (a scroll: one gate for all of them), none
+// of them can be opened.
 class SearchResultsList : public DisplayObject
 {
     Q_OBJECT
@@ -36,44 +40,39 @@ public:
     int count() const { return int(_rows.size()); }
     QStringList designIds() const;
 
-    int columns() const { return _columns; }
+    int columns() const;
     QSizeF tileSize() const;
     QPointF tilePos(int index) const;
-    qreal contentHeight() const { return _height; }
+    qreal contentHeight() const;
 
     // The rows from top to bottom in the list's coordinates that the screen shows.
     void setVisibleBand(qreal top, qreal bottom);
     // The tiles that exist, by index.
     QList<SearchResultTile *> tiles() const;
-    SearchResultTile *tileAt(int index) const { return _tiles.value(index); }
+    SearchResultTile *tileAt(int index) const;
 
     void setTilesTakeTaps(bool take);
-    bool tilesTakeTaps() const { return _takeTaps; }
+    bool tilesTakeTaps() const;
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 signals:
-    // A tile's picture has been drawn into it.
+    // A tile's picture has been drawn into it (at once, when it was kept from before).
     void pictureShown(SearchResultTile *tile);
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
-    SearchResultTile *makeTile(int index);
-    void clearTiles();
-    // First and one past the last index whose rows reach into [top, bottom).
-    std::pair<int, int> indexesBetween(qreal top, qreal bottom) const;
+    QGraphicsObject *makeTile();
+    void bindTile(QGraphicsObject *item, int index);
 
     qreal _rowWidth;
-    qreal _gap;
     qreal _scale;
-    int _columns = 1;
-    qreal _height = 0;
     QVariantList _rows;
-    QHash<int, SearchResultTile *> _tiles;
+    TileGrid *_grid = nullptr;
+    RecyclingList *_tiles = nullptr;
     qreal _bandTop = 0;
     qreal _bandBottom = 0;
-    bool _takeTaps = true;
 };

@@ -10,7 +10,9 @@
 #include "core/datastore.h"
 #include "toolkit/filledrect.h"
 #include "toolkit/iphonescroll.h"
-#include "toolkit/tilelayout.h"
+#include "toolkit/recyclinglist.h"
+#include "toolkit/tapgate.h"
+#include "toolkit/tilegrid.h"
 #include "toolkit/vbox.h"
 #include "update/updaterevent.h"
 
@@ -67,9 +69,17 @@ void VideosPanel::initialize()
         _hitArea->setSize(QSizeF(Constants::SCREEN_WIDTH_FULL, _vBox->y() + _vBox->height()));
     });
 
+    // The tiles, over the sections; the canvas is the visible area.
+    _tiles = new RecyclingList(_content, _canvas, this);
+    _tiles->setFactory([this] { return makeTile(); });
+    _tiles->setBinder([this](QGraphicsObject *tile, int slot) { bindTile(tile, slot); });
+    _tiles->setReleaser(
+        [](QGraphicsObject *tile) { static_cast<VideosResult *>(tile)->recycle(); });
+
     _scroller->setOffsetY(0);
     _scroller->setTarget(_content, _canvas);
     _scroller->setDir(IPhoneScroll::VERT);
+    connect(_scroller, &IPhoneScroll::scrolled, this, [this] { _tiles->refresh(); });
     connect(_scroller, &IPhoneScroll::scrollStarted, this, [this] { setTilesTakeTaps(false); });
     connect(_scroller, &IPhoneScroll::scrollEnded, this, [this] { setTilesTakeTaps(true); });
     _initialized = true;
@@ -103,6 +113,7 @@ void VideosPanel::buildList(const QVariantList &rows)
 {
     if (!_initialized)
         return;
+    _tiles->clear();
     for (QGraphicsItem *section : _vBox->removeAllChildren())
         delete section;
     _sortedResults.clear();
@@ -119,6 +130,8 @@ void VideosPanel::buildList(const QVariantList &rows)
     }
 
     const qreal scale = Constants::SCREEN_SCALE;
+    const QSizeF tileSize(VideosResult::WIDTH * scale, VideosResult::HEIGHT * scale);
+    QList<TileGrid *> panes;
     for (const ExploreGrouping::Section &group : ExploreGrouping::group(tagged)) {
         auto *section = new VideosSection;
         section->setTitle(group.title);
@@ -126,33 +139,68 @@ void VideosPanel::buildList(const QVariantList &rows)
         // The gaps grow with the tiles, so a row holds three tiles on any screen.
         const qreal gap = VideosSection::TILE_GAP * scale;
         section->setTileGap(gap);
-        TileLayout *pane = section->tilePane();
-        for (const QVariant &entry : group.rows) {
-            const QVariant &row = rows.at(entry.toMap().value(ROW_KEY).toLongLong());
-            auto *tile = new VideosResult;
-            tile->setScale(scale);
-            tile->setData(row.toMap(), uint(_resultIndex));
-            // Joined behind the pane's back and laid out once below.
-            tile->setParentItem(pane);
-            _sortedResults.append(row);
-            ++_resultIndex;
-        }
-        pane->layout();
+        // The pane is measured from its number of tiles; the tiles come with the
+        // recycling list, for the places near the screen.
+        section->setTiles(int(group.rows.size()), tileSize);
+        for (const QVariant &entry : group.rows)
+            _sortedResults.append(rows.at(entry.toMap().value(ROW_KEY).toLongLong()));
+        _resultIndex += int(group.rows.size());
         section->setRuleWidth(2 * gap + 3 * VideosResult::WIDTH * scale);
         _vBox->addChild(section);
+        panes.append(section->tilePane());
     }
     _vBox->layout();
     _hitArea->setSize(QSizeF(Constants::SCREEN_WIDTH_FULL, _vBox->y() + _vBox->height()));
-    // Back to the top of the new list.
+    _tiles->setPanes(panes);
+    // Back to the top of the new list, with the tiles near the screen.
     _scroller->setTarget(_content, _canvas);
     _scroller->setDir(IPhoneScroll::VERT);
+    _tiles->refresh();
 
     DataStore::set(PAGING_KEY, _sortedResults);
     emit built(_resultIndex);
 }
 
+QGraphicsObject *VideosPanel::makeTile()
+{
+    auto *tile = new VideosResult;
+    tile->setTapGate(_tiles->taps());
+    return tile;
+}
+
+void VideosPanel::bindTile(QGraphicsObject *item, int slot)
+{
+    auto *tile = static_cast<VideosResult *>(item);
+    tile->setScale(Constants::SCREEN_SCALE);
+    tile->setData(_sortedResults.at(slot).toMap(), uint(slot));
+}
+
+TapGate *VideosPanel::tapGate() const
+{
+    return _tiles ? _tiles->taps() : nullptr;
+}
+
+VideosResult *VideosPanel::showTile(int index)
+{
+    if (!_tiles)
+        return nullptr;
+    const auto [pane, place] = _tiles->paneOf(index);
+    if (!pane)
+        return nullptr;
+    const QRectF rect = pane->mapRectToItem(this, pane->tileRect(place));
+    if (rect.top() < 0 || rect.bottom() > Constants::SCREEN_HEIGHT) {
+        // The list as a finger would leave it, with the tile a little below the top.
+        const qreal top = _scroller->position() - rect.top() + 40;
+        _scroller->setPosition(int(std::min(0.0, top)));
+        _tiles->refresh();
+    }
+    return static_cast<VideosResult *>(_tiles->tileAt(index));
+}
+
 void VideosPanel::setTilesTakeTaps(bool take)
 {
+    // One gate for every tile; the sections hold no tiles, only their titles and rules.
+    _tiles->taps()->setOpen(take);
     for (QGraphicsItem *section : _vBox->children())
         section->setEnabled(take);
 }
@@ -172,11 +220,9 @@ QList<VideosSection *> VideosPanel::sections() const
 QList<VideosResult *> VideosPanel::tiles() const
 {
     QList<VideosResult *> list;
-    for (VideosSection *section : sections()) {
-        for (QGraphicsItem *child : section->tilePane()->children()) {
-            if (auto *tile = qobject_cast<VideosResult *>(child->toGraphicsObject()))
-                list.append(tile);
-        }
-    }
+    if (!_tiles)
+        return list;
+    for (QGraphicsObject *tile : _tiles->tiles())
+        list.append(static_cast<VideosResult *>(tile));
     return list;
 }

@@ -9,6 +9,9 @@
 
 class FilledRect;
 class IPhoneScroll;
+class QGraphicsObject;
+class RecyclingList;
+class TapGate;
 class TouchArea;
 class VBox;
 class VideosResult;
@@ -22,7 +25,10 @@ class VideosSection;
 // per design and video, by design title and then by the video's media row, so two videos
 // of one design keep their order), makes a tile per row and section, and publishes the
 // rows in tile order as caseStudiesSwipeGroupVideos, which the case study pages through; a
-// tile's index is its row's place there. It is rebuilt by reload(): handleUpdateEvents()
+// tile's index is its row's place there. Tiles exist only near the screen: a
+// RecyclingList gives the places within about a screen above and below the visible area a
+// tile and recycles the tiles the list moves away from, so memory and frame work follow
+// the screen, not the catalogue. It is rebuilt by reload(): handleUpdateEvents()
 // does so for the content updater's "database_update" and "update_complete"; only the
 // answer to the latest query builds. Each build replaces every section and tile, numbers
 // the paging list from 0 and puts the list back at its top; a failed query keeps what was
@@ -59,7 +65,12 @@ public:
     bool isInitialized() const { return _initialized; }
     QVariantList sortedResults() const { return _sortedResults; }
     QList<VideosSection *> sections() const;
+    // The tiles that exist, in tile order: those near the screen.
     QList<VideosResult *> tiles() const;
+    // The tile of a place in the paging list, brought into the window first (scripts).
+    VideosResult *showTile(int index);
+    RecyclingList *recyclingList() const { return _tiles; }
+    TapGate *tapGate() const;
     IPhoneScroll *scroller() const { return _scroller; }
     DisplayObject *content() const { return _content; }
 
@@ -73,6 +84,8 @@ private:
     void onAddedToStage();
     void initialize();
     void setTilesTakeTaps(bool take);
+    QGraphicsObject *makeTile();
+    void bindTile(QGraphicsObject *item, int slot);
 
     FilledRect *_background = nullptr;
     FilledRect *_canvas = nullptr;
@@ -80,6 +93,7 @@ private:
     TouchArea *_hitArea = nullptr;
     VBox *_vBox = nullptr;
     IPhoneScroll *_scroller = nullptr;
+    RecyclingList *_tiles = nullptr;
 
     QVariantList _sortedResults;
     int _resultIndex = 0;

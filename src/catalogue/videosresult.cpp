@@ -3,6 +3,7 @@
 #include "artwork/artwork.h"
 #include "catalogue/learnmorebutton.h"
 #include "catalogue/logging.h"
+#include "catalogue/videoplaybutton.h"
 #include "content/contentschema.h"
 #include "content/htmlentities.h"
 #include "content/playgrounddata.h"
@@ -12,7 +13,6 @@
 #include "media/gallerypanel.h"
 #include "platform/imageloader.h"
 #include "platform/statemachine.h"
-#include "toolkit/picturebutton.h"
 #include "update/localimageresolver.h"
 
 #include <QCursor>
@@ -111,13 +111,11 @@ VideosResult::VideosResult(QGraphicsItem *parent) : DisplayObject(parent)
     // the taps.
     setCacheMode(DeviceCoordinateCache);
 
-    _play_btn = new PictureButton(QStringLiteral("media/video_thumbnail_play.svg"), QSize(), this);
-    _play_btn->setTappable(true);
-    _play_btn->setCursor(Qt::PointingHandCursor);
+    _play_btn = new VideoPlayButton(this);
     _play_btn->setPos(PICTURE_X + (PICTURE_HEIGHT - _play_btn->width()) / 2,
                       PICTURE_Y + (PICTURE_HEIGHT - _play_btn->height()) / 2);
     _play_btn->setZValue(2);
-    connect(_play_btn, &PictureButton::clicked, this, &VideosResult::play);
+    connect(_play_btn, &VideoPlayButton::clicked, this, &VideosResult::play);
 
     _learn_more_btn = new LearnMoreButton(tr("Learn more"), this);
     _learn_more_btn->setPos(TEXT_X, PICTURE_Y + PICTURE_HEIGHT - 10 - LearnMoreButton::HEIGHT);
@@ -168,6 +166,18 @@ void VideosResult::setData(const QVariantMap &data, uint index)
     connect(_loader, &ImageLoader::failed, this, &VideosResult::onThumbnailFailed);
     const int side = int(std::ceil(DECODE_SIDE * Artwork::displayRatio()));
     _loader->load(LocalImageResolver::resolve(_imageURL), QSize(side, side));
+}
+
+void VideosResult::recycle()
+{
+    ImageLoader::discard(_loader, this);
+    _bmd = QImage();
+}
+
+void VideosResult::setTapGate(TapGate *gate)
+{
+    _play_btn->setTapGate(gate);
+    _learn_more_btn->setTapGate(gate);
 }
 
 void VideosResult::layoutTexts()

@@ -8,7 +8,8 @@
 
 class ImageLoader;
 class LearnMoreButton;
-class PictureButton;
+class TapGate;
+class VideoPlayButton;
 
 // The video tile of the videos screen: the video's thumbnail in a 294-by-154 bitmap of
 // grey (0x838383) at (3, 3), the design's name and location to its right, a play control
@@ -26,7 +27,10 @@ class PictureButton;
 // offers the download of a video that is not on the device); learn-more opens the
 // design's case study with the tile's index in the videos paging list. The tile attaches
 // the shared overlay to the display when it joins it. The tile's own drawing is cached as
-// one bitmap; its two buttons take the taps.
+// one bitmap; its two buttons take the taps, while the list's gate is open. The list
+// recycles its tiles: setData() again fills the tile for another row, dropping the
+// previous row's thumbnail and load, and recycle() lets both go while the tile waits in a
+// pool.
 class VideosResult : public DisplayObject
 {
     Q_OBJECT
@@ -45,6 +49,9 @@ public:
     ~VideosResult() override;
 
     void setData(const QVariantMap &data, uint index);
+    void recycle();
+    // The buttons take taps only while the gate is open (the list's, closed while it moves).
+    void setTapGate(TapGate *gate);
 
     uint index() const { return _index; }
     QString id() const { return _id; }
@@ -64,7 +71,7 @@ public:
     bool isPictureShown() const { return !_bmd.isNull(); }
     bool isLoading() const { return _loader != nullptr; }
 
-    PictureButton *playButton() const { return _play_btn; }
+    VideoPlayButton *playButton() const { return _play_btn; }
     LearnMoreButton *learnMoreButton() const { return _learn_more_btn; }
 
     // What the two buttons do.
@@ -101,6 +108,6 @@ private:
 
     QImage _bmd;
     ImageLoader *_loader = nullptr;
-    PictureButton *_play_btn = nullptr;
+    VideoPlayButton *_play_btn = nullptr;
     LearnMoreButton *_learn_more_btn = nullptr;
 };

@@ -1,12 +1,11 @@
 #include "catalogue/videosscript.h"
 
 #include "catalogue/learnmorebutton.h"
+#include "catalogue/videoplaybutton.h"
 #include "catalogue/videospanel.h"
 #include "catalogue/videosresult.h"
 #include "core/scriptcommands.h"
 #include "platform/stage.h"
-#include "toolkit/iphonescroll.h"
-#include "toolkit/picturebutton.h"
 
 #include <QGraphicsView>
 #include <QPointer>
@@ -27,31 +26,16 @@ VideosResult *tileFor(const QStringList &args, const QString &command, QString &
     }
     bool ok = false;
     const int n = args.size() == 1 ? args.first().toInt(&ok) : -1;
-    const QList<VideosResult *> tiles = panel->tiles();
     if (!ok || n < 0) {
         error = QStringLiteral("%1 takes one tile index, from 0").arg(command);
         return nullptr;
     }
-    VideosResult *tile = nullptr;
-    for (VideosResult *candidate : tiles) {
-        if (candidate->index() == uint(n))
-            tile = candidate;
-    }
-    if (!tile) {
-        error = QStringLiteral("%1: there is no tile %2 (%3 shown)")
+    VideosResult *tile = panel->showTile(n);
+    if (!tile)
+        error = QStringLiteral("%1: there is no tile %2 (%3 in the list)")
                     .arg(command)
                     .arg(n)
-                    .arg(tiles.size());
-        return nullptr;
-    }
-    // Scroll so that the tile stands in the window, as a user would first.
-    const QRectF onScreen = tile->mapRectToItem(panel, tile->boundingRect());
-    const qreal height = panel->boundingRect().height();
-    if (onScreen.top() < 0 || onScreen.bottom() > height) {
-        IPhoneScroll *scroller = panel->scroller();
-        const qreal top = scroller->position() - onScreen.top() + 40;
-        scroller->setPosition(int(std::min(0.0, top)));
-    }
+                    .arg(panel->sortedResults().size());
     return tile;
 }
 

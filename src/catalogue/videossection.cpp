@@ -1,7 +1,6 @@
 #include "catalogue/videossection.h"
 
 #include "artwork/artwork.h"
-#include "toolkit/tilelayout.h"
 
 #include <QBrush>
 #include <QGraphicsSimpleTextItem>
@@ -24,7 +23,7 @@ VideosSection::VideosSection(QGraphicsItem *parent) : DisplayObject(parent)
     _title_txt->setAcceptedMouseButtons(Qt::NoButton);
     _title_txt->setCacheMode(DeviceCoordinateCache);
 
-    _tile_pane = new TileLayout(0, this);
+    _tile_pane = new TileGrid(this);
     _tile_pane->setHorizontalGap(TILE_GAP);
     _tile_pane->setVerticalGap(TILE_GAP);
     _tile_pane->setPos(0, PANE_TOP);
@@ -49,6 +48,12 @@ void VideosSection::setTileGap(qreal gap)
 {
     _tile_pane->setHorizontalGap(gap);
     _tile_pane->setVerticalGap(gap);
+}
+
+void VideosSection::setTiles(int count, QSizeF tileSize)
+{
+    _tile_pane->setTileSize(tileSize);
+    _tile_pane->setTileCount(count);
 }
 
 void VideosSection::setRuleWidth(qreal width)

@@ -1,16 +1,19 @@
 #pragma once
 
 #include "platform/displayobject.h"
+#include "toolkit/tilegrid.h"
 
+#include <QSizeF>
 #include <QString>
 
 class QGraphicsSimpleTextItem;
-class TileLayout;
 
 // One section of the videos screen: its title (title_txt), a rule under it (line_mc) and
-// a tile pane (tile_pane) holding the section's video tiles in rows, 16 apart across and
-// down on the designed screen. Drawn light on the screen's dark background; the list sets
-// the pane's row width, its gaps and the rule's width, as it knows the tiles.
+// a tile pane (tile_pane) that lays the section's video tiles out in rows, 16 apart across
+// and down on the designed screen. Drawn light on the screen's dark background. The list
+// sets the pane's row width, gaps, tile size and count and the rule's width; the pane
+// measures the section from the number of its tiles, and the tiles themselves are the
+// list's (RecyclingList), which keeps only those near the screen, over the pane.
 class VideosSection : public DisplayObject
 {
     Q_OBJECT
@@ -22,9 +25,10 @@ public:
     void setTitle(const QString &title);
     QString title() const;
 
-    TileLayout *tilePane() const { return _tile_pane; }
+    TileGrid *tilePane() const { return _tile_pane; }
     void setPaneWidth(qreal width);
     void setTileGap(qreal gap);
+    void setTiles(int count, QSizeF tileSize);
 
     void setRuleWidth(qreal width);
     qreal ruleWidth() const { return _ruleWidth; }
@@ -34,6 +38,6 @@ public:
 
 private:
     QGraphicsSimpleTextItem *_title_txt = nullptr;
-    TileLayout *_tile_pane = nullptr;
+    TileGrid *_tile_pane = nullptr;
     qreal _ruleWidth = 0;
 };

@@ -18,6 +18,13 @@ constexpr int BLOCKS_Y = 3;
 constexpr int MIN_BLOCKS = 4;
 // A block whose detail is under this share of the picture's average is flat.
 constexpr double FLAT_SHARE = 0.15;
+// Share of the picture that must lie in the frame to be judged: a print held partly out
+// of view still shows enough blocks.
+constexpr double MIN_VISIBLE_SHARE = 0.3;
+// A reflection on a glossy print clips the camera to white: cells that bright where the
+// picture is not are hidden by it, not unlike it.
+constexpr float GLARE_LEVEL = 245.f;
+constexpr float BRIGHT_IN_PICTURE = 215.f;
 
 float bilinear(const cv::Mat &img, double x, double y)
 {
@@ -93,13 +100,16 @@ double AppearanceCheck::similarity(const cv::Mat &frame, const cv::Matx33d &h, i
                 }
             }
             if (inside == SUBSAMPLES * SUBSAMPLES) {
-                seen.at<float>(ty, tx) = sum / inside;
+                const float mean = sum / inside;
+                if (mean >= GLARE_LEVEL && thumbnail.at<uchar>(ty, tx) < BRIGHT_IN_PICTURE)
+                    continue;
+                seen.at<float>(ty, tx) = mean;
                 visible.at<float>(ty, tx) = 1;
                 ++visibleCells;
             }
         }
     }
-    if (visibleCells * 2 < tw * th)
+    if (visibleCells < MIN_VISIBLE_SHARE * tw * th)
         return -1;
     cv::Mat ref;
     thumbnail.convertTo(ref, CV_32F);

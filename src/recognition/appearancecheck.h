@@ -20,9 +20,10 @@ public:
     // Correlation, from -1 to 1, between the thumbnail and the frame (8-bit grey) seen
     // through refToFrame, which maps the analysed picture's pixels (refWidth x refHeight)
     // to frame pixels, judged over a 4 x 3 grid of blocks of the picture: two thirds of
-    // the blocks with detail correlate at least this well. -1 when
-    // less than half of the picture lies in the frame or it has too few blocks with
-    // detail to judge.
+    // the blocks with detail correlate at least this well. Parts of the picture outside
+    // the frame, and parts clipped to white where the picture is not bright (a
+    // reflection), are left out. -1 when less than 30 % of the picture is left, or too
+    // few blocks with detail to judge.
     static double similarity(const cv::Mat &frame, const cv::Matx33d &refToFrame, int refWidth,
                              int refHeight, const cv::Mat &thumbnail);
 };

@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -14,19 +15,33 @@ namespace {
 // threshold than ORB's default keeps enough points on a blurred picture.
 constexpr int FRAME_FAST_THRESHOLD = 12;
 constexpr int PICTURE_FAST_THRESHOLD = 12;
-// Six levels 1.25 apart span a factor of three in size: a picture filling the frame to
-// one covering a quarter of it, and held at a slant.
-constexpr int PYRAMID_LEVELS = 6;
+// A picture in a 320 x 240 frame is never wider than its analysed size, so the frame's
+// pyramid only needs to meet the reference's larger levels for large pictures: four
+// levels 1.25 apart. The reference covers the smaller sizes (PictureBand).
+constexpr int FRAME_LEVELS = 4;
 constexpr float PYRAMID_SCALE = 1.25f;
+// A reference is analysed in bands of size, each an ORB pyramid of its own with its own
+// share of the points, so that a picture seen small (a tenth of the frame) still meets
+// enough of its points at its size: one band per octave and a half, down to about a
+// quarter of the analysed size. Within one pyramid ORB gives the smallest levels very
+// few points. (Views of the picture at a slant, tried as further bands, cost the small
+// sizes more than they gained at steep angles within the same number of points.)
+struct PictureBand
+{
+    int firstLevel; // in steps of PYRAMID_SCALE below the analysed size
+    int levels;
+    double share;
+};
+constexpr PictureBand PICTURE_BANDS[] = {{0, 3, 0.45}, {3, 3, 0.33}, {6, 2, 0.22}};
 constexpr int EDGE = 31;
 constexpr int GRID_CELL = 40;
 // Candidates detected per point kept, so that the grid has a choice in each cell.
 constexpr int OVERDETECT = 3;
 
-cv::Ptr<cv::ORB> makeOrb(int points, int fastThreshold)
+cv::Ptr<cv::ORB> makeOrb(int points, int levels, int fastThreshold)
 {
-    return cv::ORB::create(points, PYRAMID_SCALE, PYRAMID_LEVELS, EDGE, 0, 2, cv::ORB::HARRIS_SCORE,
-                           EDGE, fastThreshold);
+    return cv::ORB::create(points, PYRAMID_SCALE, levels, EDGE, 0, 2, cv::ORB::HARRIS_SCORE, EDGE,
+                           fastThreshold);
 }
 
 // Strongest points first within each grid cell, taken round by round over the cells so
@@ -66,7 +81,7 @@ std::vector<cv::KeyPoint> spread(std::vector<cv::KeyPoint> points, int maxPoints
 
 FeatureExtractor::FeatureExtractor(int maxPoints) : _maxPoints(std::max(1, maxPoints))
 {
-    _orb = makeOrb(_maxPoints * OVERDETECT, FRAME_FAST_THRESHOLD);
+    _orb = makeOrb(_maxPoints * OVERDETECT, FRAME_LEVELS, FRAME_FAST_THRESHOLD);
 }
 
 void FeatureExtractor::setMaxPoints(int maxPoints)
@@ -102,19 +117,62 @@ FeatureSet FeatureExtractor::extractPicture(const cv::Mat &gray, int maxPoints)
         return {};
     const int w = gray.cols;
     const int h = gray.rows;
-    cv::Mat framed(h + 2 * EDGE, w + 2 * EDGE, CV_8UC1, cv::Scalar(255));
-    gray.copyTo(framed(cv::Rect(EDGE, EDGE, w, h)));
-    cv::Ptr<cv::ORB> orb = makeOrb(maxPoints * OVERDETECT, PICTURE_FAST_THRESHOLD);
-    // Points on the white surround carry no picture content: keep those on the picture
-    // and the corners it makes with its own edge.
-    FeatureSet set =
-        detect(*orb, framed, maxPoints, GRID_CELL, cv::Rect(EDGE - 2, EDGE - 2, w + 4, h + 4));
-    for (FeaturePoint &p : set.points) {
-        p.x -= EDGE;
-        p.y -= EDGE;
+    std::vector<FeatureSet> bands;
+    std::vector<double> shares;
+    for (const PictureBand &band : PICTURE_BANDS) {
+        const double scale = std::pow(double(PYRAMID_SCALE), -band.firstLevel);
+        cv::Mat sized = gray;
+        if (band.firstLevel > 0) {
+            const cv::Size size(std::max(1, int(std::lround(w * scale))),
+                                std::max(1, int(std::lround(h * scale))));
+            if (size.width < 16 || size.height < 12)
+                break;
+            cv::resize(gray, sized, size, 0, 0, cv::INTER_AREA);
+        }
+        const int sw = sized.cols;
+        const int sh = sized.rows;
+        cv::Mat framed(sh + 2 * EDGE, sw + 2 * EDGE, CV_8UC1, cv::Scalar(255));
+        sized.copyTo(framed(cv::Rect(EDGE, EDGE, sw, sh)));
+        const int quota = std::max(1, int(std::lround(maxPoints * band.share)));
+        cv::Ptr<cv::ORB> orb = makeOrb(quota * OVERDETECT, band.levels, PICTURE_FAST_THRESHOLD);
+        const int cell = std::max(12, int(std::lround(GRID_CELL * scale)));
+        // Points on the white surround carry no picture content: keep those on the
+        // picture and the corners it makes with its own edge.
+        FeatureSet set =
+            detect(*orb, framed, quota, cell, cv::Rect(EDGE - 2, EDGE - 2, sw + 4, sh + 4));
+        for (FeaturePoint &p : set.points) {
+            p.x = float((p.x - EDGE) / scale);
+            p.y = float((p.y - EDGE) / scale);
+            p.size = float(p.size / scale);
+            p.octave += band.firstLevel;
+        }
+        bands.push_back(std::move(set));
+        shares.push_back(band.share);
     }
+    // Interleaved so that every leading part of the list holds each band's share: a
+    // recognizer that keeps fewer points keeps all sizes.
+    FeatureSet set;
     set.width = w;
     set.height = h;
+    std::vector<size_t> taken(bands.size(), 0);
+    for (;;) {
+        int next = -1;
+        double lowest = 0;
+        for (size_t b = 0; b < bands.size(); ++b) {
+            if (taken[b] >= bands[b].points.size())
+                continue;
+            const double filled = double(taken[b]) / shares[b];
+            if (next < 0 || filled < lowest) {
+                next = int(b);
+                lowest = filled;
+            }
+        }
+        if (next < 0 || set.size() >= maxPoints)
+            break;
+        set.points.push_back(bands[size_t(next)].points[taken[size_t(next)]]);
+        set.descriptors.push_back(bands[size_t(next)].descriptors[taken[size_t(next)]]);
+        ++taken[size_t(next)];
+    }
     return set;
 }
 

@@ -10,13 +10,17 @@ class QImage;
 // Computes the ORB features the recognizer matches: of camera frames, and of reference
 // pictures. Both paths use the same descriptor so that a reference made by the content
 // tool matches the frames of the app. Points are spread over the picture (a grid keeps
-// one busy corner of a frame from taking every point) and come strongest first.
+// one busy corner of a frame from taking every point). A frame's points come strongest
+// first. A reference picture is analysed in three bands of size (its own, about half
+// and about a quarter), each with its own share of the points, so that a picture seen
+// small in a frame meets points of its size; its points come with the bands
+// interleaved, each band strongest first, so that any leading part holds every size.
 class FeatureExtractor
 {
 public:
     // A reference picture is scaled so that its longer side has this many pixels before
     // its features are computed: about the size it has in a 320 x 240 frame when it fills
-    // most of it; the descriptor's scale pyramid covers the smaller sizes.
+    // most of it; the size bands and each band's scale pyramid cover the smaller sizes.
     static constexpr int PICTURE_LONG_SIDE = 320;
     // Points kept per reference picture; the recognizer may keep fewer.
     static constexpr int PICTURE_POINTS = 400;

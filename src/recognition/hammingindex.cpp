@@ -4,24 +4,6 @@
 #include <cmath>
 #include <numeric>
 
-namespace {
-
-// A fixed generator so that the same references give the same tables on every run and
-// platform (std::shuffle's use of a distribution is not portable).
-struct SplitMix64
-{
-    std::uint64_t state;
-    std::uint64_t next()
-    {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-};
-
-} // namespace
-
 void HammingIndex::configure(int tables, int keyBits, bool hashed)
 {
     _tables = std::clamp(tables, 1, MAX_TABLES);
@@ -55,6 +37,73 @@ std::uint32_t HammingIndex::keyOf(const Descriptor256 &d, int table) const
     return key;
 }
 
+void HammingIndex::chooseKeyBits()
+{
+    const size_t n = _descriptors.size();
+    // An even spread of the sample stands for the whole store.
+    constexpr size_t SAMPLE = 2048;
+    const size_t step = std::max<size_t>(1, n / SAMPLE);
+    std::vector<const Descriptor256 *> sample;
+    for (size_t i = 0; i < n; i += step)
+        sample.push_back(&_descriptors[i]);
+    std::vector<int> ones(256, 0);
+    for (const Descriptor256 *d : sample) {
+        for (int b = 0; b < 256; ++b)
+            ones[size_t(b)] += int((d->w[b >> 6] >> (b & 63)) & 1u);
+    }
+    const int m = int(sample.size());
+    std::vector<std::uint8_t> ranked(256);
+    std::iota(ranked.begin(), ranked.end(), std::uint8_t(0));
+    std::stable_sort(ranked.begin(), ranked.end(), [&](std::uint8_t a, std::uint8_t b) {
+        return std::abs(2 * ones[a] - m) < std::abs(2 * ones[b] - m);
+    });
+    // Bits far from balanced cannot spread anything; they are never candidates.
+    const size_t candidates = std::min<size_t>(256, std::max<size_t>(size_t(_keyBits) * 2, 160));
+    std::vector<bool> used(256, false);
+    std::vector<std::uint32_t> key(sample.size());
+    std::vector<std::uint32_t> count;
+    _bits.assign(size_t(_tables), {});
+    const auto bitOf = [](const Descriptor256 *d, int b) {
+        return std::uint32_t((d->w[b >> 6] >> (b & 63)) & 1u);
+    };
+    for (int t = 0; t < _tables; ++t) {
+        std::vector<std::uint8_t> &bits = _bits[size_t(t)];
+        std::fill(key.begin(), key.end(), 0u);
+        // Once every candidate has served a table, bits may serve again.
+        size_t free = 0;
+        for (size_t c = 0; c < candidates; ++c)
+            free += used[ranked[c]] ? 0 : 1;
+        if (free < size_t(_keyBits))
+            std::fill(used.begin(), used.end(), false);
+        while (int(bits.size()) < _keyBits) {
+            const size_t buckets = size_t(1) << (bits.size() + 1);
+            std::uint64_t bestCollisions = ~std::uint64_t(0);
+            int best = -1;
+            for (size_t c = 0; c < candidates; ++c) {
+                const int b = ranked[c];
+                if (used[size_t(b)] || std::find(bits.begin(), bits.end(), b) != bits.end())
+                    continue;
+                count.assign(buckets, 0);
+                for (size_t i = 0; i < sample.size(); ++i)
+                    ++count[(key[i] << 1) | bitOf(sample[i], b)];
+                std::uint64_t collisions = 0;
+                for (std::uint32_t k : count)
+                    collisions += std::uint64_t(k) * k;
+                if (collisions < bestCollisions) {
+                    bestCollisions = collisions;
+                    best = b;
+                }
+            }
+            if (best < 0)
+                break;
+            bits.push_back(std::uint8_t(best));
+            used[size_t(best)] = true;
+            for (size_t i = 0; i < sample.size(); ++i)
+                key[i] = (key[i] << 1) | bitOf(sample[i], best);
+        }
+    }
+}
+
 void HammingIndex::build()
 {
     _built = true;
@@ -67,49 +116,15 @@ void HammingIndex::build()
         _entries.clear();
         return;
     }
-    // Keys made of bits that are as often 0 as 1 over the stored descriptors spread them
-    // most evenly over the buckets, and a query then measures fewest. ORB's bits are
-    // chosen for that over photographs in general; over one catalogue some are not.
+    // A query measures every stored descriptor that shares its key in some table, so the
+    // keys should spread the stored descriptors as evenly over the buckets as they can.
+    // Bits that are as often 0 as 1 help, but ORB's bits are correlated over one
+    // catalogue, and ten balanced bits that go together fill few buckets. Each table's
+    // bits are therefore chosen one by one, each the bit that leaves the fewest stored
+    // descriptors sharing a bucket (over a sample), the tables taking disjoint bits
+    // while enough are left.
+    chooseKeyBits();
     const size_t n = _descriptors.size();
-    std::vector<int> ones(256, 0);
-    for (const Descriptor256 &d : _descriptors) {
-        for (int b = 0; b < 256; ++b)
-            ones[size_t(b)] += int((d.w[b >> 6] >> (b & 63)) & 1u);
-    }
-    std::vector<std::uint8_t> ranked(256);
-    std::iota(ranked.begin(), ranked.end(), std::uint8_t(0));
-    std::stable_sort(ranked.begin(), ranked.end(), [&](std::uint8_t a, std::uint8_t b) {
-        return std::abs(2 * ones[a] - int(n)) < std::abs(2 * ones[b] - int(n));
-    });
-    SplitMix64 rng{0x5EEDC0DEull};
-    const size_t wanted = std::min<size_t>(256, size_t(_tables) * size_t(_keyBits));
-    std::vector<std::uint8_t> chosen(ranked.begin(), ranked.begin() + std::ptrdiff_t(wanted));
-    for (size_t i = chosen.size() - 1; i > 0; --i)
-        std::swap(chosen[i], chosen[rng.next() % (i + 1)]);
-    std::vector<std::uint8_t> pool;
-    _bits.assign(size_t(_tables), {});
-    for (int t = 0; t < _tables; ++t) {
-        std::vector<std::uint8_t> &bits = _bits[size_t(t)];
-        while (int(bits.size()) < _keyBits) {
-            if (pool.empty()) {
-                // First the chosen bits, disjoint between tables; past them (more than
-                // 256 key bits in all) tables draw again from every bit.
-                if (!chosen.empty()) {
-                    pool = std::move(chosen);
-                    chosen.clear();
-                    std::reverse(pool.begin(), pool.end());
-                } else {
-                    pool = ranked;
-                    for (size_t i = pool.size() - 1; i > 0; --i)
-                        std::swap(pool[i], pool[rng.next() % (i + 1)]);
-                }
-            }
-            const std::uint8_t b = pool.back();
-            pool.pop_back();
-            if (std::find(bits.begin(), bits.end(), b) == bits.end())
-                bits.push_back(b);
-        }
-    }
     const size_t buckets = size_t(1) << _keyBits;
     _offsets.assign(size_t(_tables), {});
     _entries.assign(size_t(_tables), {});
@@ -155,8 +170,17 @@ void HammingIndex::query(const Descriptor256 &q, int maxDistance, std::vector<Hi
         std::fill(_seen.begin(), _seen.end(), 0);
         _stamp = 1;
     }
+    // The buckets lie far apart in memory: all are asked for before the first is read,
+    // so that their loads overlap.
+    std::uint32_t keys[MAX_TABLES];
     for (int t = 0; t < _tables; ++t) {
-        const std::uint32_t key = keyOf(q, t);
+        keys[t] = keyOf(q, t);
+        const std::uint32_t at = _offsets[size_t(t)][keys[t]];
+        __builtin_prefetch(_bucketed[size_t(t)].data() + at);
+        __builtin_prefetch(_entries[size_t(t)].data() + at);
+    }
+    for (int t = 0; t < _tables; ++t) {
+        const std::uint32_t key = keys[t];
         const std::vector<std::uint32_t> &offsets = _offsets[size_t(t)];
         const std::uint32_t *entries = _entries[size_t(t)].data();
         const Descriptor256 *bucketed = _bucketed[size_t(t)].data();

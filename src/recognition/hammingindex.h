@@ -11,17 +11,18 @@
 // Hashed (the default): locality-sensitive hashing by bit sampling. Each of `tables`
 // tables keys every descriptor by `keyBits` of its 256 bits (the tables take disjoint
 // bits while there are bits left), and a query looks only at the descriptors sharing
-// its key in some table, then measures those exactly. Two descriptors d bits apart
-// share a table's key with probability (1 - d/256)^keyBits, so near neighbours are
-// found with high probability and far ones are rarely even looked at. With 12 tables
-// of 10-bit keys a point 30 bits away is found about 98 % of the time, one 50 bits
-// away about three times in four.
+// its key in some table, then measures those exactly. Each table's bits are chosen over
+// the stored descriptors, one at a time, as the bit that leaves the fewest of them
+// sharing a bucket: correlated bits would crowd the descriptors into few buckets. Two descriptors d
+// bits apart share a table's key with probability (1 - d/256)^keyBits, so near neighbours are found
+// with high probability and far ones are rarely even looked at. With 12 tables of 10-bit keys a
+// point 30 bits away is found about 98 % of the time, one 50 bits away about three times in four.
 //
 // Exhaustive (hashing disabled): every stored descriptor is measured; exact.
 //
 // Each table keeps its own copy of the descriptors, bucket by bucket, so that a query
 // reads each bucket in one sweep: 150 references of 300 points take about 17 MB with 12
-// tables, and a frame's 300 queries measure about 450,000 of them (2 ms on one core).
+// tables, and a frame's 300 queries measure about 230,000 of them.
 //
 // Descriptors are added in groups (one per reference); the tables are rebuilt on the
 // first query after a change, in one counting-sort pass.
@@ -61,6 +62,7 @@ public:
 
 private:
     std::uint32_t keyOf(const Descriptor256 &d, int table) const;
+    void chooseKeyBits();
 
     int _tables = 12;
     int _keyBits = 10;

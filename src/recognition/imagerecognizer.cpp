@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <functional>
 
 const QString ImageRecognizer::DETECT_TYPE_DETECT = QStringLiteral("_detect");
 const QString ImageRecognizer::DETECT_TYPE_TRACK = QStringLiteral("_track");
@@ -30,13 +32,29 @@ constexpr int MIN_VOTES = 8;
 // included.
 constexpr double APPEARANCE_AT_MIN_INLIERS = 0.55;
 constexpr double APPEARANCE_PER_INLIER = 0.01;
-constexpr double APPEARANCE_FLOOR = 0.4;
+constexpr double APPEARANCE_FLOOR = 0.25;
 // Tracking (and the refinement of a fresh detection) looks for each reference point this
 // far (frame pixels) from where the last homography puts it, and accepts a looser
 // descriptor match there, since position already agrees.
 constexpr float GUIDED_RADIUS = 14.f;
 constexpr double GUIDED_DISTANCE_FACTOR = 1.3;
 constexpr int REFINE_ROUNDS = 2;
+// A candidate whose matches agree on a model of only a few points (glare or a small or
+// steep view leaves few) is measured again near where that model puts its points; it
+// counts when it then has this many agreeing points, a margin above MIN_INLIERS, since
+// its model was found by fewer.
+constexpr int RESCUE_MIN_INLIERS = 7;
+constexpr int RESCUED_INLIERS = ImageRecognizer::MIN_INLIERS + 4;
+// Candidates of a frame that came close (a model of their own, too few points or not
+// quite the look) are kept for the next frame, which measures again near where their
+// models put their points; the strongest few.
+constexpr size_t MAX_TENTATIVE = 3;
+constexpr double TENTATIVE_APPEARANCE_MARGIN = 0.15;
+// References whose thumbnails correlate this well (the same shape give or take a tenth)
+// are lookalikes: a detection of one must look more like the frame than the others.
+constexpr double LOOKALIKE_CORRELATION = 0.45;
+constexpr double LOOKALIKE_ASPECT = 0.1;
+constexpr size_t MAX_LOOKALIKES = 3;
 
 } // namespace
 
@@ -71,6 +89,7 @@ bool ImageRecognizer::initialise(int frameWidth, int frameHeight, int maxPoints,
     _slotOfIndex.clear();
     _index.clear();
     _tracked.clear();
+    _tentative.clear();
     // The camera model belongs to the frame size.
     _camera.reset();
     const bool usable = frameWidth >= 64 && frameWidth <= 4096 && frameHeight >= 64 &&
@@ -96,6 +115,7 @@ bool ImageRecognizer::initialise(int frameWidth, int frameHeight, int maxPoints,
 void ImageRecognizer::resetDetection()
 {
     _tracked.clear();
+    _tentative.clear();
 }
 
 void ImageRecognizer::setupIndexing(int tables, int keyBits, bool enabled)
@@ -175,12 +195,14 @@ int ImageRecognizer::addReference(const RecognitionReference &reference)
     r.firstIndex = _index.add(r.features.descriptors);
     _slotOfIndex.insert(_slotOfIndex.end(), r.features.descriptors.size(), int(_references.size()));
     _references.push_back(std::move(r));
+    _lookalikesKnown = false;
     return _references.back().id;
 }
 
 void ImageRecognizer::prepare()
 {
     _index.build();
+    findLookalikes();
 }
 
 void ImageRecognizer::fail(Failure failure)
@@ -204,6 +226,8 @@ bool ImageRecognizer::detect(const QImage &frame)
         fail(Failure::NoReferences);
         return false;
     }
+    if (!_lookalikesKnown)
+        findLookalikes();
     QElapsedTimer timer;
     timer.start();
     _times = StageTimes();
@@ -213,11 +237,16 @@ bool ImageRecognizer::detect(const QImage &frame)
 
     QString type = DETECT_TYPE_TRACK;
     std::vector<Found> found = track(features, gray);
+    std::vector<Tracked> tentative;
     if (found.empty()) {
         type = DETECT_TYPE_DETECT;
-        found = search(features, gray);
+        // What the last frame nearly found, then the whole index.
+        found = confirm(features, gray);
+        if (found.empty())
+            found = search(features, gray, tentative);
     }
     _tracked.clear();
+    _tentative = found.empty() ? std::move(tentative) : std::vector<Tracked>();
     if (found.empty()) {
         fail(Failure::NotFound);
         return false;
@@ -240,7 +269,8 @@ bool ImageRecognizer::detect(const QImage &frame)
 }
 
 bool ImageRecognizer::looksAlike(const Reference &reference, const Found &found,
-                                 const cv::Mat &gray) const
+                                 const cv::Mat &gray, double *similarityOut,
+                                 double *neededOut) const
 {
     const double similarity =
         AppearanceCheck::similarity(gray, found.homography, reference.features.width,
@@ -256,7 +286,63 @@ bool ImageRecognizer::looksAlike(const Reference &reference, const Found &found,
             reference.id, found.inliers, found.corners[0].x, found.corners[0].y, found.corners[1].x,
             found.corners[1].y, found.corners[2].x, found.corners[2].y, found.corners[3].x,
             found.corners[3].y, similarity, needed);
-    return similarity >= needed;
+    if (similarityOut)
+        *similarityOut = similarity;
+    if (neededOut)
+        *neededOut = needed;
+    if (similarity < needed)
+        return false;
+    // Pictures that share a part (the two pricing cards share their header) match each
+    // other's points there; the one that looks more like the frame everywhere is the one
+    // in view.
+    for (const int other : reference.lookalikes) {
+        const Reference &r = _references[size_t(other)];
+        const cv::Matx33d toOwn(double(reference.features.width) / r.features.width, 0, 0, 0,
+                                double(reference.features.height) / r.features.height, 0, 0, 0, 1);
+        const double theirs = AppearanceCheck::similarity(
+            gray, found.homography * toOwn, r.features.width, r.features.height, r.thumbnail);
+        if (theirs > similarity) {
+            qCDebug(lcRecognition, "reference %d: reference %d looks more alike (%.3f)",
+                    reference.id, r.id, theirs);
+            return false;
+        }
+    }
+    return true;
+}
+
+void ImageRecognizer::findLookalikes()
+{
+    _lookalikesKnown = true;
+    // Thumbnails compared coarsely, each at the same grid, their overall light and dark
+    // taken out: a high correlation means large parts in common.
+    const cv::Size grid(16, 12);
+    std::vector<cv::Mat> coarse;
+    for (const Reference &r : _references) {
+        cv::Mat small, f;
+        cv::resize(r.thumbnail, small, grid, 0, 0, cv::INTER_AREA);
+        small.convertTo(f, CV_32F);
+        f -= cv::mean(f)[0];
+        const double norm = cv::norm(f);
+        coarse.push_back(norm > 1e-6 ? f / norm : f);
+    }
+    for (size_t a = 0; a < _references.size(); ++a) {
+        Reference &ra = _references[a];
+        const double aspectA = double(ra.features.width) / ra.features.height;
+        std::vector<std::pair<double, int>> alike;
+        for (size_t b = 0; b < _references.size(); ++b) {
+            const Reference &rb = _references[b];
+            const double aspectB = double(rb.features.width) / rb.features.height;
+            if (a == b || std::abs(aspectA / aspectB - 1) > LOOKALIKE_ASPECT)
+                continue;
+            const double correlation = coarse[a].dot(coarse[b]);
+            if (correlation >= LOOKALIKE_CORRELATION)
+                alike.push_back({correlation, int(b)});
+        }
+        std::sort(alike.begin(), alike.end(), std::greater<>());
+        ra.lookalikes.clear();
+        for (size_t i = 0; i < alike.size() && i < MAX_LOOKALIKES; ++i)
+            ra.lookalikes.push_back(alike[i].second);
+    }
 }
 
 void ImageRecognizer::guidedMatches(const FeatureSet &ref, const FeatureSet &frame,
@@ -264,26 +350,68 @@ void ImageRecognizer::guidedMatches(const FeatureSet &ref, const FeatureSet &fra
                                     std::vector<PointMatch> &matches) const
 {
     const int maxDistance = std::min(256, int(_maxDistance * GUIDED_DISTANCE_FACTOR));
-    std::vector<cv::Point2f> predicted(size_t(ref.size()));
+    matches.clear();
+    // The reference points filed by where the homography puts them, in cells as wide as
+    // the search radius: a frame point looks only into its cell and the eight around it.
+    const float cell = GUIDED_RADIUS;
+    const int cols = int(std::ceil(frame.width / cell)) + 2;
+    const int rows = int(std::ceil(frame.height / cell)) + 2;
+    std::vector<int> start(size_t(cols) * rows + 1, 0);
+    std::vector<int> cellOf(size_t(ref.size()), -1);
     for (int i = 0; i < ref.size(); ++i) {
         const FeaturePoint &p = ref.points[size_t(i)];
         const cv::Vec3d v = homography * cv::Vec3d(p.x, p.y, 1.0);
-        predicted[size_t(i)] = v[2] > 1e-9 ? cv::Point2f(float(v[0] / v[2]), float(v[1] / v[2]))
-                                           : cv::Point2f(-1e6f, -1e6f);
+        if (!(v[2] > 1e-9))
+            continue;
+        const double x = v[0] / v[2];
+        const double y = v[1] / v[2];
+        // One cell of margin round the frame, for points just outside its edge.
+        const int cx = int(std::floor(x / cell)) + 1;
+        const int cy = int(std::floor(y / cell)) + 1;
+        if (cx < 0 || cy < 0 || cx >= cols || cy >= rows)
+            continue;
+        cellOf[size_t(i)] = cy * cols + cx;
+        ++start[size_t(cellOf[size_t(i)]) + 1];
     }
-    matches.clear();
+    for (size_t c = 1; c < start.size(); ++c)
+        start[c] += start[c - 1];
+    std::vector<int> filed(size_t(start.back()));
+    std::vector<cv::Point2f> at(size_t(start.back()));
+    {
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (int i = 0; i < ref.size(); ++i) {
+            if (cellOf[size_t(i)] < 0)
+                continue;
+            const int slot = fill[size_t(cellOf[size_t(i)])]++;
+            filed[size_t(slot)] = i;
+            const FeaturePoint &p = ref.points[size_t(i)];
+            const cv::Vec3d v = homography * cv::Vec3d(p.x, p.y, 1.0);
+            at[size_t(slot)] = cv::Point2f(float(v[0] / v[2]), float(v[1] / v[2]));
+        }
+    }
     for (int f = 0; f < frame.size(); ++f) {
         const FeaturePoint &fp = frame.points[size_t(f)];
+        const int cx = int(std::floor(fp.x / cell)) + 1;
+        const int cy = int(std::floor(fp.y / cell)) + 1;
         int best = maxDistance + 1;
         int bestRef = -1;
-        for (int i = 0; i < ref.size(); ++i) {
-            const cv::Point2f &q = predicted[size_t(i)];
-            if (std::abs(q.x - fp.x) > GUIDED_RADIUS || std::abs(q.y - fp.y) > GUIDED_RADIUS)
-                continue;
-            const int d = hammingDistance(frame.descriptors[size_t(f)], ref.descriptors[size_t(i)]);
-            if (d < best) {
-                best = d;
-                bestRef = i;
+        for (int y = std::max(0, cy - 1); y <= std::min(rows - 1, cy + 1); ++y) {
+            for (int x = std::max(0, cx - 1); x <= std::min(cols - 1, cx + 1); ++x) {
+                const int c = y * cols + x;
+                for (int k = start[size_t(c)]; k < start[size_t(c) + 1]; ++k) {
+                    const cv::Point2f &q = at[size_t(k)];
+                    if (std::abs(q.x - fp.x) > GUIDED_RADIUS ||
+                        std::abs(q.y - fp.y) > GUIDED_RADIUS)
+                        continue;
+                    const int i = filed[size_t(k)];
+                    const int d =
+                        hammingDistance(frame.descriptors[size_t(f)], ref.descriptors[size_t(i)]);
+                    // Ties go to the earlier (stronger) reference point, as before.
+                    if (d < best || (d == best && i < bestRef)) {
+                        best = d;
+                        bestRef = i;
+                    }
+                }
             }
         }
         if (bestRef >= 0)
@@ -350,8 +478,44 @@ void ImageRecognizer::refine(const Reference &ref, const FeatureSet &frame, Foun
     }
 }
 
+std::vector<ImageRecognizer::Found> ImageRecognizer::confirm(const FeatureSet &frame,
+                                                             const cv::Mat &gray)
+{
+    std::vector<Found> found;
+    if (_tentative.empty() || frame.isEmpty())
+        return found;
+    // A second view of a near miss: it counts when, measured near where the last
+    // frame's model puts its points, it has the points and the look of a fresh detection.
+    HomographyVerifier::Options options;
+    options.minInliers = MIN_INLIERS;
+    options.orientationFilter = false;
+    options.preferAffine = false;
+    options.camera = _camera ? &*_camera : nullptr;
+    std::vector<PointMatch> matches;
+    for (const Tracked &t : _tentative) {
+        const Reference &ref = _references[size_t(t.slot)];
+        QElapsedTimer timer;
+        timer.start();
+        guidedMatches(ref.features, frame, t.homography, matches);
+        _times.matchNs += timer.nsecsElapsed();
+        timer.restart();
+        const HomographyVerifier::Result r =
+            HomographyVerifier::verify(ref.features, frame, matches, options);
+        ++_times.checked;
+        if (r.accepted) {
+            Found f{t.slot, r.inliers, r.homography, r.corners};
+            refine(ref, frame, f);
+            if (f.inliers >= RESCUED_INLIERS && looksAlike(ref, f, gray))
+                found.push_back(f);
+        }
+        _times.verifyNs += timer.nsecsElapsed();
+    }
+    return onePerPlace(std::move(found));
+}
+
 std::vector<ImageRecognizer::Found> ImageRecognizer::search(const FeatureSet &frame,
-                                                            const cv::Mat &gray)
+                                                            const cv::Mat &gray,
+                                                            std::vector<Tracked> &tentative)
 {
     std::vector<Found> found;
     if (frame.isEmpty())
@@ -419,8 +583,10 @@ std::vector<ImageRecognizer::Found> ImageRecognizer::search(const FeatureSet &fr
     _times.matchNs += timer.nsecsElapsed();
     timer.restart();
 
+    // Near misses, by their agreeing points.
+    std::vector<std::pair<int, Tracked>> near;
     HomographyVerifier::Options options;
-    options.minInliers = MIN_INLIERS;
+    options.minInliers = RESCUE_MIN_INLIERS;
     options.camera = _camera ? &*_camera : nullptr;
     for (size_t i = 0; i < order.size(); ++i) {
         const Reference &ref = _references[size_t(order[i])];
@@ -434,12 +600,24 @@ std::vector<ImageRecognizer::Found> ImageRecognizer::search(const FeatureSet &fr
         if (!r.accepted)
             continue;
         Found f{order[i], r.inliers, r.homography, r.corners};
+        const bool weak = r.inliers < MIN_INLIERS;
         refine(ref, frame, f);
-        if (looksAlike(ref, f, gray))
+        double similarity = 0, needed = 0;
+        if (weak && f.inliers < RESCUED_INLIERS) {
+            near.push_back({f.inliers, {f.slot, f.homography}});
+            continue;
+        }
+        if (looksAlike(ref, f, gray, &similarity, &needed))
             found.push_back(f);
+        else if (similarity >= needed - TENTATIVE_APPEARANCE_MARGIN)
+            near.push_back({f.inliers, {f.slot, f.homography}});
     }
     _times.verifyNs += timer.nsecsElapsed();
     _times.checked += int(order.size());
+    std::stable_sort(near.begin(), near.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (size_t i = 0; i < near.size() && i < MAX_TENTATIVE; ++i)
+        tentative.push_back(near[i].second);
     return onePerPlace(std::move(found));
 }
 

@@ -25,12 +25,14 @@ class RecognitionReference;
 // Set-up, in the order the scan screen uses it:
 // - initialise(frameWidth, frameHeight, maxPoints, maxReferences, maxDistance): frames
 //   must then have exactly that size; at most maxPoints ORB points are taken from a
-//   frame and kept per reference (its strongest); at most maxReferences can be added;
+//   frame and kept per reference (the first of its file: all its sizes); at most
+//   maxReferences can be added;
 //   maxDistance is the largest Hamming distance, in bits of the 256-bit descriptor, at
 //   which a frame point and a reference point can be the same point (50 suits blurred,
 //   tilted frames; much less loses points, much more adds chance matches).
 //   Initialising again forgets every reference and the camera parameters.
-// - resetDetection(): forgets the references being followed (see below).
+// - resetDetection(): forgets the references being followed and the near misses (see
+//   below).
 // - setupIndexing(tables, keyBits, enabled): the point index (HammingIndex): tables
 //   hash tables keyed by keyBits bits each. Disabled, every frame point is compared with
 //   every reference point (exact, about five times slower at 150 references).
@@ -50,16 +52,26 @@ class RecognitionReference;
 //
 // detect(frame) reports before it returns, through exactly one of detected() or
 // detectionFailed(). A checked reference counts as detected when
-// - at least MIN_INLIERS of its points agree on one homography (RANSAC, 3 pixels),
+// - at least MIN_INLIERS of its points agree on one homography (RANSAC, 3 pixels) - or
+//   a few agree on a model, and measured again near where that model puts the
+//   reference's points, a margin more than MIN_INLIERS agree (small, steep or
+//   reflecting prints leave few points to find by descriptor alone),
 // - that homography is one a flat picture held in front of the camera can have
-//   (HomographyVerifier), and
+//   (HomographyVerifier),
 // - the frame, seen through it, has the picture's layout of light and dark
-//   (AppearanceCheck); the fewer points agree, the closer that layout must be.
+//   (AppearanceCheck, which leaves out what lies outside the frame and what a
+//   reflection clips to white); the fewer points agree, the closer that layout must be,
+// - and no reference that looks much like it (the pricing cards share their header)
+//   looks more like the frame there.
 // Of two detections at the same place only the one with more agreeing points is kept.
 // After a detection the next frames follow the same references ("_track"): their points
 // are compared only with that reference's points near where the last homography puts
 // them, which is cheaper and holds on to the picture through more blur and tilt; when
-// every followed reference is lost, the frame is searched afresh ("_detect").
+// every followed reference is lost, the frame is searched afresh ("_detect"). A frame
+// that detects nothing keeps its near misses (a model of their own, too few points or
+// not quite the look); the next frame measures them again near where they were before
+// searching afresh, and one that then passes as a fresh detection is reported as one
+// ("_detect"). A scan that hands its frames in turn so finds a picture sooner.
 // Detected references are reported weakest first, so the last is the most certain.
 class ImageRecognizer : public QObject
 {
@@ -127,6 +139,7 @@ private:
         FeatureSet features;
         cv::Mat thumbnail;
         int firstIndex;
+        std::vector<int> lookalikes; // slots of references that share much of its look
     };
     struct Tracked
     {
@@ -143,12 +156,16 @@ private:
 
     ImageRecognizer();
     std::vector<Found> track(const FeatureSet &frame, const cv::Mat &gray);
-    std::vector<Found> search(const FeatureSet &frame, const cv::Mat &gray);
+    std::vector<Found> confirm(const FeatureSet &frame, const cv::Mat &gray);
+    std::vector<Found> search(const FeatureSet &frame, const cv::Mat &gray,
+                              std::vector<Tracked> &tentative);
     void guidedMatches(const FeatureSet &ref, const FeatureSet &frame,
                        const cv::Matx33d &homography, std::vector<PointMatch> &matches) const;
     void refine(const Reference &ref, const FeatureSet &frame, Found &found) const;
-    bool looksAlike(const Reference &reference, const Found &found, const cv::Mat &gray) const;
+    bool looksAlike(const Reference &reference, const Found &found, const cv::Mat &gray,
+                    double *similarity = nullptr, double *needed = nullptr) const;
     static std::vector<Found> onePerPlace(std::vector<Found> found);
+    void findLookalikes();
     void fail(Failure failure);
 
     bool _initialised = false;
@@ -165,6 +182,8 @@ private:
     std::vector<Reference> _references;
     std::vector<int> _slotOfIndex;
     std::vector<Tracked> _tracked;
+    std::vector<Tracked> _tentative;
+    bool _lookalikesKnown = true;
     std::vector<HammingIndex::Hit> _hits;
     StageTimes _times;
 };

@@ -26,7 +26,8 @@ class QImage;
 //   12      1     thumbnail width TW (8 to 255)
 //   13      1     thumbnail height TH (8 to 255)
 //   14      2     reserved, 0
-//   16      56*N  points, strongest first, each:
+//   16      56*N  points in the order a recognizer keeping fewer should keep them
+//                 (the extractor's size bands interleaved, each strongest first), each:
 //                   float32 x, float32 y     position in the analysed picture
 //                   float32 size             diameter of the described patch
 //                   float32 angle            orientation in degrees, 0 to 360

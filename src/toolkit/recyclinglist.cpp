@@ -28,7 +28,7 @@ qreal RecyclingList::margin() const
 {
     if (_margin >= 0)
         return _margin;
-    return _viewport ? _viewport->boundingRect().height() / 2 : 0;
+    return _viewport ? _viewport->boundingRect().height() : _lastVisibleHeight;
 }
 
 void RecyclingList::setPanes(const QList<TileGrid *> &panes)
@@ -89,11 +89,21 @@ std::pair<int, int> RecyclingList::slotsBetween(qreal top, qreal bottom) const
 
 void RecyclingList::refresh()
 {
+    if (!_viewport) {
+        refreshFor(QRectF());
+        return;
+    }
+    refreshFor(_viewport->mapRectToItem(_content, _viewport->boundingRect()));
+}
+
+void RecyclingList::refreshFor(const QRectF &visibleInContent)
+{
     std::pair<int, int> want{0, 0};
     std::pair<int, int> keep{0, 0};
-    QRectF visible;
-    if (_viewport && _slotCount > 0) {
-        visible = _viewport->mapRectToItem(_layer, _viewport->boundingRect());
+    // The layer stands at the content's origin.
+    const QRectF visible = visibleInContent.translated(-_layer->pos());
+    _lastVisibleHeight = visible.height();
+    if (!visible.isEmpty() && _slotCount > 0) {
         const qreal m = margin();
         // Tiles just past the margin stay a while, so a list that moves to and fro at
         // the edge does not refill the same tiles.

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QRectF>
 #include <QTransform>
 #include <functional>
 #include <utility>
@@ -23,7 +24,7 @@ class TileGrid;
 // pool of recycled tiles, or a new one from the factory; the binder then fills it for its
 // slot. Tiles of slots farther away than the margin and a little more (so a list that
 // moves back and forth at the edge does not refill tiles) are handed to the releaser
-// and go to the pool, hidden. So the tiles that exist are about two screens' worth,
+// and go to the pool, hidden. So the tiles that exist are about three screens' worth,
 // whatever the length of the list.
 //
 // Tiles stand in a layer of the content above everything else in it, each in a holder
@@ -40,7 +41,8 @@ public:
     using Releaser = std::function<void(QGraphicsObject *tile)>;
 
     // content: what the list's scroller moves; viewport: an item, outside the content,
-    // whose rectangle is the visible area (a scroller's canvas).
+    // whose rectangle is the visible area (a scroller's canvas), or null for a list that
+    // tells its visible area to refreshFor().
     RecyclingList(QGraphicsItem *content, QGraphicsItem *viewport, QObject *parent = nullptr);
     ~RecyclingList() override;
 
@@ -49,7 +51,7 @@ public:
     void setReleaser(Releaser releaser) { _releaser = std::move(releaser); }
 
     // Room above and below the visible area in which tiles are kept ready; a negative
-    // value (the default) means half the visible area's height on either side.
+    // value (the default) means the visible area's height.
     void setMargin(qreal margin) { _margin = margin; }
     qreal margin() const;
 
@@ -63,6 +65,9 @@ public:
     // Brings the tiles in line with the visible area as it is now: after every scroll
     // step and after the panes have been set.
     void refresh();
+    // The same for a list that knows its visible area itself, in the content's
+    // coordinates (the viewport item is then not needed).
+    void refreshFor(const QRectF &visible);
 
     // The tiles that stand on their slots, in slot order.
     QList<QGraphicsObject *> tiles() const { return _live; }
@@ -87,6 +92,7 @@ private:
 
     QGraphicsItem *_content;
     QGraphicsItem *_viewport;
+    qreal _lastVisibleHeight = 0;
     DisplayObject *_layer = nullptr;
     DisplayObject *_pool = nullptr;
     TapGate *_taps = nullptr;

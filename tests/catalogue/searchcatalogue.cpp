@@ -101,6 +101,7 @@ QList<SearchDesign> many(int n)
         d.city = "Lakeside";
         d.state = "Ontario";
         d.price = 10000 * (i % 10);
+        d.thumbnail = QStringLiteral("/app/2014/shared/tile.png");
         designs << d;
     }
     return designs;
@@ -109,7 +110,9 @@ QList<SearchDesign> many(int n)
 void write(const CatalogueFixture &fixture, const QList<SearchDesign> &designs)
 {
     const auto q = &SqliteFiles::quoted;
-    QString script = SqliteFiles::catalogueTables() + SqliteFiles::featuresTable();
+    // One transaction: a file written statement by statement waits for the disk each time.
+    QString script =
+        QStringLiteral("BEGIN;\n") + SqliteFiles::catalogueTables() + SqliteFiles::featuresTable();
     int shade = 0;
     for (const SearchDesign &d : designs) {
         script += QStringLiteral("INSERT INTO case_studies (design_id, design_title, design_type, "
@@ -123,7 +126,7 @@ void write(const CatalogueFixture &fixture, const QList<SearchDesign> &designs)
                       .arg(q(d.ipema), q(d.story), q(d.colors), q(d.keywords));
         if (!d.hasDefault)
             continue;
-        const QString tile = CatalogueFixture::tilePath(d.id);
+        const QString tile = d.thumbnail.isEmpty() ? CatalogueFixture::tilePath(d.id) : d.thumbnail;
         script += QStringLiteral("INSERT INTO media (linked_design_id, media_type, url, "
                                  "thumbnail_url) VALUES (%1, 'Default', %2, %3);\n")
                       .arg(q(d.id), q(QStringLiteral("/app/2014/%1/bg.jpg").arg(d.id)), q(tile));
@@ -131,7 +134,7 @@ void write(const CatalogueFixture &fixture, const QList<SearchDesign> &designs)
             fixture.writePicture(tile, QSize(294, 163),
                                  QColor::fromHsv((shade += 37) % 360, 120, 170));
     }
-    SqliteFiles::create(fixture.packagedDb(), script);
+    SqliteFiles::create(fixture.packagedDb(), script + QStringLiteral("COMMIT;\n"));
 }
 
 } // namespace SearchCatalogue

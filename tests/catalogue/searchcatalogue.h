@@ -22,6 +22,7 @@ struct SearchDesign
     QString colors;
     QString keywords;
     QString ipema;
+    QString thumbnail; // the tile picture's content path; empty: one of the design's own
     bool hasDefault = true;
 };
 
@@ -29,7 +30,7 @@ namespace SearchCatalogue {
 
 // Six designs covering the search's rules (see the .cpp for what each is for).
 QList<SearchDesign> sample();
-// n plain designs "Park 100" ... of the 5-12 section, with tile pictures.
+// n plain designs "Park 100" ... of the 5-12 section, sharing one tile picture.
 QList<SearchDesign> many(int n);
 
 // Writes the packaged database with these designs and their tile pictures.

@@ -197,7 +197,7 @@ private slots:
         }
         QCOMPARE(seen.size(), reference.tiles.size());
         // A few screens' worth of tiles were ever made.
-        QVERIFY2(list->recyclingList()->createdCount() < 60,
+        QVERIFY2(list->recyclingList()->createdCount() < 70,
                  qPrintable(QString::number(list->recyclingList()->createdCount())));
     }
 
@@ -264,7 +264,7 @@ private slots:
         QCOMPARE(tile->index(), 0u);
         QCOMPARE(tile->bmd().pixel(10, 10), colourOf(firstId));
         // The tiles that exist are those near the screen.
-        QVERIFY(list->recyclingList()->createdCount() < 40);
+        QVERIFY(list->recyclingList()->createdCount() < 60);
 
         pictures->setLimitBytes(limit);
         pictures->clear();

@@ -383,13 +383,13 @@ private slots:
         QVERIFY(scroller->isScrolling());
         QVERIFY(!screen.panel->resultsList()->tilesTakeTaps());
         for (SearchResultTile *tile : screen.panel->resultsList()->tiles())
-            QVERIFY(!tile->isEnabled());
+            QVERIFY(!tile->takesTaps());
         ScriptCommands::release(screen.view, from - QPointF(0, 200));
         for (int i = 0; i < 100 && scroller->isScrolling(); ++i)
             screen.stage.advanceFrame();
         QVERIFY(!scroller->isScrolling());
         QVERIFY(screen.panel->resultsList()->tilesTakeTaps());
-        QVERIFY(screen.panel->resultsList()->tiles().first()->isEnabled());
+        QVERIFY(screen.panel->resultsList()->tiles().first()->takesTaps());
     }
 
     void frostedBarFollowsTheResults()
@@ -477,10 +477,13 @@ private slots:
         QSignalSpy done(panel, &SearchPanel::freshStartDone);
         QVERIFY(!Settings::current().maintenanceWord.isEmpty());
         panel->keywordField()->setText(Settings::current().maintenanceWord);
+        const quint64 before = panel->lastSearch();
         panel->clearAll();
         QVERIFY(QTest::qWaitFor([&] { return done.size() == 1; }, 10000));
         QVERIFY(screen.waitForAnswers());
 
+        // One search, with every filter back at the start.
+        QCOMPARE(panel->lastSearch(), before + 1);
         // Nothing persisted but the version of the database opened again.
         QCOMPARE(store->keys(), QStringList({"dbVersion"}));
         QVERIFY(!QFile::exists(downloaded));

@@ -8,6 +8,7 @@
 
 #include "artwork/artwork.h"
 #include "catalogue/learnmorebutton.h"
+#include "catalogue/videoplaybutton.h"
 #include "catalogue/videospanel.h"
 #include "catalogue/videosresult.h"
 #include "catalogue/videossection.h"
@@ -24,8 +25,9 @@
 #include "support/sqlitefiles.h"
 #include "support/testfiles.h"
 #include "toolkit/iphonescroll.h"
-#include "toolkit/picturebutton.h"
-#include "toolkit/tilelayout.h"
+#include "toolkit/recyclinglist.h"
+#include "toolkit/tapgate.h"
+#include "toolkit/tilegrid.h"
 #include "update/updatemanager.h"
 #include "update/updaterevent.h"
 
@@ -187,8 +189,8 @@ private slots:
                               "/app/2014/A1/z.mp4", "/app/2014/A1/a.mp4"}));
         // The rows keep their own ages.
         QCOMPARE(pagingField("age_range").first(), QString("2-5yr~5-12yr"));
-        QCOMPARE(panel->sections().at(0)->tilePane()->numChildren(), 3);
-        QCOMPARE(panel->sections().at(1)->tilePane()->numChildren(), 2);
+        QCOMPARE(panel->sections().at(0)->tilePane()->tileCount(), 3);
+        QCOMPARE(panel->sections().at(1)->tilePane()->tileCount(), 2);
 
         const QList<VideosResult *> tiles = panel->tiles();
         QCOMPARE(tiles.size(), 5);
@@ -198,8 +200,8 @@ private slots:
             QCOMPARE(tiles.at(i)->imageURL(), thumbnailOf(pagingField("url").at(i)));
         }
         // Three tiles to a row, the rule as wide as the row.
-        const QList<QGraphicsItem *> &first = panel->sections().at(0)->tilePane()->children();
-        QCOMPARE(first.at(2)->y(), first.at(0)->y());
+        QCOMPARE(tiles.at(2)->scenePos().y(), tiles.at(0)->scenePos().y());
+        QVERIFY(tiles.at(3)->scenePos().y() > tiles.at(0)->scenePos().y());
         QCOMPARE(panel->sections().at(0)->ruleWidth(), 2.0 * VideosSection::TILE_GAP + 3 * 300);
     }
 
@@ -384,13 +386,41 @@ private slots:
         for (int step = 1; step <= 10; ++step)
             ScriptCommands::moveTo(screen.view, start - QPoint(0, 25 * step));
         QVERIFY(screen.panel->scroller()->isScrolling());
+        QVERIFY(!screen.panel->tapGate()->isOpen());
         QVERIFY(!screen.panel->sections().first()->isEnabled());
         ScriptCommands::release(screen.view, start - QPoint(0, 250));
         for (int frame = 0; frame < 200 && screen.panel->scroller()->isScrolling(); ++frame)
             screen.stage.advanceFrame();
         QVERIFY(!screen.panel->scroller()->isScrolling());
+        QVERIFY(screen.panel->tapGate()->isOpen());
         QVERIFY(screen.panel->sections().first()->isEnabled());
         QVERIFY(screen.panel->scroller()->position() < -100);
+    }
+
+    void aLongListKeepsTilesOnlyNearTheScreen()
+    {
+        Screen screen;
+        QList<FixtureDesign> designs;
+        QList<FixtureVideo> videos;
+        for (int i = 0; i < 150; ++i) {
+            const QString id = QString::number(1000 + i);
+            designs << design(id, "Park " + id, "Custom", "5-12yr");
+            // One thumbnail for all: the test is about tiles, not pictures.
+            videos << FixtureVideo{id, "/app/2014/" + id + "/v.mp4"};
+        }
+        screen.write(designs, videos);
+        QVERIFY(screen.show());
+        QCOMPARE(screen.panel->sortedResults().size(), 150);
+        const int made = screen.panel->recyclingList()->createdCount();
+        QVERIFY2(made > 0 && made < 40, qPrintable(QString::number(made)));
+
+        // The last tile, brought into the window, is bound to the last row.
+        VideosResult *last = screen.panel->showTile(149);
+        QVERIFY(last);
+        QCOMPARE(last->index(), 149u);
+        QCOMPARE(last->id(), QString("1149"));
+        QVERIFY(screen.panel->recyclingList()->createdCount() < 60);
+        QVERIFY(screen.panel->tiles().first()->index() > 100);
     }
 
     void playLaunchesTheVideoInTheOneSharedOverlay()

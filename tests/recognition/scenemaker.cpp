@@ -613,7 +613,83 @@ QImage SceneMaker::frame(const QImage &picture, const View &view, const Conditio
             centre.y = std::clamp(centre.y, 0.0, double(CAMERA_HEIGHT));
         }
         place(z, centre);
-        cv::warpPerspective(printMat, canvas, cv::Mat(H), canvas.size(), cv::INTER_LINEAR,
+        if (view.outside > 0) {
+            // Part of the print off the frame's edge: shifted on along the offset's
+            // direction (outwards from the centre when the offset is zero).
+            const cv::Rect2f box = cv::boundingRect(quad);
+            double dx = view.offsetX, dy = view.offsetY;
+            if (std::abs(dx) < 1e-6 && std::abs(dy) < 1e-6)
+                dx = 1;
+            const double norm = std::max(std::abs(dx), std::abs(dy));
+            dx /= norm;
+            dy /= norm;
+            const double wantLeft = dx > 0 ? CAMERA_WIDTH - box.width * (1 - view.outside * dx)
+                                           : -box.width * view.outside * -dx;
+            const double wantTop = dy > 0 ? CAMERA_HEIGHT - box.height * (1 - view.outside * dy)
+                                          : -box.height * view.outside * -dy;
+            const double shiftX = std::abs(dx) > 0.05 ? wantLeft - box.x : 0;
+            const double shiftY = std::abs(dy) > 0.05 ? wantTop - box.y : 0;
+            place(z, centre + cv::Point2d(shiftX, shiftY));
+        }
+        cv::Mat printFace = printMat;
+        if (c.glare > 0 || c.shadow > 0) {
+            // Reflections and shadows lie on the print itself, so they follow its tilt.
+            printFace = printMat.clone();
+            cv::RNG marks(c.seed * 40503u + 17u);
+            const double w = printFace.cols;
+            const double h = printFace.rows;
+            if (c.shadow > 0) {
+                // A soft-edged band across the print, as a hand or the tablet casts.
+                cv::Mat mask(printFace.size(), CV_32F, cv::Scalar(0));
+                const double a = marks.uniform(0.0, M_PI);
+                const cv::Point2d along(std::cos(a), std::sin(a));
+                const cv::Point2d across(-along.y, along.x);
+                const cv::Point2d at(marks.uniform(0.2, 0.8) * w, marks.uniform(0.2, 0.8) * h);
+                const double half = marks.uniform(0.15, 0.35) * w;
+                std::vector<cv::Point> band;
+                for (double sx : {-1.0, 1.0})
+                    for (double sy : {-1.0, 1.0}) {
+                        const cv::Point2d p = at + along * (sx * 2 * w) + across * (sy * half);
+                        band.push_back(cv::Point(int(p.x), int(p.y)));
+                    }
+                std::swap(band[2], band[3]);
+                cv::fillConvexPoly(mask, band, cv::Scalar(1.0), cv::LINE_AA);
+                cv::GaussianBlur(mask, mask, cv::Size(), w * 0.04);
+                for (int y = 0; y < printFace.rows; ++y) {
+                    uchar *row = printFace.ptr(y);
+                    const float *m = mask.ptr<float>(y);
+                    for (int x = 0; x < printFace.cols; ++x) {
+                        const double keep = 1.0 - c.shadow * m[x];
+                        for (int k = 0; k < 3; ++k)
+                            row[4 * x + k] = cv::saturate_cast<uchar>(row[4 * x + k] * keep);
+                    }
+                }
+            }
+            for (int g = 0; g < c.glare; ++g) {
+                // A bright, clipped core with a falling-off halo, slightly elongated.
+                const cv::Point2d at(marks.uniform(0.1, 0.9) * w, marks.uniform(0.1, 0.9) * h);
+                const double r = c.glareSize * w * marks.uniform(0.6, 1.4);
+                const double stretch = marks.uniform(1.0, 2.2);
+                const double turn = marks.uniform(0.0, M_PI);
+                const double ct = std::cos(turn), st = std::sin(turn);
+                const int x0 = std::max(0, int(at.x - 2.5 * r * stretch));
+                const int x1 = std::min(printFace.cols, int(at.x + 2.5 * r * stretch));
+                const int y0 = std::max(0, int(at.y - 2.5 * r * stretch));
+                const int y1 = std::min(printFace.rows, int(at.y + 2.5 * r * stretch));
+                for (int y = y0; y < y1; ++y) {
+                    uchar *row = printFace.ptr(y);
+                    for (int x = x0; x < x1; ++x) {
+                        const double u = ((x - at.x) * ct + (y - at.y) * st) / stretch;
+                        const double v = -(x - at.x) * st + (y - at.y) * ct;
+                        const double d = std::sqrt(u * u + v * v) / r;
+                        const double add = 1.6 * std::exp(-d * d * 1.5);
+                        for (int k = 0; k < 3; ++k)
+                            row[4 * x + k] = cv::saturate_cast<uchar>(row[4 * x + k] + 255.0 * add);
+                    }
+                }
+            }
+        }
+        cv::warpPerspective(printFace, canvas, cv::Mat(H), canvas.size(), cv::INTER_LINEAR,
                             cv::BORDER_TRANSPARENT);
         if (outline) {
             outline->clear();
@@ -644,6 +720,19 @@ QImage SceneMaker::frame(const QImage &picture, const View &view, const Conditio
     }
     if (c.blurSigma > 0)
         cv::GaussianBlur(canvas, canvas, cv::Size(), c.blurSigma);
+    if (c.motionLength >= 1) {
+        // The camera moved during the exposure: a line kernel along the motion.
+        const int size = int(std::ceil(c.motionLength)) | 1;
+        cv::Mat kernel(size, size, CV_32F, cv::Scalar(0));
+        const double a = c.motionAngle * M_PI / 180.0;
+        const cv::Point2d d(std::cos(a) * c.motionLength / 2, std::sin(a) * c.motionLength / 2);
+        const cv::Point2d mid(size / 2.0, size / 2.0);
+        cv::line(kernel, cv::Point(int(std::lround(mid.x - d.x)), int(std::lround(mid.y - d.y))),
+                 cv::Point(int(std::lround(mid.x + d.x)), int(std::lround(mid.y + d.y))),
+                 cv::Scalar(1.0), 1, cv::LINE_AA);
+        kernel /= cv::sum(kernel)[0];
+        cv::filter2D(canvas, canvas, -1, kernel);
+    }
     if (c.noiseSigma > 0) {
         cv::Mat noise(canvas.size(), CV_16SC4);
         rng.fill(noise, cv::RNG::NORMAL, cv::Scalar::all(0),

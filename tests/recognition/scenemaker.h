@@ -33,17 +33,24 @@ public:
         double offsetX = 0;         // -1..1: how far the print sits from the centre, as a
         double offsetY = 0;         //   share of the room left
         double focalScale = 1.0;    // camera focal length against the app's model
+        double outside = 0;         // 0..0.6: share of the picture's width and height
+                                    //   pushed out of the frame, towards offsetX/offsetY
     };
 
     struct Conditions
     {
-        quint32 seed = 1;      // desk, light direction and noise
-        bool clutter = true;   // a desk behind the print, or a plain grey wall
-        double gradient = 0;   // 0..1: light falling off across the frame
-        double blurSigma = 0;  // camera pixels
-        double noiseSigma = 0; // grey levels
-        int jpegQuality = 0;   // 0: no compression
-        double border = 0.08;  // white border around the picture, share of its width
+        quint32 seed = 1;        // desk, light direction and noise
+        bool clutter = true;     // a desk behind the print, or a plain grey wall
+        double gradient = 0;     // 0..1: light falling off across the frame
+        double blurSigma = 0;    // camera pixels
+        double noiseSigma = 0;   // grey levels
+        int jpegQuality = 0;     // 0: no compression
+        double border = 0.08;    // white border around the picture, share of its width
+        int glare = 0;           // bright reflections on the print (each clips to white)
+        double glareSize = 0.12; // radius of a reflection, share of the print's width
+        double shadow = 0;       // 0..1: how dark a soft shadow across part of the print is
+        double motionLength = 0; // camera pixels of motion blur during the exposure
+        double motionAngle = 0;  // its direction, degrees
     };
 
     // The 320 x 240 frame; outline (if given) receives the picture's corners in it,

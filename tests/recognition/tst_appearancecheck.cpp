@@ -99,12 +99,49 @@ private slots:
         QVERIFY2(similarity < 0.35, qPrintable(QString::number(similarity)));
     }
 
-    void aPictureMostlyOutsideTheFrameCannotBeJudged()
+    void partlyHiddenPicturesAreJudgedByWhatShows_data()
     {
-        const Shown s = show(_picture, 170, 0);
-        QCOMPARE(AppearanceCheck::similarity(s.frame, s.homography, _picture.cols, _picture.rows,
-                                             _thumbnail),
-                 -1.0);
+        QTest::addColumn<double>("dx");
+        QTest::addColumn<bool>("glare");
+        QTest::addColumn<double>("atLeast");
+        // A third of the picture off the frame's edge: judged by the rest.
+        QTest::newRow("a third outside") << 125.0 << false << 0.8;
+        QTest::newRow("a reflection clipping a third of it") << 0.0 << true << 0.8;
+        QTest::newRow("both") << 90.0 << true << 0.7;
+        // Under 30 % left: too little to judge.
+        QTest::newRow("four fifths outside") << 215.0 << false << -1.0;
+    }
+    void partlyHiddenPicturesAreJudgedByWhatShows()
+    {
+        QFETCH(double, dx);
+        QFETCH(bool, glare);
+        QFETCH(double, atLeast);
+        Shown s = show(_picture, dx, 0);
+        if (glare) {
+            // Clipped white over the left third of where the picture lies.
+            const cv::Vec3d left = s.homography * cv::Vec3d(0, 0, 1);
+            cv::rectangle(s.frame,
+                          cv::Rect(int(left[0]), 0, int(_picture.cols * 0.6 / 3), s.frame.rows),
+                          cv::Scalar(255), cv::FILLED);
+        }
+        const double similarity = AppearanceCheck::similarity(s.frame, s.homography, _picture.cols,
+                                                              _picture.rows, _thumbnail);
+        if (atLeast < 0)
+            QCOMPARE(similarity, -1.0);
+        else
+            QVERIFY2(similarity >= atLeast, qPrintable(QString::number(similarity)));
+    }
+
+    void anotherPictureUnderAReflectionStillDiffers()
+    {
+        const cv::Mat other = FeatureExtractor::analysedPicture(SceneMaker::playground(22));
+        Shown s = show(other);
+        const cv::Vec3d left = s.homography * cv::Vec3d(0, 0, 1);
+        cv::rectangle(s.frame, cv::Rect(int(left[0]), 0, int(other.cols * 0.6 / 2), s.frame.rows),
+                      cv::Scalar(255), cv::FILLED);
+        const double similarity = AppearanceCheck::similarity(s.frame, s.homography, _picture.cols,
+                                                              _picture.rows, _thumbnail);
+        QVERIFY2(similarity < 0.35, qPrintable(QString::number(similarity)));
     }
 };
 

@@ -52,8 +52,8 @@ cv::Point2f apply(const cv::Matx33d &h, const cv::Point2f &p)
 }
 
 // Adds one matched pair: a reference point at (x, y) and its frame point at q.
-void addPair(FeatureSet &ref, FeatureSet &frame, std::vector<PointMatch> &matches, float x,
-             float y, cv::Point2f q)
+void addPair(FeatureSet &ref, FeatureSet &frame, std::vector<PointMatch> &matches, float x, float y,
+             cv::Point2f q)
 {
     FeaturePoint p;
     p.x = x;

@@ -49,6 +49,32 @@ SceneMaker::Conditions conditions(quint32 seed, double gradient = 0, double blur
     return c;
 }
 
+SceneMaker::View withOutside(SceneMaker::View v, double outside)
+{
+    v.outside = outside;
+    return v;
+}
+
+SceneMaker::Conditions withGlare(SceneMaker::Conditions c, int count, double size)
+{
+    c.glare = count;
+    c.glareSize = size;
+    return c;
+}
+
+SceneMaker::Conditions withShadow(SceneMaker::Conditions c, double shadow)
+{
+    c.shadow = shadow;
+    return c;
+}
+
+SceneMaker::Conditions withMotion(SceneMaker::Conditions c, double length, double angle)
+{
+    c.motionLength = length;
+    c.motionAngle = angle;
+    return c;
+}
+
 double largestCornerError(const QPolygonF &a, const QPolygonF &b)
 {
     double worst = 0;
@@ -307,6 +333,26 @@ private slots:
             << CARD_ON << view(10, 90, 5, 0.25) << conditions(28, 0.2, 0.5, 2, 80);
         QTest::newRow("pricing card off, large")
             << CARD_OFF << view(30, 0, 5, 0.7) << conditions(29, 0.2, 0.5, 2, 80);
+        // Where held prints used to be lost: small and far, steep, partly out of view,
+        // under a reflection or a shadow, shaken.
+        QTest::newRow("a sixth of the frame")
+            << 15 << view(15, 40, 10, 0.16, 0.5, -0.4) << conditions(30, 0.3, 0.5, 2, 75);
+        QTest::newRow("an eighth of the frame, far off")
+            << 16 << view(10, 300, -5, 0.12, -0.6, 0.5) << conditions(31, 0.2, 0.4, 2, 80);
+        QTest::newRow("tilted 45 degrees") << 17 << view(45, 70, 8, 0.45) << conditions(32, 0.3);
+        QTest::newRow("a quarter out of the frame")
+            << 0 << withOutside(view(20, 150, 5, 0.55, 1, 0.3), 0.25) << conditions(33, 0.3);
+        QTest::newRow("two reflections")
+            << 1 << view(20, 10, -8, 0.45) << withGlare(conditions(34, 0.3, 0.5, 2, 75), 2, 0.1);
+        QTest::newRow("a shadow across")
+            << 2 << view(15, 100, 12, 0.45) << withShadow(conditions(35, 0.2, 0.5, 2, 75), 0.6);
+        QTest::newRow("shaken, 8 px of motion")
+            << 3 << view(20, 220, -6, 0.4) << withMotion(conditions(36, 0.2, 0.3, 3, 75), 8, 35);
+        QTest::newRow("small, tilted and shaken")
+            << 4 << view(35, 20, 10, 0.2) << withMotion(conditions(37, 0.3, 0.5, 2, 75), 4, 120);
+        QTest::newRow("pricing card on under a reflection")
+            << CARD_ON << view(20, 60, 5, 0.4)
+            << withGlare(conditions(38, 0.2, 0.5, 2, 80), 1, 0.12);
     }
 
     void heldPrintsAreRecognised()
@@ -407,6 +453,62 @@ private slots:
                 QCOMPARE(ids, QList<int>{card});
             }
         }
+    }
+
+    void aCardShowingLittleMoreThanTheSharedHeaderIsNotTakenForTheOther()
+    {
+        // The body mostly out of view, or washed out: the shared header matches both
+        // cards' points, and only the card the frame looks more like may be reported.
+        for (int i = 0; i < 8; ++i) {
+            for (int card : {CARD_ON, CARD_OFF}) {
+                SceneMaker::View v = view(10 + i * 4, i * 45, i * 4 - 14, 0.45);
+                v.offsetY = 1;
+                v.outside = 0.3 + 0.03 * i;
+                SceneMaker::Conditions c = conditions(quint32(140 + i), 0.3, 0.5, 2, 75);
+                if (i % 2)
+                    c = withGlare(c, 2, 0.14);
+                const QList<int> ids = detectFresh(SceneMaker::frame(_pictures[card], v, c));
+                QVERIFY2(ids.isEmpty() || ids == QList<int>{card},
+                         qPrintable(QStringLiteral("view %1 of card %2 gave %3")
+                                        .arg(i)
+                                        .arg(card)
+                                        .arg(ids.isEmpty() ? -1 : ids.first())));
+            }
+        }
+    }
+
+    void framesInARowFindMoreThanEachFrameAlone()
+    {
+        // Pictures so small that a frame alone often leaves too few points, held for six
+        // frames. In a row, a found picture is followed, and a near miss is measured
+        // again in the next frame near where it was: more frames find it than alone.
+        int alone = 0, inARow = 0, frames = 0;
+        for (int i = 0; i < PLAYGROUNDS; ++i) {
+            for (bool history : {false, true}) {
+                _recognizer->resetDetection();
+                for (int k = 0; k < 6; ++k) {
+                    SceneMaker::View v =
+                        view(20 + k, i * 37, 5 + 0.7 * k, 0.07, 0.3 + 0.02 * k, -0.2);
+                    const QImage frame = SceneMaker::frame(
+                        _pictures[i], v, conditions(quint32(1000 + 10 * i + k), 0.3, 0.6, 3, 75));
+                    if (!history)
+                        _recognizer->resetDetection();
+                    _reports.clear();
+                    _recognizer->detect(frame);
+                    const bool found = !_reports.detections.isEmpty();
+                    if (found)
+                        QCOMPARE(_reports.detections.first().last().id, i);
+                    (history ? inARow : alone) += found ? 1 : 0;
+                    frames += history ? 0 : 1;
+                }
+            }
+        }
+        _recognizer->resetDetection();
+        qInfo("%d of %d frames found alone, %d in a row", alone, frames, inARow);
+        QVERIFY2(
+            inARow > alone,
+            qPrintable(
+                QStringLiteral("%1 alone, %2 in a row of %3").arg(alone).arg(inARow).arg(frames)));
     }
 
     void detectionIsFollowedThenSearchedAfreshWhenLost()

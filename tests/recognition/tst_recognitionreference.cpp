@@ -82,15 +82,26 @@ private slots:
         QCOMPARE(_file.size(), qsizetype(16 + 56 * n + tw * th + 4));
         QCOMPARE(qFromLittleEndian<quint32>(p + _file.size() - 4),
                  standardCrc32(_file.left(_file.size() - 4)));
-        // Strongest first.
-        float last = INFINITY;
+        // The size bands come interleaved, each strongest first, so that any leading part
+        // holds every band: a recognizer keeping fewer points keeps all sizes.
+        const auto band = [](int octave) { return octave < 3 ? 0 : (octave < 6 ? 1 : 2); };
+        float last[3] = {INFINITY, INFINITY, INFINITY};
+        int inFirst60[3] = {};
         for (int i = 0; i < n; ++i) {
+            const char *r = p + 16 + 56 * i;
             float response;
-            const quint32 bits = qFromLittleEndian<quint32>(p + 16 + 56 * i + 16);
+            const quint32 bits = qFromLittleEndian<quint32>(r + 16);
             std::memcpy(&response, &bits, 4);
-            QVERIFY(response <= last);
-            last = response;
+            const int b = band(quint8(r[20]));
+            QVERIFY(response <= last[b]);
+            last[b] = response;
+            if (i < 60)
+                ++inFirst60[b];
         }
+        QVERIFY2(
+            inFirst60[0] >= 24 && inFirst60[1] >= 16 && inFirst60[2] >= 10,
+            qPrintable(
+                QStringLiteral("%1 %2 %3").arg(inFirst60[0]).arg(inFirst60[1]).arg(inFirst60[2])));
     }
 
     void parsingGivesBackWhatWasWritten()

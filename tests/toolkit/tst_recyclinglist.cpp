@@ -183,7 +183,7 @@ private slots:
         QFETCH(qreal, step);
         List list({1200, 800});
         const qreal margin = list.tiles->margin();
-        QCOMPARE(margin, 768.0 / 2);
+        QCOMPARE(margin, 768.0);
         const qreal end = -(list.content->childrenBoundingRect().bottom() - 768);
         int mostLive = 0;
         auto check = [&] {
@@ -212,8 +212,8 @@ private slots:
             list.content->setY(y);
             check();
         }
-        // About two screens of tiles in a list of two thousand.
-        QVERIFY(mostLive < 60);
+        // About three screens of tiles in a list of two thousand.
+        QVERIFY(mostLive < 70);
         QVERIFY(list.tiles->createdCount() <= mostLive + 1);
         QCOMPARE(list.binds - list.releases, int(list.tiles->tiles().size()));
     }
@@ -221,14 +221,18 @@ private slots:
     void movingAListBackAndForthAtTheEdgeRefillsNothing()
     {
         List list({300});
-        list.content->setY(-2000);
-        list.tiles->refresh();
+        // Once to either side: the rows that come near get their tiles.
+        for (qreal y : {-2000.0, -2040.0, -1960.0}) {
+            list.content->setY(y);
+            list.tiles->refresh();
+        }
         const int binds = list.binds;
         for (int i = 0; i < 10; ++i) {
-            list.content->setY(-2000 + (i % 2 ? 40 : -40));
+            list.content->setY(i % 2 ? -1960 : -2040);
             list.tiles->refresh();
         }
         QCOMPARE(list.binds, binds);
+        QCOMPARE(list.releases, 0);
     }
 
     // A rebuild keeps the tiles made so far and binds them for the new panes; the old
