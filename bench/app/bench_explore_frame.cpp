@@ -61,16 +61,11 @@ bool measure(const Scene &scene, const QString &scratch, bool withGoal)
     lines += scene.moves;
     lines += {QStringLiteral("frame-times end"), QStringLiteral("quit")};
     const QString script = writeScript(scratch, scene.name + QStringLiteral(".script"), lines);
-    const QStringList args{QStringLiteral("--app-dir"),
-                           BenchCatalogue::sampleAppDir(),
-                           QStringLiteral("--storage-dir"),
-                           storage,
-                           QStringLiteral("--screen"),
-                           QStringLiteral("1024x768"),
-                           QStringLiteral("--print-opens"),
-                           QStringLiteral("--no-update-check"),
-                           QStringLiteral("--script"),
-                           script};
+    const QStringList args{QStringLiteral("--app-dir"),     BenchCatalogue::sampleAppDir(),
+                           QStringLiteral("--storage-dir"), storage,
+                           QStringLiteral("--screen"),      QStringLiteral("1024x768"),
+                           QStringLiteral("--print-opens"), QStringLiteral("--no-update-check"),
+                           QStringLiteral("--script"),      script};
     QList<double> frames, paints, tickP50, tickP95;
     for (int run = 0; run < kRuns; ++run) {
         const AppRun r = runApp(corvellaBinary(), args, kCpus);

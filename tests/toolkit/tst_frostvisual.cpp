@@ -4,9 +4,9 @@
 // lies below while everything outside them is left untouched.
 
 #include "artwork/artwork.h"
+#include "core/constants.h"
 #include "platform/displayobject.h"
 #include "platform/stage.h"
-#include "core/constants.h"
 #include "toolkit/filledrect.h"
 #include "toolkit/glassfroster.h"
 #include "toolkit/iphonescroll.h"

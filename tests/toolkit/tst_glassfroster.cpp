@@ -1,5 +1,5 @@
-#include "platform/displayobject.h"
 #include "core/constants.h"
+#include "platform/displayobject.h"
 #include "toolkit/filledrect.h"
 #include "toolkit/frostfilter.h"
 #include "toolkit/glassfroster.h"
