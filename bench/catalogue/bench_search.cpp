@@ -71,8 +71,8 @@ double shellMs(const QString &shell, const QString &db, const SearchQuery::State
         const QString file = writeScript(scratch, name, lines);
         QList<qint64> walls;
         for (int run = 0; run < kRuns; ++run)
-            walls.append(runApp(shell, {QStringLiteral("-batch"), db,
-                                        QStringLiteral(".read ") + file},
+            walls.append(runApp(shell,
+                                {QStringLiteral("-batch"), db, QStringLiteral(".read ") + file},
                                 kCpus)
                              .wallMs);
         std::sort(walls.begin(), walls.end());
@@ -134,9 +134,9 @@ bool measure(const QString &name, const QString &folder, const QString &appDir,
     // A folder name without spaces: the shell's .read takes it as one word.
     const QString scratch = QDir(scratchRoot).filePath(folder);
     const QString storage = QDir(scratch).filePath(QStringLiteral("storage"));
-    const QStringList common{QStringLiteral("--app-dir"),     appDir,
-                             QStringLiteral("--storage-dir"), storage,
-                             QStringLiteral("--screen"),      QStringLiteral("1024x768"),
+    const QStringList common{QStringLiteral("--app-dir"),        appDir,
+                             QStringLiteral("--storage-dir"),    storage,
+                             QStringLiteral("--screen"),         QStringLiteral("1024x768"),
                              QStringLiteral("--no-update-check")};
     // A first start copies the database to storage and makes its search texts.
     const AppRun warm = runApp(
@@ -166,12 +166,11 @@ bool measure(const QString &name, const QString &folder, const QString &appDir,
     QList<Times> pooled(keywords.size());
     QList<double> frames, paints;
     for (int run = 0; run < kRuns; ++run) {
-        const AppRun r = runApp(corvellaBinary(), common + QStringList{QStringLiteral("--script"),
-                                                                       script},
-                                kCpus);
+        const AppRun r = runApp(corvellaBinary(),
+                                common + QStringList{QStringLiteral("--script"), script}, kCpus);
         if (r.exitCode != 0) {
-            std::printf("%s: the application failed (exit %d)\n%s\n", qPrintable(name),
-                        r.exitCode, qPrintable(r.err.right(2000)));
+            std::printf("%s: the application failed (exit %d)\n%s\n", qPrintable(name), r.exitCode,
+                        qPrintable(r.err.right(2000)));
             return false;
         }
         const auto times = parseSearchTimes(r.out);
@@ -229,7 +228,8 @@ int main(int argc, char **argv)
     QTemporaryDir scratch;
     std::printf("search at 1024x768, %d processors, %d runs pooled (medians)\n", kCpus, kRuns);
     if (sqliteShell().isEmpty())
-        std::printf("no sqlite3 shell found: the yardstick is left out (scripts/setup installs it)\n");
+        std::printf(
+            "no sqlite3 shell found: the yardstick is left out (scripts/setup installs it)\n");
     // Keywords: a city written with an entity, a common word, a play system with an
     // ampersand, a word no design has, and the start of design numbers.
     const QStringList keywords{QStringLiteral("montreal"), QStringLiteral("park"),
@@ -240,11 +240,11 @@ int main(int argc, char **argv)
         std::printf("no catalogue of 10,000 designs: %s\n", qPrintable(error));
         return 1;
     }
-    const bool ok = measure(QStringLiteral("sample (48 designs)"), QStringLiteral("sample"),
-                            BenchCatalogue::sampleAppDir(),
-                            keywords + QStringList{QStringLiteral("3013")}, false,
-                            scratch.path()) &&
-                    measure(QStringLiteral("10,000 designs"), QStringLiteral("large"), large,
-                            keywords + QStringList{QStringLiteral("b0004")}, true, scratch.path());
+    const bool ok =
+        measure(QStringLiteral("sample (48 designs)"), QStringLiteral("sample"),
+                BenchCatalogue::sampleAppDir(), keywords + QStringList{QStringLiteral("3013")},
+                false, scratch.path()) &&
+        measure(QStringLiteral("10,000 designs"), QStringLiteral("large"), large,
+                keywords + QStringList{QStringLiteral("b0004")}, true, scratch.path());
     return ok ? 0 : 1;
 }

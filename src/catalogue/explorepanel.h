@@ -14,7 +14,8 @@ class ExplorePanel : public ExploreScreen
 {
     Q_OBJECT
 public:
-    static inline const QString FEATURES_QUERY = QStringLiteral("SELECT * FROM features ORDER by sort_order");
+    static inline const QString FEATURES_QUERY =
+        QStringLiteral("SELECT * FROM features ORDER by sort_order");
 
     explicit ExplorePanel(QGraphicsItem *parent = nullptr);
 

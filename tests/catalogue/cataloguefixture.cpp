@@ -1,8 +1,8 @@
 #include "cataloguefixture.h"
 
-#include "platform/statemachine.h"
 #include "core/constants.h"
 #include "core/navmanager.h"
+#include "platform/statemachine.h"
 #include "support/sqlitefiles.h"
 #include "support/testfiles.h"
 #include "update/localimageresolver.h"
@@ -38,17 +38,19 @@ void CatalogueFixture::makeCatalogue(const QList<FixtureDesign> &designs,
     const auto quoted = &SqliteFiles::quoted;
     QString script = SqliteFiles::catalogueTables() + SqliteFiles::featuresTable();
     for (const FixtureDesign &d : designs) {
-        script += QStringLiteral(
-                      "INSERT INTO case_studies (design_id, design_title, design_type, age_range, "
-                      "system_type, solution_type, location_city, location_state, location_country, "
-                      "price_approx) VALUES (%1, %2, %3, %4, '', '', %5, %6, %7, 0);\n")
-                      .arg(quoted(d.id), quoted(d.title), quoted(d.type), quoted(d.ages),
-                           quoted(d.city), quoted(d.state), quoted(d.country));
+        script +=
+            QStringLiteral(
+                "INSERT INTO case_studies (design_id, design_title, design_type, age_range, "
+                "system_type, solution_type, location_city, location_state, location_country, "
+                "price_approx) VALUES (%1, %2, %3, %4, '', '', %5, %6, %7, 0);\n")
+                .arg(quoted(d.id), quoted(d.title), quoted(d.type), quoted(d.ages), quoted(d.city),
+                     quoted(d.state), quoted(d.country));
         if (d.hasDefault)
-            script += QStringLiteral("INSERT INTO media (linked_design_id, media_type, url, "
-                                     "thumbnail_url) VALUES (%1, 'Default', %2, %3);\n")
-                          .arg(quoted(d.id), quoted(QStringLiteral("/app/2014/%1/bg.jpg").arg(d.id)),
-                               quoted(d.thumbnail));
+            script +=
+                QStringLiteral("INSERT INTO media (linked_design_id, media_type, url, "
+                               "thumbnail_url) VALUES (%1, 'Default', %2, %3);\n")
+                    .arg(quoted(d.id), quoted(QStringLiteral("/app/2014/%1/bg.jpg").arg(d.id)),
+                         quoted(d.thumbnail));
     }
     for (const FixtureFeature &f : features)
         script += QStringLiteral("INSERT INTO features (image_url, linked_design_id, sort_order) "

@@ -15,7 +15,7 @@ struct FixtureDesign
     QString title;
     QString type = QStringLiteral("Custom");
     QString ages = QStringLiteral("5-12yr");
-    QString thumbnail;          // content path of the tile picture; may be empty
+    QString thumbnail; // content path of the tile picture; may be empty
     QString city = QStringLiteral("Lakeside");
     QString state = QStringLiteral("Ontario");
     QString country = QStringLiteral("Canada");

@@ -4,7 +4,8 @@
 #include <QFile>
 #include <QTcpSocket>
 
-HeldFileServer::HeldFileServer(const QString &root, QObject *parent) : QTcpServer(parent), _root(root)
+HeldFileServer::HeldFileServer(const QString &root, QObject *parent)
+    : QTcpServer(parent), _root(root)
 {
     connect(this, &QTcpServer::newConnection, this, &HeldFileServer::onConnection);
     listen(QHostAddress::LocalHost, 0);

@@ -46,8 +46,7 @@ private slots:
 
         QTest::newRow("featured only under featured, whatever its ages")
             << QVariantList{row("1", "FEATURED", "2-5yr~5-12yr"), row("2", "Custom", "2-5yr")}
-            << QStringList{"Featured Designs", "2-5 Years"}
-            << QList<QStringList>{{"1"}, {"2"}};
+            << QStringList{"Featured Designs", "2-5 Years"} << QList<QStringList>{{"1"}, {"2"}};
         QTest::newRow("two codes give two sections, in section order")
             << QVariantList{row("7", "Custom", "6-23mo~2-5yr")}
             << QStringList{"2-5 Years", "6-23 Months"} << QList<QStringList>{{"7"}, {"7"}};
@@ -70,8 +69,8 @@ private slots:
         QTest::newRow("a type that mentions featured is not featured")
             << QVariantList{row("1", "Featured Plus", "5-12yr")} << QStringList{"5-12 Years"}
             << QList<QStringList>{{"1"}};
-        QTest::newRow("no rows, no sections") << QVariantList{} << QStringList{}
-                                              << QList<QStringList>{};
+        QTest::newRow("no rows, no sections")
+            << QVariantList{} << QStringList{} << QList<QStringList>{};
     }
     void sectionsOfRows()
     {
@@ -126,14 +125,27 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("ages");
         QTest::addColumn<QString>("state");
-        QTest::newRow("featured, any case, any ages") << "FeAtUrEd" << "2-5yr~5-12yr" << "featured";
-        QTest::newRow("first code decides") << "Custom" << "6-23mo~2-5yr" << "6-23mo";
-        QTest::newRow("5-12") << "Modular" << "5-12yr" << "5-12yr";
-        QTest::newRow("2-5") << "Modular" << "2-5yr~6-23mo" << "2-5yr";
-        QTest::newRow("empty list shows no emblem") << "Custom" << "" << "";
-        QTest::newRow("unknown first code shows no emblem") << "Custom" << "toddler~2-5yr" << "";
-        QTest::newRow("featured type inside another word is not featured")
-            << "Featured Custom" << "2-5yr" << "2-5yr";
+        QTest::newRow("featured, any case, any ages") << "FeAtUrEd"
+                                                      << "2-5yr~5-12yr"
+                                                      << "featured";
+        QTest::newRow("first code decides") << "Custom"
+                                            << "6-23mo~2-5yr"
+                                            << "6-23mo";
+        QTest::newRow("5-12") << "Modular"
+                              << "5-12yr"
+                              << "5-12yr";
+        QTest::newRow("2-5") << "Modular"
+                             << "2-5yr~6-23mo"
+                             << "2-5yr";
+        QTest::newRow("empty list shows no emblem") << "Custom"
+                                                    << ""
+                                                    << "";
+        QTest::newRow("unknown first code shows no emblem") << "Custom"
+                                                            << "toddler~2-5yr"
+                                                            << "";
+        QTest::newRow("featured type inside another word is not featured") << "Featured Custom"
+                                                                           << "2-5yr"
+                                                                           << "2-5yr";
     }
     void ageIconState()
     {
@@ -153,11 +165,26 @@ private slots:
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("country");
         QTest::addColumn<QString>("line");
-        QTest::newRow("city and state, country not shown") << "Bath" << "Somerset" << "UK" << "Bath, Somerset";
-        QTest::newRow("city and country") << "Bath" << "" << "UK" << "Bath, UK";
-        QTest::newRow("nothing") << "" << "" << "" << "";
-        QTest::newRow("state only") << "" << "Ontario" << "Canada" << "Ontario";
-        QTest::newRow("city only") << "Bath" << "" << "" << "Bath";
+        QTest::newRow("city and state, country not shown") << "Bath"
+                                                           << "Somerset"
+                                                           << "UK"
+                                                           << "Bath, Somerset";
+        QTest::newRow("city and country") << "Bath"
+                                          << ""
+                                          << "UK"
+                                          << "Bath, UK";
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << ""
+                                 << "";
+        QTest::newRow("state only") << ""
+                                    << "Ontario"
+                                    << "Canada"
+                                    << "Ontario";
+        QTest::newRow("city only") << "Bath"
+                                   << ""
+                                   << ""
+                                   << "Bath";
     }
     void locationLine()
     {
@@ -166,7 +193,9 @@ private slots:
         QFETCH(QString, country);
         QFETCH(QString, line);
         PlaygroundResult tile;
-        tile.setData({{"design_id", "1"}, {"location_city", city}, {"location_state", state},
+        tile.setData({{"design_id", "1"},
+                      {"location_city", city},
+                      {"location_state", state},
                       {"location_country", country}},
                      0);
         QCOMPARE(tile.locationText(), line);

@@ -6,12 +6,12 @@
 #include "catalogue/ageicon.h"
 #include "catalogue/playgroundresult.h"
 #include "content/playgrounddata.h"
-#include "platform/stage.h"
-#include "platform/statemachine.h"
 #include "core/constants.h"
 #include "core/datastore.h"
-#include "core/scriptcommands.h"
 #include "core/navmanager.h"
+#include "core/scriptcommands.h"
+#include "platform/stage.h"
+#include "platform/statemachine.h"
 
 #include <QGraphicsView>
 #include <QSignalSpy>
@@ -20,11 +20,10 @@
 namespace {
 QVariantMap tileRow(const QString &thumbnail, const QString &title = QStringLiteral("Harbour Park"))
 {
-    return {{"design_id", "1001"},       {"design_title", title},
-            {"design_type", "Custom"},   {"age_range", "2-5yr"},
-            {"location_city", "Bath"},   {"location_state", ""},
-            {"location_country", "UK"},  {"thumbnail_url", thumbnail},
-            {"url", "/app/2014/1001/bg.jpg"}};
+    return {
+        {"design_id", "1001"},      {"design_title", title},      {"design_type", "Custom"},
+        {"age_range", "2-5yr"},     {"location_city", "Bath"},    {"location_state", ""},
+        {"location_country", "UK"}, {"thumbnail_url", thumbnail}, {"url", "/app/2014/1001/bg.jpg"}};
 }
 } // namespace
 
@@ -43,7 +42,8 @@ private slots:
         // The packaged tile pictures are one row short of the bitmap.
         QTest::newRow("packaged size") << QSize(294, 163) << QPoint(293, 162) << QPoint(100, 163);
         QTest::newRow("larger is cut off") << QSize(600, 400) << QPoint(293, 163) << QPoint(-1, -1);
-        QTest::newRow("smaller leaves black") << QSize(100, 50) << QPoint(99, 49) << QPoint(100, 10);
+        QTest::newRow("smaller leaves black")
+            << QSize(100, 50) << QPoint(99, 49) << QPoint(100, 10);
     }
     void pictureIsDrawnUnscaledIntoTheTileBitmap()
     {
@@ -128,12 +128,14 @@ private slots:
         QCOMPARE(name.top(), location.top() - name.height() + 3);
         QCOMPARE(tile.textBandRect().height(), PlaygroundResult::PICTURE_HEIGHT - name.top() + 20);
         // The band stands on the foot of the picture, behind both texts.
-        QCOMPARE(tile.textBandRect().bottom(), qreal(PlaygroundResult::PICTURE_Y + PlaygroundResult::PICTURE_HEIGHT));
+        QCOMPARE(tile.textBandRect().bottom(),
+                 qreal(PlaygroundResult::PICTURE_Y + PlaygroundResult::PICTURE_HEIGHT));
         QVERIFY(tile.textBandRect().top() < name.top());
         QCOMPARE(tile.nameShown().count(QLatin1Char('\n')), lines - 1);
         // The icon is 30 by 30 and inside the frame.
         QCOMPARE(tile.icon()->boundingRect().size(), QSizeF(30, 30));
-        QVERIFY(tile.boundingRect().contains(tile.icon()->mapRectToParent(tile.icon()->boundingRect())));
+        QVERIFY(tile.boundingRect().contains(
+            tile.icon()->mapRectToParent(tile.icon()->boundingRect())));
     }
 
     void textsAreShownDecodedAndFitTheTile()
@@ -147,7 +149,10 @@ private slots:
         QCOMPARE(tile.nameShown(), QStringLiteral("Smith & Sons Park"));
         QCOMPARE(tile.locationShown(), QStringLiteral("Trois-Rivières, UK"));
 
-        tile.setData(tileRow(QString(), QStringLiteral("A very long design title that could never fit on one tile")), 0);
+        tile.setData(
+            tileRow(QString(),
+                    QStringLiteral("A very long design title that could never fit on one tile")),
+            0);
         QVERIFY(tile.nameShown().endsWith(QChar(0x2026)));
     }
 
@@ -165,7 +170,8 @@ private slots:
 
         ScriptCommands::tap(view, QPointF(250, 150));
         QCOMPARE(NavManager::STATE_MACHINE()->state(), Constants::PANEL_CASE_STUDY);
-        QCOMPARE(DataStore::getString(QStringLiteral("current_playground_id")), QStringLiteral("1001"));
+        QCOMPARE(DataStore::getString(QStringLiteral("current_playground_id")),
+                 QStringLiteral("1001"));
         QCOMPARE(PlaygroundData::index(), 7u);
 
         // A tile that takes no taps (the list is moving) opens nothing.
