@@ -1,5 +1,11 @@
 #include "shell/orvapp.h"
 
+#include "core/constants.h"
+#include "core/datastore.h"
+#include "core/explorescreen.h"
+#include "core/navmanager.h"
+#include "core/screenfactory.h"
+#include "core/updateservice.h"
 #include "platform/securestore.h"
 #include "platform/settings.h"
 #include "platform/stage.h"
@@ -7,22 +13,16 @@
 #include "platform/timings.h"
 #include "platform/tween.h"
 #include "shell/androidstartup.h"
-#include "core/constants.h"
-#include "core/datastore.h"
-#include "core/explorescreen.h"
 #include "shell/logging.h"
-#include "core/navmanager.h"
-#include "core/screenfactory.h"
 #include "shell/sidebarnav.h"
 #include "shell/sidepanel.h"
 #include "shell/updateprogressmark.h"
-#include "core/updateservice.h"
+#include "toolkit/displaytree.h"
 #include "update/updatemanager.h"
 #include "update/updatepopup.h"
 #include "update/updatepopupscript.h"
 #include "update/updaterevent.h"
 
-#include <QGraphicsScene>
 #include <QGuiApplication>
 #include <QVariantMap>
 
@@ -58,8 +58,8 @@ ORVApp::ORVApp(AppServices services, QGraphicsItem *parent)
     if (qGuiApp) {
         // The first activation is the start itself; every later one is a return.
         connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-                [this, seenActive = qGuiApp->applicationState() == Qt::ApplicationActive](
-                    Qt::ApplicationState state) mutable {
+                [this, seenActive = qGuiApp->applicationState() ==
+                                    Qt::ApplicationActive](Qt::ApplicationState state) mutable {
                     if (state != Qt::ApplicationActive)
                         return;
                     if (seenActive)
@@ -304,11 +304,8 @@ void ORVApp::changePanel(DisplayObject *newPanel)
     NavManager::BACK_ACTIVE = false;
     if (!newPanel || newPanel == _currentPanel)
         return;
-    for (QGraphicsItem *child : _layers[0]->childItems()) {
-        if (child->scene())
-            child->scene()->removeItem(child);
-        child->setParentItem(nullptr);
-    }
+    for (QGraphicsItem *child : _layers[0]->childItems())
+        DisplayTree::detach(child);
     newPanel->setParentItem(_layers[0]);
     _currentPanel = newPanel;
 }

@@ -2,9 +2,9 @@
 
 #include "platform/logging.h"
 #include "toolkit/displaygeometry.h"
+#include "toolkit/displaytree.h"
 #include "toolkit/logging.h"
 
-#include <QGraphicsScene>
 #include <QMetaObject>
 
 LayoutContainer::LayoutContainer(QGraphicsItem *parent) : DisplayObject(parent)
@@ -37,9 +37,7 @@ QGraphicsItem *LayoutContainer::removeChild(QGraphicsItem *child)
     CORVELLA_EXPECT(child && _children.contains(child), lcToolkit, child);
     _editing = true;
     _children.removeOne(child);
-    if (child->scene())
-        child->scene()->removeItem(child);
-    child->setParentItem(nullptr);
+    DisplayTree::detach(child);
     _editing = false;
     changed();
     return child;
@@ -56,11 +54,8 @@ QList<QGraphicsItem *> LayoutContainer::removeAllChildren()
     const QList<QGraphicsItem *> removed = _children;
     _editing = true;
     _children.clear();
-    for (QGraphicsItem *child : removed) {
-        if (child->scene())
-            child->scene()->removeItem(child);
-        child->setParentItem(nullptr);
-    }
+    for (QGraphicsItem *child : removed)
+        DisplayTree::detach(child);
     _editing = false;
     changed();
     return removed;
