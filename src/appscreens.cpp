@@ -10,14 +10,14 @@
 #include "catalogue/videosscript.h"
 #include "core/resultlisting.h"
 #include "core/screenfactory.h"
-#include "platform/framesource.h"
-#include "platform/settings.h"
 #include "detail/casestudypanel.h"
 #include "detail/casestudyscript.h"
 #include "detail/galleryscript.h"
 #include "info/contactpanel.h"
 #include "info/infopanel.h"
 #include "info/infoscript.h"
+#include "platform/framesource.h"
+#include "platform/settings.h"
 #include "shell/frametimeprobe.h"
 
 void registerAppScreens()

@@ -19,8 +19,8 @@ QString Artwork::loadFonts()
 {
     if (!g_family.isEmpty())
         return g_family;
-    static const char *files[] = {"Manrope-ExtraLight", "Manrope-Light", "Manrope-Regular",
-                                  "Manrope-Medium", "Manrope-SemiBold", "Manrope-Bold",
+    static const char *files[] = {"Manrope-ExtraLight", "Manrope-Light",    "Manrope-Regular",
+                                  "Manrope-Medium",     "Manrope-SemiBold", "Manrope-Bold",
                                   "Manrope-ExtraBold"};
     for (const char *f : files) {
         const int id = QFontDatabase::addApplicationFont(
@@ -82,7 +82,8 @@ QPixmap Artwork::pixmap(const QString &name, QSize size, qreal dpr)
         size = naturalSize(name);
     if (size.isEmpty())
         return {};
-    const QString key = QStringLiteral("%1@%2x%3x%4").arg(name).arg(size.width()).arg(size.height()).arg(dpr);
+    const QString key =
+        QStringLiteral("%1@%2x%3x%4").arg(name).arg(size.width()).arg(size.height()).arg(dpr);
     auto it = g_pixmaps.constFind(key);
     if (it != g_pixmaps.cend())
         return *it;

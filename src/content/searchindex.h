@@ -39,8 +39,8 @@ QString fold(const QString &text);
 QString searchText(const QVariantMap &row);
 
 // Makes the table and its triggers when missing and fills in the text of every design
-// that has none, in one savepoint; makes the media index too. True when the texts are complete afterwards (also
-// when there is no case_studies table); false with error set otherwise.
+// that has none, in one savepoint; makes the media index too. True when the texts are complete
+// afterwards (also when there is no case_studies table); false with error set otherwise.
 bool ensure(DatabaseConnection &connection, QString *error = nullptr);
 
 } // namespace SearchIndex

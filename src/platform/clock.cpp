@@ -47,10 +47,9 @@ void Clock::advance(qint64 ms)
 {
     const qint64 target = g_manualNow + ms;
     for (;;) {
-        auto due = std::min_element(g_timers.begin(), g_timers.end(),
-                                    [](OneShotTimer *a, OneShotTimer *b) {
-                                        return a->dueAt() < b->dueAt();
-                                    });
+        auto due = std::min_element(
+            g_timers.begin(), g_timers.end(),
+            [](OneShotTimer *a, OneShotTimer *b) { return a->dueAt() < b->dueAt(); });
         if (due == g_timers.end() || (*due)->dueAt() > target)
             break;
         OneShotTimer *timer = *due;
@@ -72,7 +71,8 @@ void Clock::unregisterTimer(OneShotTimer *timer)
     g_timers.erase(std::remove(g_timers.begin(), g_timers.end(), timer), g_timers.end());
 }
 
-OneShotTimer::OneShotTimer(QObject *parent) : QObject(parent) {}
+OneShotTimer::OneShotTimer(QObject *parent) : QObject(parent)
+{}
 
 OneShotTimer::~OneShotTimer()
 {

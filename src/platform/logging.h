@@ -15,5 +15,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
         }                                                                                          \
     } while (false)
 
-void corvellaExpectFailed(const QLoggingCategory &category, const char *condition,
-                          const char *file, int line);
+void corvellaExpectFailed(const QLoggingCategory &category, const char *condition, const char *file,
+                          int line);

@@ -218,9 +218,9 @@ void SecureStore::load()
     QByteArray plain(cipherLen, Qt::Uninitialized);
     unsigned long long plainLen = 0;
     if (crypto_aead_xchacha20poly1305_ietf_decrypt(
-            reinterpret_cast<unsigned char *>(plain.data()), &plainLen, nullptr, cipher,
-            cipherLen, reinterpret_cast<const unsigned char *>(_appId.constData()),
-            _appId.size(), nonce, reinterpret_cast<const unsigned char *>(k.constData())) != 0) {
+            reinterpret_cast<unsigned char *>(plain.data()), &plainLen, nullptr, cipher, cipherLen,
+            reinterpret_cast<const unsigned char *>(_appId.constData()), _appId.size(), nonce,
+            reinterpret_cast<const unsigned char *>(k.constData())) != 0) {
         setAside("failed to authenticate");
         return;
     }
@@ -257,8 +257,8 @@ bool SecureStore::save() const
     crypto_aead_xchacha20poly1305_ietf_encrypt(
         reinterpret_cast<unsigned char *>(blob.data() + kHeader), &cipherLen,
         reinterpret_cast<const unsigned char *>(plain.constData()), plain.size(),
-        reinterpret_cast<const unsigned char *>(_appId.constData()), _appId.size(), nullptr,
-        nonce, reinterpret_cast<const unsigned char *>(k.constData()));
+        reinterpret_cast<const unsigned char *>(_appId.constData()), _appId.size(), nullptr, nonce,
+        reinterpret_cast<const unsigned char *>(k.constData()));
     blob.truncate(kHeader + qsizetype(cipherLen));
     sodium_memzero(plain.data(), plain.size());
 

@@ -40,16 +40,16 @@ Settings &Settings::current()
 
 bool Settings::assign(const QString &name, const QString &value)
 {
-    QString *fields[] = {&version,          &buildDate,       &serverUrl,
-                         &catalogueUrl,     &makerUrl,        &certificationUrl,
-                         &analyticsId,      &analyticsPlatform, &analyticsEndpoint,
-                         &maintenanceWord,  &manufacturer,    &appDir,
-                         &storageDir,       &documentsDir,    &analyticsReporting};
-    static const QStringList names = {
-        "version",     "buildDate",        "serverUrl",         "catalogueUrl",
-        "makerUrl",    "certificationUrl", "analyticsId",       "analyticsPlatform",
-        "analyticsEndpoint", "maintenanceWord", "manufacturer", "appDir",
-        "storageDir",  "documentsDir",     "analyticsReporting"};
+    QString *fields[] = {&version,         &buildDate,         &serverUrl,
+                         &catalogueUrl,    &makerUrl,          &certificationUrl,
+                         &analyticsId,     &analyticsPlatform, &analyticsEndpoint,
+                         &maintenanceWord, &manufacturer,      &appDir,
+                         &storageDir,      &documentsDir,      &analyticsReporting};
+    static const QStringList names = {"version",         "buildDate",         "serverUrl",
+                                      "catalogueUrl",    "makerUrl",          "certificationUrl",
+                                      "analyticsId",     "analyticsPlatform", "analyticsEndpoint",
+                                      "maintenanceWord", "manufacturer",      "appDir",
+                                      "storageDir",      "documentsDir",      "analyticsReporting"};
     const int i = names.indexOf(name);
     if (i < 0)
         return false;

@@ -18,11 +18,11 @@ struct Settings
     QString analyticsEndpoint;
     QString analyticsReporting; // "off" (also "0", "false", "no") sends and stores no hits
     QString maintenanceWord;
-    QString manufacturer;   // the device's manufacturer string
-    QString appDir;         // packaged content (read-only)
-    QString storageDir;     // private writable storage
-    QString documentsDir;   // the device's documents folder
-    QString cameraFrames;   // pictures or a video played as the camera (demos); empty: the camera
+    QString manufacturer; // the device's manufacturer string
+    QString appDir;       // packaged content (read-only)
+    QString storageDir;   // private writable storage
+    QString documentsDir; // the device's documents folder
+    QString cameraFrames; // pictures or a video played as the camera (demos); empty: the camera
 
     static Settings &current();
     static Settings defaults();

@@ -1,9 +1,9 @@
 #include "platform/statemachine.h"
 
-StateMachine::StateMachine(QObject *parent) : QObject(parent) {}
+StateMachine::StateMachine(QObject *parent) : QObject(parent)
+{}
 
-void StateMachine::addState(const QString &name, Action enter, const QStringList &from,
-                            Action exit)
+void StateMachine::addState(const QString &name, Action enter, const QStringList &from, Action exit)
 {
     _states.insert(name, State{std::move(enter), std::move(exit), from});
 }
@@ -20,7 +20,8 @@ void StateMachine::changeState(const QString &name)
         emit transitionComplete(from, name);
         return;
     }
-    if (from == name || !(target->from.contains(QStringLiteral("*")) || target->from.contains(from))) {
+    if (from == name ||
+        !(target->from.contains(QStringLiteral("*")) || target->from.contains(from))) {
         emit transitionDenied(from, name);
         return;
     }

@@ -6,7 +6,8 @@
 #include <QFileInfo>
 #include <cstdio>
 
-SystemServices::SystemServices(QObject *parent) : QObject(parent) {}
+SystemServices::SystemServices(QObject *parent) : QObject(parent)
+{}
 
 SystemServices *SystemServices::instance()
 {

@@ -20,8 +20,8 @@ class Tween
 public:
     using Done = std::function<void()>;
 
-    static QVariantAnimation *to(QObject *target, const QByteArray &property,
-                                 const QVariant &end, int ms, Done done = {},
+    static QVariantAnimation *to(QObject *target, const QByteArray &property, const QVariant &end,
+                                 int ms, Done done = {},
                                  QEasingCurve easing = QEasingCurve::OutQuad);
 
     // Animates a plain value from..to, calling step with each value; owned by owner.

@@ -8,7 +8,8 @@ AndroidStartup::AndroidStartup(QSizeF screen, bool showLogo, QGraphicsItem *pare
     : DisplayObject(parent)
 {
     _background = new QGraphicsPixmapItem(this);
-    _logo = new QGraphicsPixmapItem(Artwork::pixmap(QStringLiteral("shell/startup_logo.svg")), this);
+    _logo =
+        new QGraphicsPixmapItem(Artwork::pixmap(QStringLiteral("shell/startup_logo.svg")), this);
     _logo->setVisible(showLogo);
     setScreenSize(screen);
 }
@@ -20,7 +21,8 @@ void AndroidStartup::setScreenSize(QSizeF screen)
     _background->setPixmap(
         Artwork::pixmap(QStringLiteral("shell/startup_background.svg"), screen.toSize()));
     const QSize logoSize = Artwork::naturalSize(QStringLiteral("shell/startup_logo.svg"));
-    _logo->setPos((screen.width() - logoSize.width()) / 2, (screen.height() - logoSize.height()) / 2);
+    _logo->setPos((screen.width() - logoSize.width()) / 2,
+                  (screen.height() - logoSize.height()) / 2);
 }
 
 QRectF AndroidStartup::boundingRect() const

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/displayobject.h"
 #include "core/appservices.h"
+#include "platform/displayobject.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "toolkit/glassfroster.h"
 
-#include "platform/tween.h"
 #include "core/constants.h"
+#include "platform/tween.h"
 #include "toolkit/displaygeometry.h"
 #include "toolkit/frostfilter.h"
 #include "toolkit/itempainter.h"

@@ -44,11 +44,10 @@ class TestAnalyticsTour : public QObject
         QProcess process;
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(_tmp.path());
-        process.start(_binary,
-                      {"--app-dir", _appDir, "--storage-dir", _tmp.filePath("storage"),
-                       "--print-opens", "--no-update-check", "--setting",
-                       "analyticsEndpoint=" + _collector.endpoint(),
-                       "--setting", "analyticsPlatform=ANDROID", "--script", script});
+        process.start(_binary, {"--app-dir", _appDir, "--storage-dir", _tmp.filePath("storage"),
+                                "--print-opens", "--no-update-check", "--setting",
+                                "analyticsEndpoint=" + _collector.endpoint(), "--setting",
+                                "analyticsPlatform=ANDROID", "--script", script});
         Run result;
         if (!QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; },
                              120000)) {

@@ -1,6 +1,6 @@
-#include "platform/displayobject.h"
 #include "core/datastore.h"
 #include "core/datastoreevent.h"
+#include "platform/displayobject.h"
 
 #include <QTest>
 
@@ -35,7 +35,8 @@ private slots:
         QTest::addColumn<bool>("accepted");
         QTest::newRow("text onto boolean") << QVariant(true) << QVariant(QString("true")) << false;
         QTest::newRow("integer onto real") << QVariant(1.5) << QVariant(3) << true;
-        QTest::newRow("list onto map") << QVariant(QVariantMap{{"a", 1}}) << QVariant(QVariantList{1}) << true;
+        QTest::newRow("list onto map")
+            << QVariant(QVariantMap{{"a", 1}}) << QVariant(QVariantList{1}) << true;
         QTest::newRow("number onto text") << QVariant(QString("x")) << QVariant(2) << false;
         QTest::newRow("empty onto boolean") << QVariant(true) << QVariant() << true;
         QTest::newRow("anything onto empty") << QVariant() << QVariant(QString("x")) << true;

@@ -18,10 +18,12 @@ private slots:
         QTest::newRow("true") << SecureStore::encodeBoolean(true) << QByteArray("\x01", 1);
         QTest::newRow("false") << SecureStore::encodeBoolean(false) << QByteArray("\x00", 1);
         QTest::newRow("raw utf-8") << SecureStore::encodeText("1.6.8") << QByteArray("1.6.8");
-        QTest::newRow("raw utf-8 non-ascii") << SecureStore::encodeText(QString::fromUtf8("Zoë"))
-                                             << QByteArray("Zo\xc3\xab");
+        QTest::newRow("raw utf-8 non-ascii")
+            << SecureStore::encodeText(QString::fromUtf8("Zoë")) << QByteArray("Zo\xc3\xab");
         QTest::newRow("length prefixed") << SecureStore::encodePrefixedText("1458000000000")
-                                         << QByteArray("\x00\x0d" "1458000000000", 15);
+                                         << QByteArray("\x00\x0d"
+                                                       "1458000000000",
+                                                       15);
     }
     void encodings()
     {
@@ -34,10 +36,15 @@ private slots:
     {
         QVERIFY(SecureStore::decodeBoolean(QByteArray("\x07", 1)));
         QVERIFY(!SecureStore::decodeBoolean(QByteArray("\x00", 1)));
-        QCOMPARE(SecureStore::decodePrefixedText(SecureStore::encodePrefixedText("abc")).value(), QString("abc"));
-        QVERIFY(!SecureStore::decodePrefixedText(QByteArray("\x00\x09" "abc", 5)).has_value());
+        QCOMPARE(SecureStore::decodePrefixedText(SecureStore::encodePrefixedText("abc")).value(),
+                 QString("abc"));
+        QVERIFY(!SecureStore::decodePrefixedText(QByteArray("\x00\x09"
+                                                            "abc",
+                                                            5))
+                     .has_value());
         // A version stored with a length prefix does not read as the raw version.
-        QVERIFY(SecureStore::decodeText(SecureStore::encodePrefixedText("1.6.8")) != QString("1.6.8"));
+        QVERIFY(SecureStore::decodeText(SecureStore::encodePrefixedText("1.6.8")) !=
+                QString("1.6.8"));
     }
 
     void survivesReopeningAndIsEncrypted()
@@ -56,7 +63,8 @@ private slots:
         QVERIFY(bytes.startsWith("CVSS"));
         QVERIFY(!bytes.contains("1.6.8"));
         QVERIFY(!bytes.contains("appVersion"));
-        QCOMPARE(QFile(path + ".key").permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+        QCOMPARE(QFile(path + ".key").permissions() &
+                     (QFileDevice::ReadOther | QFileDevice::ReadGroup),
                  QFileDevice::Permissions());
 
         SecureStore again(path);

@@ -38,7 +38,9 @@ private slots:
         addLogged(m, "b");
         m.changeState("a");
         connect(&m, &StateMachine::transitionComplete, this,
-                [this](const QString &from, const QString &to) { _log << "complete " + from + ">" + to; });
+                [this](const QString &from, const QString &to) {
+                    _log << "complete " + from + ">" + to;
+                });
         m.changeState("b");
         QCOMPARE(_log, QStringList({"exit a", "enter b", "complete a>b"}));
     }

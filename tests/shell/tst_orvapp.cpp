@@ -1,15 +1,15 @@
+#include "core/constants.h"
+#include "core/datastore.h"
+#include "core/explorescreen.h"
+#include "core/navmanager.h"
+#include "core/screenfactory.h"
+#include "core/updateservice.h"
 #include "platform/securestore.h"
 #include "platform/settings.h"
 #include "platform/stage.h"
 #include "platform/statemachine.h"
 #include "shell/androidstartup.h"
-#include "core/constants.h"
-#include "core/datastore.h"
-#include "core/explorescreen.h"
-#include "core/navmanager.h"
 #include "shell/orvapp.h"
-#include "core/screenfactory.h"
-#include "core/updateservice.h"
 
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>

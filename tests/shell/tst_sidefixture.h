@@ -4,15 +4,15 @@
 // clock, the drawer with its sidebar over a fake explore screen, the parts of the shell
 // they work with, and pointer input sent through the view.
 
-#include "platform/settings.h"
-#include "platform/stage.h"
-#include "platform/statemachine.h"
-#include "platform/systemservices.h"
 #include "core/constants.h"
 #include "core/datastore.h"
 #include "core/explorescreen.h"
 #include "core/navmanager.h"
 #include "core/screenfactory.h"
+#include "platform/settings.h"
+#include "platform/stage.h"
+#include "platform/statemachine.h"
+#include "platform/systemservices.h"
 #include "shell/sidebarbutton.h"
 #include "shell/sidebarnav.h"
 #include "shell/sidepanel.h"
@@ -113,8 +113,10 @@ protected:
         NavManager::reset();
         ScreenFactory::clear();
         // Every section has a screen, as in the full application.
-        ScreenFactory::registerCreator(ScreenFactory::Kind::Search, [] { return new DisplayObject; });
-        ScreenFactory::registerCreator(ScreenFactory::Kind::Videos, [] { return new DisplayObject; });
+        ScreenFactory::registerCreator(ScreenFactory::Kind::Search,
+                                       [] { return new DisplayObject; });
+        ScreenFactory::registerCreator(ScreenFactory::Kind::Videos,
+                                       [] { return new DisplayObject; });
         Settings::current() = Settings::defaults();
         SystemServices::instance()->clearOpened();
         _explore = new FakeExplore;

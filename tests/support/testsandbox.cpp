@@ -2,9 +2,9 @@
 
 #include "content/database.h"
 #include "content/playgrounddata.h"
+#include "core/datastore.h"
 #include "platform/securestore.h"
 #include "platform/settings.h"
-#include "core/datastore.h"
 
 #include <QDir>
 #include <QSignalSpy>
