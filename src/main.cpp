@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QGraphicsView>
+#include <QIcon>
 #include <QLoggingCategory>
 #include <cstdio>
 
@@ -92,6 +93,7 @@ int main(int argc, char *argv[])
     Stage stage(options.screen);
     QGraphicsView *view = stage.createView();
     view->setWindowTitle(QStringLiteral("Corvella"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/artwork/shell/app_icon.svg")));
 
     registerAppScreens();
 

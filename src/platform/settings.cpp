@@ -2,9 +2,48 @@
 
 #include "buildsettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QSysInfo>
+
+namespace {
+// The folder of the running program, also before QCoreApplication exists (the command
+// line is read first, and its help shows the default folders).
+QString executableDir()
+{
+    if (QCoreApplication::instance())
+        return QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath();
+#if defined(Q_OS_LINUX) && !defined(Q_OS_ANDROID)
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+#else
+    return {};
+#endif
+}
+
+// The packaged catalogue. A program started from inside its build tree uses the build's
+// sample catalogue; an installed one the share folder beside its own bin folder, so that
+// any install prefix works and an installed copy never reads a build tree.
+QString defaultAppDir()
+{
+#if defined(Q_OS_ANDROID)
+    return QStringLiteral("assets:/corvella");
+#elif defined(Q_OS_IOS)
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/corvella");
+#else
+    const QString exeDir = executableDir();
+    const QString buildDir =
+        QFileInfo(QString::fromUtf8(BuildSettings::binaryDir)).canonicalFilePath();
+    if (exeDir.isEmpty())
+        return QString::fromUtf8(BuildSettings::buildAppDir);
+    if (!buildDir.isEmpty() &&
+        (exeDir == buildDir || exeDir.startsWith(buildDir + QLatin1Char('/'))))
+        return QString::fromUtf8(BuildSettings::buildAppDir);
+    return QDir::cleanPath(exeDir + QStringLiteral("/../share/corvella"));
+#endif
+}
+} // namespace
 
 Settings Settings::defaults()
 {
@@ -23,8 +62,7 @@ Settings Settings::defaults()
     // The application tells Android by "Android" in this string; Qt names it "android".
     const QString product = QSysInfo::productType();
     s.manufacturer = product == QLatin1String("android") ? QStringLiteral("Android") : product;
-    const QString installed = QString::fromUtf8(BuildSettings::installedShareDir);
-    s.appDir = QDir(installed).exists() ? installed : QString::fromUtf8(BuildSettings::buildAppDir);
+    s.appDir = defaultAppDir();
     s.storageDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     s.documentsDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     while (s.serverUrl.endsWith(QLatin1Char('/')))
