@@ -13,11 +13,13 @@
 #include "platform/clock.h"
 #include "platform/stage.h"
 #include "platform/statemachine.h"
+#include "toolkit/picturebutton.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <QVariantMap>
 #include <memory>
 
@@ -120,6 +122,69 @@ void section(const QStringList &args, const ScriptCommands::Done &done)
     done(ScriptCommands::tapItem(view, button, QStringLiteral("the %1 button").arg(args.first())));
 }
 
+// page next|prev [N]: taps the case study's next or previous button N times (1 when not
+// given), each time waiting until the next design's photograph is shown.
+void pageCommand(const QStringList &args, const ScriptCommands::Done &done)
+{
+    bool ok = args.size() == 2;
+    const int count = args.size() == 2 ? args.at(1).toInt(&ok) : 1;
+    if (args.isEmpty() || args.size() > 2 ||
+        (args.first() != QLatin1String("next") && args.first() != QLatin1String("prev")) ||
+        (args.size() == 2 && (!ok || count < 1)))
+        return done(QStringLiteral("page takes next|prev and a count, at least 1"));
+    CaseStudyPanel *screen = g_panel;
+    if (!screen || !screen->isOnStage())
+        return done(QStringLiteral("the case-study screen is not shown"));
+    QGraphicsView *view = Stage::instance() ? Stage::instance()->view() : nullptr;
+    if (!view)
+        return done(QStringLiteral("no view to tap on"));
+    const bool next = args.first() == QLatin1String("next");
+    struct Paging
+    {
+        int left = 0;
+        bool ended = false;
+        QMetaObject::Connection shown;
+    };
+    auto paging = std::make_shared<Paging>();
+    paging->left = count;
+    const auto end = [paging, done](const QString &error) {
+        if (paging->ended)
+            return;
+        paging->ended = true;
+        QObject::disconnect(paging->shown);
+        done(error);
+    };
+    const QPointer<CaseStudyPanel> guard(screen);
+    const auto tapOnce = [guard, view, next, end]() -> bool {
+        if (!guard) {
+            end(QStringLiteral("the case-study screen has gone"));
+            return false;
+        }
+        const QString error = ScriptCommands::tapItem(
+            view, next ? guard->next_btn() : guard->prev_btn(),
+            next ? QStringLiteral("the next button") : QStringLiteral("the previous button"));
+        if (!error.isEmpty()) {
+            end(error);
+            return false;
+        }
+        return true;
+    };
+    paging->shown = QObject::connect(screen, &CaseStudyPanel::backgroundShown, screen,
+                                     [paging, end, tapOnce](const QString &) {
+                                         if (--paging->left <= 0)
+                                             return end({});
+                                         // The next tap on the next turn, after the photograph's
+                                         // first paint.
+                                         QTimer::singleShot(0, [paging, tapOnce] {
+                                             if (!paging->ended)
+                                                 tapOnce();
+                                         });
+                                     });
+    Clock::singleShot(OPEN_TIMEOUT_MS * count, screen,
+                      [end] { end(QStringLiteral("paging did not end in time")); });
+    tapOnce();
+}
+
 } // namespace
 
 void setPanel(CaseStudyPanel *panel)
@@ -136,6 +201,7 @@ void registerCommands()
 {
     ScriptCommands::add(QStringLiteral("open"), open);
     ScriptCommands::add(QStringLiteral("section"), section);
+    ScriptCommands::add(QStringLiteral("page"), pageCommand);
 }
 
 } // namespace CaseStudyScript

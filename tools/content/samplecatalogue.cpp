@@ -381,7 +381,11 @@ bool SampleCatalogue::write(const Options &options, Report *report, QString *err
         {CardArt::DefaultKind::Plan2D, QStringLiteral("/app/2014/defaults/2d-thumb.png")},
         {CardArt::DefaultKind::View3D, QStringLiteral("/app/2014/defaults/3d-thumb.png")},
     };
-    for (const auto &[kind, path] : defaults) {
+    // clang 14, the compiler of the mobile toolchains, cannot capture structured
+    // bindings: the lambda captures plain copies.
+    for (const auto &entry : defaults) {
+        const CardArt::DefaultKind kind = entry.first;
+        const QString path = entry.second;
         add(SampleCatalogue::Report::Pictures, 2, [&files, kind, path](QString *e) {
             return files.image(CardArt::defaultThumbnail(kind), path, 100, e);
         });
