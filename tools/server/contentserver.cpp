@@ -1,17 +1,21 @@
 #include "contentserver.h"
 
+#include "byteranges.h"
+#include "clientstream.h"
 #include "contenttree.h"
 #include "entitytag.h"
 
 #include <httplib.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -22,9 +26,26 @@ namespace {
 constexpr int LISTEN_BACKLOG = 1024;
 constexpr std::size_t CHUNK_BYTES = 64 * 1024;
 constexpr const char *CONTENT_PREFIX = "/app/2014/";
+constexpr unsigned KEEP_ALIVE_MAX = 100;
+// httplib's own: a read that waits this long for the next byte fails.
+constexpr std::chrono::milliseconds READ_TIMEOUT{5000};
+constexpr std::chrono::milliseconds WRITE_TIMEOUT{5000};
+// Memory a comparison needs, as a multiple of its form body: the body, its decoded
+// form, the parsed documents and the device inventory (measured at about 8 for an
+// inventory of a quarter of a million files).
+constexpr std::size_t COMPARISON_MEMORY_FACTOR = 8;
+// A comparison whose body is at least this large leaves enough freed memory behind
+// to be worth handing back to the system.
+constexpr std::size_t TRIM_AFTER_BODY_BYTES = 1 << 20;
 
-// Time the request on this worker thread began; each request runs on one thread.
-thread_local std::chrono::steady_clock::time_point t_requestStart;
+// The connection and stream of the request on this request thread; each request runs
+// on one thread from its head to its reply.
+struct CurrentRequest
+{
+    const ClientConnection *connection = nullptr;
+    const ClientStream *stream = nullptr;
+};
+thread_local CurrentRequest t_request;
 
 void setText(httplib::Response &res, int status, const std::string &text)
 {
@@ -58,33 +79,16 @@ PathCheck checkPath(const std::string &path, std::string &relative)
     return PathCheck::Content;
 }
 
-// Makes the requested byte ranges fit a file of size bytes as HTTP reads them: an end
-// past the file is the file's last byte, a suffix longer than the file is the whole
-// file, and a range that starts past the end is dropped. httplib slices the reply by the
-// ranges as given and would otherwise announce lengths it never sends. False when no
-// range is left: the request cannot be satisfied.
-bool fitRanges(httplib::Ranges &ranges, std::size_t size)
+// The real path of an open file, as the kernel names it.
+std::string realPathOf(int fd, const std::string &path)
 {
-    httplib::Ranges fitted;
-    const auto last = ssize_t(size) - 1;
-    for (auto [first, end] : ranges) {
-        if (first < 0) { // a suffix: the last "end" bytes
-            if (end <= 0 || size == 0)
-                continue;
-            first = std::max<ssize_t>(0, ssize_t(size) - end);
-            end = last;
-        } else {
-            if (first > last)
-                continue;
-            if (end < 0 || end > last)
-                end = last;
-            if (end < first)
-                continue;
-        }
-        fitted.emplace_back(first, end);
-    }
-    ranges = std::move(fitted);
-    return !ranges.empty();
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(link, target, sizeof target);
+    if (n > 0 && std::size_t(n) < sizeof target)
+        return std::string(target, std::size_t(n));
+    return ContentTree::realPath(path); // no /proc: by the path instead
 }
 
 } // namespace
@@ -92,25 +96,73 @@ bool fitRanges(httplib::Ranges &ranges, std::size_t size)
 // httplib keeps its listening socket to itself; it is needed to raise the listen backlog
 // (httplib's default of 5 drops connections of concurrent clients) and to stop taking
 // connections without httplib's own stop(), which also cuts every file reply under way.
+// The accepted connections go to the gate rather than to a thread each, and the
+// request threads answer them through httplib's own request processing.
 class ContentServer::Listener : public httplib::Server
 {
 public:
+    explicit Listener(ConnectionGate &gate) : _gate(gate) {}
+
     bool raiseBacklog(int backlog) { return ::listen(svr_sock_, backlog) == 0; }
     // Wakes the accept loop, which then ends and closes the socket itself.
     void stopAccepting() { ::shutdown(svr_sock_, SHUT_RDWR); }
+    // Reads one request from stream and answers it; false when the connection is done.
+    bool answerOne(httplib::Stream &stream, bool last, bool &closed)
+    {
+        return process_request(stream, last, closed, nullptr);
+    }
+
+private:
+    bool process_and_close_socket(socket_t sock) override
+    {
+        _gate.admit(sock);
+        return true;
+    }
+
+    ConnectionGate &_gate;
+};
+
+// httplib's accept loop hands each connection to its task queue; handing it to the gate
+// takes no time, so it is done on the accept thread. When the loop ends, the waiting
+// connections are closed and the replies under way finish.
+class ContentServer::GateQueue : public httplib::TaskQueue
+{
+public:
+    explicit GateQueue(ContentServer &server) : _server(server) {}
+    void enqueue(std::function<void()> fn) override { fn(); }
+    void shutdown() override { _server.stopServing(); }
+
+private:
+    ContentServer &_server;
 };
 
 ContentServer::ContentServer(ServerOptions options)
     : _options(std::move(options)), _contentRoot(_options.root + "/app/2014"), _tree(_contentRoot),
       _comparison(_tree, _digests), _faults(_options.faults),
-      _listener(std::make_unique<Listener>())
+      _comparisonMemory(_options.comparisonMemoryBytes)
 {
     const std::size_t threads =
         std::size_t(_options.threads > 0 ? _options.threads : ServerOptions::defaultThreads());
-    _listener->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    _workers = std::make_unique<httplib::ThreadPool>(threads);
+    ConnectionGate::Limits limits;
+    limits.requestTimeout = std::chrono::seconds(_options.requestTimeoutSeconds);
+    limits.idleTimeout = std::chrono::seconds(_options.idleTimeoutSeconds);
+    limits.maxPerAddress = _options.maxConnectionsPerAddress;
+    _gate = std::make_unique<ConnectionGate>(
+        limits,
+        [this](ConnectionGate::Connection connection) {
+            _workers->enqueue([this, connection] { serveConnection(connection); });
+        },
+        [this](const ClientConnection &connection, int status, const std::string &line) {
+            if (_options.accessLog)
+                logRejected(connection, status, line);
+        });
+    _listener = std::make_unique<Listener>(*_gate);
+    _listener->new_task_queue = [this] { return new GateQueue(*this); };
     _listener->set_tcp_nodelay(true);
-    _listener->set_keep_alive_max_count(100);
-    _listener->set_keep_alive_timeout(5);
+    // Only for the Keep-Alive header httplib writes: the gate applies both limits.
+    _listener->set_keep_alive_max_count(KEEP_ALIVE_MAX);
+    _listener->set_keep_alive_timeout(_options.idleTimeoutSeconds);
     _listener->set_payload_max_length(_options.maxBodyBytes);
     _listener->set_socket_options([](socket_t sock) {
         int yes = 1;
@@ -118,7 +170,6 @@ ContentServer::ContentServer(ServerOptions options)
     });
 
     _listener->set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
-        t_requestStart = std::chrono::steady_clock::now();
         ReplyFaults::appliedNote().clear();
         // httplib destroys the response once it has been sent (or the client has gone),
         // whatever the outcome, and the releaser goes with it.
@@ -167,7 +218,50 @@ ContentServer::ContentServer(ServerOptions options)
     }
 }
 
-ContentServer::~ContentServer() = default;
+ContentServer::~ContentServer()
+{
+    stopServing();
+}
+
+void ContentServer::stopServing()
+{
+    std::call_once(_stopServing, [this] {
+        _gate->shutdown();
+        // Runs the requests whose heads had arrived and waits for every reply under way.
+        _workers->shutdown();
+    });
+}
+
+void ContentServer::serveConnection(ConnectionGate::Connection connection)
+{
+    bool keep = true;
+    {
+        ClientStream stream(*connection, READ_TIMEOUT, WRITE_TIMEOUT);
+        for (;;) {
+            stream.setDeadline(connection->requestStart +
+                               std::chrono::seconds(_options.requestTimeoutSeconds));
+            t_request = {connection.get(), &stream};
+            const bool last = connection->requests + 1 >= KEEP_ALIVE_MAX;
+            bool closed = false;
+            const bool answered = _listener->answerOne(stream, last, closed);
+            t_request = {};
+            ++connection->requests;
+            if (!answered || closed || last || stream.failed() || stream.deadlinePassed()) {
+                keep = false;
+                break;
+            }
+            // A pipelined request already here is answered at once; otherwise the
+            // connection waits in the gate.
+            if (!stream.hasWholeHead())
+                break;
+            connection->requestStart = std::chrono::steady_clock::now();
+        }
+    }
+    if (keep)
+        _gate->resume(std::move(connection));
+    else
+        _gate->finish(std::move(connection));
+}
 
 int ContentServer::bind()
 {
@@ -269,11 +363,20 @@ void ContentServer::serveFile(const httplib::Request &req, const std::string &re
         return;
     }
     const std::string path = _contentRoot + '/' + relative;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only regular files are content: a FIFO would block the open (and a read) for
+    // ever, a device would never end. The status is checked before opening, and again
+    // on what was opened, with O_NONBLOCK in case a FIFO took the file's place between.
     struct stat st
     {
     };
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        setText(res, 404, "not found");
+        return;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        // A symbolic link may lead anywhere; what was opened must lie inside the root.
+        !ContentTree::isWithin(ContentTree::realPath(_contentRoot), realPathOf(fd, path))) {
         if (fd >= 0)
             ::close(fd);
         setText(res, 404, "not found");
@@ -307,7 +410,7 @@ void ContentServer::serveFile(const httplib::Request &req, const std::string &re
         !EntityTag::rangeStillValid(req.get_header_value("If-Range"), etag))
         ranges.clear();
     res.set_header("Accept-Ranges", "bytes");
-    if (!ranges.empty() && !fitRanges(ranges, size)) {
+    if (!ranges.empty() && ByteRanges::plan(ranges, size) == ByteRanges::Answer::Unsatisfiable) {
         ::close(fd);
         setText(res, 416, "range not satisfiable");
         res.set_header("Content-Range", "bytes */" + std::to_string(size));
@@ -346,8 +449,12 @@ void ContentServer::handleCompare(const httplib::Request &req, httplib::Response
     std::string body;
     // One allocation for the body of a large inventory instead of repeated growth.
     const std::string declared = req.get_header_value("Content-Length");
-    body.reserve(
-        std::min<std::size_t>(std::strtoull(declared.c_str(), nullptr, 10), _options.maxBodyBytes));
+    const std::size_t declaredBytes =
+        std::min<std::size_t>(std::strtoull(declared.c_str(), nullptr, 10), _options.maxBodyBytes);
+    // The memory the comparison will need is claimed before its body is read, so that
+    // waiting requests hold no large buffers either.
+    MemoryBudget::Claim memory = _comparisonMemory.claim(declaredBytes * COMPARISON_MEMORY_FACTOR);
+    body.reserve(declaredBytes);
     bool tooLarge = false;
     const bool complete = reader([&](const char *data, std::size_t n) {
         if (body.size() + n > _options.maxBodyBytes) {
@@ -365,38 +472,81 @@ void ContentServer::handleCompare(const httplib::Request &req, httplib::Response
         return;
     }
     if (!complete) {
-        setText(res, 400, "incomplete request body");
+        if (t_request.stream && t_request.stream->deadlinePassed())
+            setText(res, 408, "the request took too long to arrive");
+        else
+            setText(res, 400, "incomplete request body");
         return;
     }
+    if (memory.bytes() < body.size() * COMPARISON_MEMORY_FACTOR) // a chunked body
+        memory = _comparisonMemory.claim(body.size() * COMPARISON_MEMORY_FACTOR);
     if (!_faults.replaceStatus(req, res) && !_faults.replaceComparison(res)) {
         InventoryComparison::Reply reply = _comparison.answer(body);
         res.status = reply.status;
         res.set_content(std::move(reply.body), reply.contentType);
     }
     _faults.cutBody(req, res);
+    const bool large = body.size() >= TRIM_AFTER_BODY_BYTES;
+    std::string().swap(body);
+    memory.release();
+    // Every request thread's allocator arena keeps what a large comparison freed; given
+    // back here, the server's size follows the comparisons under way, not the number
+    // of threads that ever ran one. One thread trims at a time; the others go on.
+    if (large && _trimMutex.try_lock()) {
+        malloc_trim(0);
+        _trimMutex.unlock();
+    }
 }
 
 void ContentServer::logAccess(const httplib::Request &req, const httplib::Response &res)
 {
+    // httplib fills the request's addresses only once its head has been read; a request
+    // it refuses earlier still came on a known connection.
+    const ClientConnection *connection = t_request.connection;
+    const auto start = connection ? connection->requestStart : std::chrono::steady_clock::now();
     const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t_requestStart)
-            .count();
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const std::size_t bytes = res.content_provider_ ? res.content_length_ : res.body.size();
+    std::string request = req.method.empty() ? std::string("-") : req.method;
+    request += ' ';
+    request += req.target.empty() ? (req.path.empty() ? std::string("-") : req.path) : req.target;
+    writeLogLine(connection ? connection->host : req.remote_addr,
+                 connection ? connection->port : req.remote_port, request, res.status, bytes, ms,
+                 ReplyFaults::appliedNote());
+}
+
+void ContentServer::logRejected(const ClientConnection &connection, int status,
+                                const std::string &line)
+{
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                connection.requestStart)
+                          .count();
+    // The request line as far as it came, without the protocol version.
+    std::string request = line;
+    if (const auto space = request.rfind(" HTTP/"); space != std::string::npos)
+        request.resize(space);
+    if (request.empty())
+        request = "-";
+    writeLogLine(connection.host, connection.port, request, status, 0, ms, {});
+}
+
+void ContentServer::writeLogLine(const std::string &host, int port, const std::string &request,
+                                 int status, std::size_t bytes, double ms,
+                                 const std::string &faults)
+{
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    std::string target = req.target.empty() ? req.path : req.target;
+    std::string text = request;
     // Keep one request on one line whatever the client sent.
     std::replace_if(
-        target.begin(), target.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; },
-        '?');
-    const std::string &faults = ReplyFaults::appliedNote();
+        text.begin(), text.end(),
+        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '"'; }, '?');
     std::lock_guard lock(_logMutex);
-    std::fprintf(stderr, "%s %s:%d \"%s %s\" %d %zu %.1f ms%s%s\n", stamp, req.remote_addr.c_str(),
-                 req.remote_port, req.method.c_str(), target.c_str(), res.status, bytes, ms,
-                 faults.empty() ? "" : " fault:", faults.c_str());
+    std::fprintf(stderr, "%s %s:%d \"%s\" %d %zu %.1f ms%s%s\n", stamp, host.c_str(), port,
+                 text.c_str(), status, bytes, ms, faults.empty() ? "" : " fault:", faults.c_str());
 }
 
 std::string ContentServer::contentType(const std::string &fileName)

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <climits>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -24,6 +26,9 @@ ContentTree ContentTree::scan(const std::string &contentRoot)
     Dir root(opendir(contentRoot.c_str()));
     if (!root)
         return tree;
+    // Links may point anywhere: an entry reached through one is content only when its
+    // real path stays inside the root.
+    const std::string realRoot = realPath(contentRoot);
     // Many files share a modification minute; converting each distinct second once
     // keeps a scan of tens of thousands of files cheap.
     std::unordered_map<std::int64_t, std::int64_t> keys;
@@ -37,8 +42,12 @@ ContentTree ContentTree::scan(const std::string &contentRoot)
         };
         if (stat(folderPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             continue;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+        const bool folderLinked = entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
+        if (folderLinked) {
             tree._hasLinks = true;
+            if (!isWithin(realRoot, realPath(folderPath)))
+                continue;
+        }
         Dir dir(opendir(folderPath.c_str()));
         if (!dir)
             continue;
@@ -53,8 +62,11 @@ ContentTree ContentTree::scan(const std::string &contentRoot)
             };
             if (fstatat(dirFd, name.c_str(), &fst, 0) != 0 || !S_ISREG(fst.st_mode))
                 continue;
-            if (fileEntry->d_type == DT_LNK || fileEntry->d_type == DT_UNKNOWN)
+            if (fileEntry->d_type == DT_LNK || fileEntry->d_type == DT_UNKNOWN) {
                 tree._hasLinks = true;
+                if (!isWithin(realRoot, realPath(folderPath + '/' + name)))
+                    continue;
+            }
             File file = fileOf(folderPath + '/' + name, fst);
             auto known = keys.find(fst.st_mtim.tv_sec);
             if (known == keys.end())
@@ -105,4 +117,18 @@ bool ContentTree::isPlainName(std::string_view name)
             return false;
     }
     return true;
+}
+
+std::string ContentTree::realPath(const std::string &path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+bool ContentTree::isWithin(const std::string &realRoot, const std::string &realPath)
+{
+    if (realRoot.empty() || realPath.size() <= realRoot.size() + 1)
+        return false;
+    return realPath.compare(0, realRoot.size(), realRoot) == 0 &&
+           (realRoot.back() == '/' || realPath[realRoot.size()] == '/');
 }

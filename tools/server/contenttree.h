@@ -10,8 +10,9 @@ struct stat;
 
 // A snapshot of the content tree below a content root ("APPDIR/app/2014"): one level
 // of folders, each holding files. Hidden entries (names starting with ".") and files
-// lying directly in the root are not content. ContentTreeCache decides when a new
-// snapshot is needed.
+// lying directly in the root are not content; neither is anything but a regular file
+// (a FIFO or a device would block or never end), nor an entry whose symbolic links
+// lead out of the root. ContentTreeCache decides when a new snapshot is needed.
 class ContentTree
 {
 public:
@@ -39,6 +40,11 @@ public:
     // A single path segment that names an entry inside its folder: not empty, not "."
     // or "..", without separators or NUL.
     static bool isPlainName(std::string_view name);
+
+    // The real path of a file or folder (symbolic links resolved), or empty.
+    static std::string realPath(const std::string &path);
+    // Whether realPath lies below realRoot (not the root itself).
+    static bool isWithin(const std::string &realRoot, const std::string &realPath);
 
 private:
     std::map<std::string, Folder> _folders;

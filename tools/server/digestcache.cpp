@@ -56,9 +56,17 @@ std::string DigestCache::sha256(const ContentTree::File &file)
     std::string digest;
     if (cached(file, digest))
         return digest;
-    const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a FIFO put in the file's place would block the open for ever.
+    const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return {};
+    struct stat before
+    {
+    };
+    if (fstat(fd, &before) != 0 || !S_ISREG(before.st_mode)) {
+        ::close(fd);
+        return {};
+    }
     digest = hashOf(fd);
     // A file replaced since it was listed is hashed as it is now; its digest is kept
     // under its own status, never under that of the file it replaced.

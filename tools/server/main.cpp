@@ -1,6 +1,8 @@
 #include "contentserver.h"
 #include "serveroptions.h"
 
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -32,6 +34,19 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "corvella-content-server: no content folder %s\n",
                      contentRoot.c_str());
         return 2;
+    }
+
+    // Large buffers (request bodies, replies, parsed inventories) come straight from
+    // the system and go back when freed; a fixed threshold also stops glibc from
+    // raising it after the first large free, which would leave such buffers in the
+    // per-thread arenas. Fewer arenas keep less freed memory in reserve.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_ARENA_MAX, 8);
+    // Each waiting client is a descriptor: allow as many as the system lets us.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
     }
 
     // A client that goes away mid-reply must not end the process; SIGINT and SIGTERM

@@ -107,6 +107,38 @@ std::optional<ServerOptions> ServerOptions::parse(int argc, char **argv, std::st
                 return std::nullopt;
             }
             o.maxBodyBytes = std::size_t(n);
+        } else if (arg == "--request-timeout") {
+            if (!next())
+                return std::nullopt;
+            if (!toNumber(value, 1, 3600, n)) {
+                error = "--request-timeout takes seconds from 1 to 3600";
+                return std::nullopt;
+            }
+            o.requestTimeoutSeconds = int(n);
+        } else if (arg == "--idle-timeout") {
+            if (!next())
+                return std::nullopt;
+            if (!toNumber(value, 1, 3600, n)) {
+                error = "--idle-timeout takes seconds from 1 to 3600";
+                return std::nullopt;
+            }
+            o.idleTimeoutSeconds = int(n);
+        } else if (arg == "--max-connections-per-address") {
+            if (!next())
+                return std::nullopt;
+            if (!toNumber(value, 1, 100000, n)) {
+                error = "--max-connections-per-address takes a number from 1 to 100000";
+                return std::nullopt;
+            }
+            o.maxConnectionsPerAddress = int(n);
+        } else if (arg == "--comparison-memory") {
+            if (!next())
+                return std::nullopt;
+            if (!toNumber(value, 1, 1ll << 20, n)) {
+                error = "--comparison-memory takes megabytes";
+                return std::nullopt;
+            }
+            o.comparisonMemoryBytes = std::size_t(n) << 20;
         } else if (FaultPlan::isFaultFlag(arg)) {
             if (!next() || !o.faults.add(arg, value, error))
                 return std::nullopt;
@@ -141,6 +173,19 @@ Options:
   --threads N                   request threads (default: 8 per processor, at
                                 least 256; @THREADS@ here)
   --max-body BYTES              largest request body accepted (default 67108864)
+  --request-timeout SECONDS     time a request's head and body may take to
+                                arrive, from its first byte (default 30); a head
+                                still incomplete then gets 408 and the
+                                connection is closed
+  --idle-timeout SECONDS        an open connection without a request is closed
+                                after this time (default 5)
+  --max-connections-per-address N
+                                open connections one client address may hold
+                                (default 128); one more is answered 503
+  --comparison-memory MB        memory the comparisons under way may claim
+                                together (default 512); a comparison claims
+                                about eight times its body and waits while the
+                                rest is claimed
   --quiet                       no access log (default: log to standard error)
   -h, --help                    this text
   --version                     the version line
@@ -182,12 +227,23 @@ Requests:
   GET  /app/2014/FOLDER/FILE        the file (HEAD too); 404 when missing, 400 for
                                     a path that tries to leave the root
 
+Connections: a connection waits for its request without holding a request
+thread; a request head may be at most 64 KiB (431 beyond). At most 100 requests
+are answered on one connection.
+
+Files are regular files only (not FIFOs or devices) whose real path, symbolic
+links followed, lies inside APPDIR/app/2014/; others are not listed by the
+comparison and get 404.
+
 Files carry a strong ETag, the quoted SHA-256 hex of their bytes:
   - If-None-Match with a matching tag (weak comparison), a list holding one, or
     "*" is answered 304 with the ETag and no body, for GET and HEAD;
   - Range is supported (206 with the ETag; 416 for a range that starts past the
     end); with If-Range the range is served only when the value is the file's
-    current tag, otherwise the whole file comes with 200.
+    current tag, otherwise the whole file comes with 200. Overlapping and nearly
+    adjacent ranges are merged (parts in ascending order); a request for more
+    than 16 separate parts, or for parts that together with their part headers
+    would be at least the file, gets the whole file with 200.
 
 Comparison rule (the inventory maps folder -> file -> device date, local time
 "yyyy-MM-dd HH:mm:ss"):

@@ -15,6 +15,10 @@ struct ServerOptions
     int majorVersionRequired = 1;
     int threads = 0; // 0: chosen from the number of processors
     std::size_t maxBodyBytes = 64u << 20;
+    int requestTimeoutSeconds = 30; // from a request's first byte to the end of its body
+    int idleTimeoutSeconds = 5;     // an open connection without a request
+    int maxConnectionsPerAddress = 128;
+    std::size_t comparisonMemoryBytes = 512u << 20; // shared by the comparisons under way
     bool accessLog = true;
     bool help = false;
     bool version = false;
