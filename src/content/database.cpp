@@ -1,6 +1,7 @@
 #include "content/database.h"
 
 #include "content/contentschema.h"
+#include "content/databasecheck.h"
 #include "content/databaseworker.h"
 #include "content/logging.h"
 #include "content/searchindex.h"
@@ -15,7 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <mutex>
 
@@ -44,11 +47,26 @@ using Completion = DatabaseWorker::Completion;
 
 enum class Phase { Closed, Opening, Open };
 
+// What the opening is given: where the copies are, the dbVersion the secure store holds
+// (none when it was never written or the store was lost) and whether the file in place
+// is the one to open whatever that says (a replaced or removed file).
+struct OpenRequest
+{
+    QString stored;
+    QString packaged;
+    std::optional<QString> storeVersion;
+    QString version; // the application's
+    bool keepStored = false;
+};
+
 struct OpenOutcome
 {
     bool ok = false;
     bool copied = false; // the packaged copy was written over the stored location
     bool packagedExists = false;
+    bool noteVersion = false; // the file opened belongs to this version: dbVersion says so
+    bool readOnly = false;    // opened as a copy in memory: storage cannot take the file
+    QString storageProblem;   // why, with the system's words
     QString error;
 };
 
@@ -56,7 +74,7 @@ struct State
 {
     Phase phase = Phase::Closed;
     quint64 generation = 0; // a close or a new connect makes older open answers stale
-    bool flush = false;     // the opening under way follows a version change
+    QString storageProblem; // why the open catalogue is not stored; empty when it is
     std::deque<Job> kept;   // submitted while not open, in order
     int inFlight = 0;       // posted to the worker, completion not yet run
     DatabaseNotifier *notifier = nullptr;
@@ -140,18 +158,101 @@ void post(Job job)
     s.worker->post(std::move(job));
 }
 
+// Writes all of bytes; a short write is followed by another, so that a full disk ends
+// with the system's reason in file.errorString() rather than a count that fell short.
+bool writeAll(QFile &file, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+// Empty when a file can be written in folder, else the system's reason. The probe is
+// written through, so a full disk shows here and not halfway through a copy.
+QString writeProbe(const QString &folder)
+{
+    QFile probe(QDir(folder).filePath(QStringLiteral(".write-probe")));
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return probe.errorString();
+    const QByteArray block(4096, '\0');
+    QString why;
+    if (!writeAll(probe, block) || !probe.flush())
+        why = probe.errorString();
+    probe.close();
+    probe.remove();
+    return why;
+}
+
+// Empty when the folder exists (made when missing) and takes files, else what is wrong.
+QString writableFolder(const QString &folder)
+{
+    if (QDir().mkpath(folder)) {
+        const QString why = writeProbe(folder);
+        return why.isEmpty() ? QString()
+                             : QStringLiteral("cannot write in %1: %2").arg(folder, why);
+    }
+    QString existing = folder;
+    while (!QFileInfo::exists(existing)) {
+        const QString parent = QFileInfo(existing).path();
+        if (parent == existing)
+            break;
+        existing = parent;
+    }
+    if (QFileInfo::exists(existing) && !QFileInfo(existing).isDir())
+        return QStringLiteral("%1 is a file, not a folder").arg(existing);
+    const QString why = writeProbe(existing);
+    return QStringLiteral("cannot make the folder %1: %2")
+        .arg(folder, why.isEmpty() ? QStringLiteral("refused") : why);
+}
+
 // Copies from over to through a temporary file, so that to is either the old or the new
 // file. Journal files of the old file are removed: left beside the new file, they would
-// be rolled back into it.
+// be rolled back into it. Errors name the file and the system's reason.
 bool replaceWithCopy(const QString &from, const QString &to, QString *error)
 {
-    QDir().mkpath(QFileInfo(to).absolutePath());
-    const QString temporary = to + QStringLiteral(".copying");
-    QFile::remove(temporary);
-    if (!QFile::copy(from, temporary)) {
-        *error = QStringLiteral("cannot copy %1 to %2").arg(from, temporary);
+    const QString folder = QFileInfo(to).absolutePath();
+    if (const QString why = writableFolder(folder); !why.isEmpty()) {
+        *error = why;
         return false;
     }
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1: %2").arg(from, source.errorString());
+        return false;
+    }
+    const QString temporary = to + QStringLiteral(".copying");
+    QFile::remove(temporary);
+    QFile target(temporary);
+    // Unbuffered, so that a failed write reports the system's reason ("No space left").
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        *error = QStringLiteral("cannot write %1: %2").arg(temporary, target.errorString());
+        return false;
+    }
+    QByteArray block;
+    while (!source.atEnd()) {
+        block = source.read(1 << 20);
+        if (block.isEmpty() && source.error() != QFileDevice::NoError) {
+            *error = QStringLiteral("cannot read %1: %2").arg(from, source.errorString());
+            target.remove();
+            return false;
+        }
+        if (!writeAll(target, block)) {
+            *error = QStringLiteral("cannot write %1: %2").arg(temporary, target.errorString());
+            target.remove();
+            return false;
+        }
+    }
+    if (!target.flush()) {
+        *error = QStringLiteral("cannot write %1: %2").arg(temporary, target.errorString());
+        target.remove();
+        return false;
+    }
+    target.close();
     // The packaged copy may be read-only; the stored one must be writable.
     QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                          QFileDevice::ReadGroup | QFileDevice::ReadOther);
@@ -159,15 +260,65 @@ bool replaceWithCopy(const QString &from, const QString &to, QString *error)
         QFile::remove(to + QLatin1String(suffix));
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(to).constData()) !=
         0) {
+        *error = QStringLiteral("cannot move the copy into place at %1: %2")
+                     .arg(to, QString::fromLocal8Bit(std::strerror(errno)));
         QFile::remove(temporary);
-        *error = QStringLiteral("cannot move the copy into place at %1").arg(to);
         return false;
     }
     return true;
 }
 
-bool openUsable(DatabaseConnection &connection, const QString &path, bool emptyIsBroken,
-                QString *why)
+// The table in which the stored database notes the application version that last opened
+// it, so that the version survives a secure store that was lost.
+const QString kOpenedVersionTable = QStringLiteral("opened_version");
+
+QString recordedVersion(DatabaseConnection &connection)
+{
+    SQLResult result;
+    if (!connection.execute(
+            QStringLiteral("SELECT version FROM %1 LIMIT 1").arg(kOpenedVersionTable), {},
+            &result) ||
+        !result.hasRows())
+        return {};
+    return result.rows().first().toMap().value(QStringLiteral("version")).toString();
+}
+
+void recordVersion(DatabaseConnection &connection, const QString &version)
+{
+    if (recordedVersion(connection) == version)
+        return;
+    SQLError error;
+    const bool ok =
+        connection.execute(QStringLiteral("SAVEPOINT opened_version"), {}, nullptr, &error) &&
+        connection.execute(
+            QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (version TEXT NOT NULL); DELETE FROM %1")
+                .arg(kOpenedVersionTable),
+            {}, nullptr, &error) &&
+        connection.execute(
+            QStringLiteral("INSERT INTO %1 (version) VALUES (?)").arg(kOpenedVersionTable),
+            {version}, nullptr, &error) &&
+        connection.execute(QStringLiteral("RELEASE opened_version"), {}, nullptr, &error);
+    if (!ok) {
+        connection.execute(QStringLiteral("ROLLBACK TO opened_version"));
+        connection.execute(QStringLiteral("RELEASE opened_version"));
+        qCWarning(lcContent).noquote()
+            << "the database's version is not noted in it:" << error.toString();
+    }
+}
+
+// The tables a stored database must hold: every catalogue table the packaged one holds,
+// which in a built application is all of them.
+QStringList requiredTables(const QString &packaged)
+{
+    const QStringList held = DatabaseCheck::catalogueTablesIn(packaged);
+    return held.isEmpty() ? DatabaseCheck::catalogueTables() : held;
+}
+
+// Opens the file; with tables given, it must also pass DatabaseCheck with them. A fresh
+// packaged copy is not checked: it is what the application ships, and nothing better is
+// at hand.
+bool openUsable(DatabaseConnection &connection, const QString &path,
+                const std::optional<QStringList> &tables, QString *why)
 {
     SQLError error;
     if (!connection.open(path, &error) || !connection.checkReadable(&error)) {
@@ -175,35 +326,110 @@ bool openUsable(DatabaseConnection &connection, const QString &path, bool emptyI
         connection.close();
         return false;
     }
-    if (emptyIsBroken && QFileInfo(path).size() == 0) {
-        *why = QStringLiteral("the file is empty");
-        connection.close();
-        return false;
+    if (tables) {
+        *why = DatabaseCheck::check(connection, *tables);
+        if (!why->isEmpty()) {
+            connection.close();
+            return false;
+        }
     }
     return true;
 }
 
-OpenOutcome openOnWorker(DatabaseConnection &connection, const QString &stored,
-                         const QString &packaged, bool flush)
+// Storage cannot take the database: the catalogue is read into memory, from the stored
+// copy when it belongs to this version and passes its check, else from the packaged one.
+// Nothing is written to disk, so nothing is lost; the next start tries storage again.
+OpenOutcome openInMemory(DatabaseConnection &connection, const OpenRequest &request, bool flush,
+                         OpenOutcome out, const QString &problem)
+{
+    out.copied = false;
+    out.noteVersion = false;
+    qCWarning(lcContent).noquote()
+        << "the catalogue cannot be stored (" + problem + "); running on a copy in memory";
+    SQLError error;
+    if (!flush && QFileInfo(request.stored).isFile() &&
+        connection.openCopyInMemory(request.stored, &error)) {
+        if (DatabaseCheck::check(connection, requiredTables(request.packaged)).isEmpty()) {
+            out.ok = true;
+            out.readOnly = true;
+            out.storageProblem = problem;
+            return out;
+        }
+        connection.close();
+    }
+    if (!out.packagedExists) {
+        out.error = QStringLiteral("the catalogue cannot be stored (%1) and there is no "
+                                   "packaged database at %2")
+                        .arg(problem, request.packaged);
+        return out;
+    }
+    if (!connection.openCopyInMemory(request.packaged, &error)) {
+        out.error = QStringLiteral("the catalogue cannot be stored (%1) and the packaged "
+                                   "database %2 cannot be read (%3)")
+                        .arg(problem, request.packaged, error.message);
+        return out;
+    }
+    out.ok = true;
+    out.readOnly = true;
+    out.storageProblem = problem;
+    return out;
+}
+
+OpenOutcome openOnWorker(DatabaseConnection &connection, const OpenRequest &request)
 {
     OpenOutcome out;
     connection.close();
-    out.packagedExists = QFileInfo::exists(packaged);
+    const QString &stored = request.stored;
+    const QString &packaged = request.packaged;
+    out.packagedExists = QFileInfo(packaged).isFile();
+
+    // Whether the packaged copy must replace the stored one: after a version change, not
+    // when the stored one belongs to this version. Without a dbVersion the stored file
+    // itself tells: a store that was damaged or lost must not cost a downloaded catalogue.
+    bool flush = false;
+    if (request.keepStored || request.storeVersion == request.version) {
+        flush = false;
+    } else if (request.storeVersion || !QFileInfo::exists(stored)) {
+        flush = true;
+    } else {
+        QString why;
+        if (openUsable(connection, stored, requiredTables(packaged), &why) &&
+            recordedVersion(connection) == request.version) {
+            qCInfo(lcContent) << "no database version in the secure store; the stored database"
+                              << "was opened by this version and is kept";
+            out.noteVersion = true;
+        } else {
+            flush = true;
+        }
+        connection.close();
+    }
+
     if (out.packagedExists && (flush || !QFileInfo::exists(stored))) {
         QString error;
-        if (replaceWithCopy(packaged, stored, &error))
-            out.copied = true;
-        else
-            qCWarning(lcContent) << "database copy failed:" << error;
+        if (!replaceWithCopy(packaged, stored, &error))
+            return openInMemory(connection, request, flush, out, error);
+        out.copied = true;
+        out.noteVersion = true;
+    } else if (const QString problem = writableFolder(QFileInfo(stored).absolutePath());
+               !problem.isEmpty()) {
+        return openInMemory(connection, request, flush, out, problem);
     }
     if (!QFileInfo::exists(stored)) {
-        out.error =
-            QStringLiteral("no database file: neither %1 nor %2 exists").arg(stored, packaged);
+        out.error = QStringLiteral("no database file: there is no packaged database at %1 and "
+                                   "no stored one at %2")
+                        .arg(packaged, stored);
         return out;
     }
     QString why;
-    if (openUsable(connection, stored, out.packagedExists, &why)) {
+    // Without a packaged copy to fall back on, the stored file is opened as it is.
+    const bool check = !out.copied && out.packagedExists;
+    if (openUsable(connection, stored,
+                   check ? std::optional<QStringList>(requiredTables(packaged)) : std::nullopt,
+                   &why)) {
+        recordVersion(connection, request.version);
         out.ok = true;
+        if (!out.packagedExists)
+            out.noteVersion = true;
         return out;
     }
     if (!out.packagedExists || out.copied) {
@@ -212,21 +438,23 @@ OpenOutcome openOnWorker(DatabaseConnection &connection, const QString &stored,
     }
     qCWarning(lcContent).noquote()
         << "stored database" << stored
-        << "cannot be read (" + why + "); replacing it with the packaged copy";
+        << "fails its check (" + why + "); kept aside as .bad, the packaged copy is used";
     const QString aside = stored + QStringLiteral(".bad");
     QFile::remove(aside);
     if (!QFile::rename(stored, aside))
         QFile::remove(stored);
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(stored + QLatin1String(suffix));
     QString error;
-    if (!replaceWithCopy(packaged, stored, &error)) {
-        out.error = error;
-        return out;
-    }
+    if (!replaceWithCopy(packaged, stored, &error))
+        return openInMemory(connection, request, true, out, error);
     out.copied = true;
-    if (!openUsable(connection, stored, false, &why)) {
+    out.noteVersion = true;
+    if (!openUsable(connection, stored, std::nullopt, &why)) {
         out.error = QStringLiteral("packaged database %1 cannot be read (%2)").arg(packaged, why);
         return out;
     }
+    recordVersion(connection, request.version);
     out.ok = true;
     return out;
 }
@@ -298,12 +526,14 @@ void onOpenOutcome(quint64 generation, const OpenOutcome &outcome)
         return;
     }
     s.phase = Phase::Open;
-    // The version is recorded only once the packaged copy is really in place, so that a
+    // The version is recorded only once the file it names is really in place, so that a
     // failed copy is tried again at the next start.
-    if (s.flush && (outcome.copied || !outcome.packagedExists)) {
-        if (SecureStore *store = SecureStore::instance())
+    if (outcome.noteVersion) {
+        if (SecureStore *store = SecureStore::instance();
+            store && store->text(kDbVersionKey) != Settings::current().version)
             store->setText(kDbVersionKey, Settings::current().version);
     }
+    s.storageProblem = outcome.readOnly ? outcome.storageProblem : QString();
     qCDebug(lcContent) << "database open";
     Database::executeSQL(kNullTextsToEmpty, {}, logIgnored);
     Database::executeSQL(kSignatureToFeatured, {}, logIgnored);
@@ -322,6 +552,8 @@ void onOpenOutcome(quint64 generation, const OpenOutcome &outcome)
     kept.swap(s.kept);
     for (Job &job : kept)
         post(std::move(job));
+    if (outcome.readOnly)
+        emit notifier()->openedReadOnly(outcome.storageProblem);
     emit notifier()->opened();
 }
 
@@ -369,17 +601,17 @@ void Database::connect(const QString &file, const QVariant &)
         return;
     }
     const SecureStore *store = SecureStore::instance();
-    const std::optional<QString> version = store ? store->text(kDbVersionKey) : std::nullopt;
     if (!store)
         qCWarning(lcContent) << "no secure store: the database version cannot be checked";
-    s.flush = !version || *version != Settings::current().version;
+    OpenRequest request;
+    request.stored = storedPath(name);
+    request.packaged = packagedPath(name);
+    request.storeVersion = store ? store->text(kDbVersionKey) : std::nullopt;
+    request.version = Settings::current().version;
     s.phase = Phase::Opening;
     const quint64 generation = ++s.generation;
-    const QString stored = storedPath(name);
-    const QString packaged = packagedPath(name);
-    const bool flush = s.flush;
-    post([stored, packaged, flush, generation](DatabaseConnection &connection) -> Completion {
-        const OpenOutcome outcome = openOnWorker(connection, stored, packaged, flush);
+    post([request, generation](DatabaseConnection &connection) -> Completion {
+        const OpenOutcome outcome = openOnWorker(connection, request);
         return [generation, outcome] { onOpenOutcome(generation, outcome); };
     });
 }
@@ -429,16 +661,18 @@ void Database::replaceFile(const QString &file, std::function<QString()> replace
     }
     // Whatever is open or opening is superseded: what is submitted from now on waits for
     // the new file.
-    s.flush = false;
     s.phase = Phase::Opening;
     const quint64 generation = ++s.generation;
-    const QString stored = storedPath(name);
-    const QString packaged = packagedPath(name);
-    post([stored, packaged, generation, replace = std::move(replace),
+    OpenRequest request;
+    request.stored = storedPath(name);
+    request.packaged = packagedPath(name);
+    request.version = Settings::current().version;
+    request.keepStored = true;
+    post([request, generation, replace = std::move(replace),
           done = std::move(done)](DatabaseConnection &connection) mutable -> Completion {
         connection.close();
         const QString error = replace ? replace() : QString();
-        const OpenOutcome outcome = openOnWorker(connection, stored, packaged, false);
+        const OpenOutcome outcome = openOnWorker(connection, request);
         return [generation, outcome, error, done = std::move(done)] {
             if (done)
                 done(error);
@@ -462,8 +696,6 @@ void Database::restorePackaged(const QString &file, std::function<void()> clearS
                                              : QString();
         },
         std::move(done));
-    // Opened as on a first start: once the packaged copy is in place its version is noted.
-    state().flush = true;
 }
 
 bool Database::isOpen()
@@ -474,6 +706,11 @@ bool Database::isOpen()
 bool Database::isOpening()
 {
     return state().phase == Phase::Opening;
+}
+
+QString Database::storageProblem()
+{
+    return state().storageProblem;
 }
 
 void Database::submit(std::function<std::function<void()>(DatabaseConnection &)> job)
@@ -546,5 +783,5 @@ void Database::resetForTests()
     }
     s.phase = Phase::Closed;
     ++s.generation;
-    s.flush = false;
+    s.storageProblem.clear();
 }

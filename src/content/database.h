@@ -15,13 +15,18 @@
 // The application's single connection to the content database and the one way to run
 // SQL. Static: one connection for the whole program.
 //
-// The file opened is always the stored copy below the private storage directory
+// The file opened is the stored copy below the private storage directory
 // ("app/2014/_database/<file>"), seeded from the packaged copy below the application
 // directory when there is no stored copy or the application version changed since the
-// database was last opened. A stored file that is not a readable database is set aside
-// and replaced by a fresh packaged copy. After each opening the design table is
-// normalised (no NULL texts, signature designs filed as featured) before "open" is
-// announced on getInstance().
+// database was last opened. The version is the secure store's dbVersion; the stored
+// database notes it too, so that a store that was damaged or lost keeps a stored copy
+// that this version opened (and dbVersion is written again). A stored file that fails
+// DatabaseCheck (unreadable, damaged past its first page, without the catalogue's
+// tables) is set aside as ".bad" and replaced by a fresh packaged copy. When storage
+// cannot take the file (read-only, full, not a folder) the catalogue is read into
+// memory instead and the reason is told (storageProblem(), openedReadOnly()). After each
+// opening the design table is normalised (no NULL texts, signature designs filed as
+// featured) before "open" is announced on getInstance().
 //
 // Statements run on a worker thread, one at a time, in the order they were submitted.
 // Values go in as bound parameters ("?"), never as text.
@@ -73,6 +78,9 @@ public:
                                 std::function<void(const QString &error)> done = {});
     static bool isOpen();
     static bool isOpening();
+    // Why the open catalogue is a copy in memory rather than the stored file (storage
+    // cannot take it: read-only, full, not a folder); empty when it is the stored file.
+    static QString storageProblem();
 
     // Runs one statement; exactly one of the callbacks runs later (see above). A failure
     // without onError is logged. The callbacks are skipped when context was given and

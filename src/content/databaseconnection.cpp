@@ -84,6 +84,64 @@ bool DatabaseConnection::open(const QString &path, SQLError *error)
     return true;
 }
 
+bool DatabaseConnection::openReadOnly(const QString &path, SQLError *error)
+{
+    close();
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        if (error) {
+            *error = SQLError{QString::fromUtf8(sqlite3_errstr(rc)),
+                              db ? QString::fromUtf8(sqlite3_errmsg(db)) : path,
+                              QStringLiteral("open"), rc};
+        }
+        sqlite3_close_v2(db);
+        return false;
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(db, 0);
+    _db = db;
+    return true;
+}
+
+bool DatabaseConnection::openCopyInMemory(const QString &path, SQLError *error)
+{
+    close();
+    sqlite3 *source = nullptr;
+    sqlite3 *memory = nullptr;
+    auto fail = [&](sqlite3 *db, int rc) {
+        if (error) {
+            *error = SQLError{QString::fromUtf8(sqlite3_errstr(rc)),
+                              db ? QString::fromUtf8(sqlite3_errmsg(db)) : path,
+                              QStringLiteral("open"), rc};
+        }
+        sqlite3_close_v2(source);
+        sqlite3_close_v2(memory);
+        return false;
+    };
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &source,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+        return fail(source, rc);
+    rc = sqlite3_open_v2(":memory:", &memory,
+                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+        return fail(memory, rc);
+    sqlite3_backup *backup = sqlite3_backup_init(memory, "main", source, "main");
+    if (!backup)
+        return fail(memory, sqlite3_errcode(memory));
+    rc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        return fail(source, rc);
+    sqlite3_close_v2(source);
+    source = nullptr;
+    sqlite3_extended_result_codes(memory, 0);
+    _db = memory;
+    return true;
+}
+
 void DatabaseConnection::close()
 {
     clearCache();

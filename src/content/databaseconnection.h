@@ -25,6 +25,11 @@ public:
 
     // Opens (creating when missing) the file for reading and writing.
     bool open(const QString &path, SQLError *error = nullptr);
+    // Opens the file only for reading; it must exist.
+    bool openReadOnly(const QString &path, SQLError *error = nullptr);
+    // Opens a database in memory holding a copy of the file at path, which is only read:
+    // for running on a catalogue that cannot be stored. Changes stay in memory.
+    bool openCopyInMemory(const QString &path, SQLError *error = nullptr);
     void close();
     bool isOpen() const { return _db != nullptr; }
 

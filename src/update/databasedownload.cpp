@@ -2,6 +2,7 @@
 
 #include "content/contentschema.h"
 #include "content/database.h"
+#include "content/databasecheck.h"
 #include "content/databaseconnection.h"
 #include "update/fileloader.h"
 #include "update/filesync.h"
@@ -39,36 +40,6 @@ QByteArray fileIdentity(const QString &path)
     Q_UNUSED(path);
     return {};
 #endif
-}
-
-// Empty when the file is a usable catalogue database, else why not.
-QString checkDatabase(const QString &path)
-{
-    DatabaseConnection connection;
-    SQLError error;
-    if (!connection.open(path, &error) || !connection.checkReadable(&error))
-        return QStringLiteral("not a database: ") + error.message;
-    SQLResult result;
-    if (!connection.execute(QStringLiteral("PRAGMA quick_check"), {}, &result, &error))
-        return QStringLiteral("quick_check failed: ") + error.message;
-    const QVariantList rows = result.rows();
-    const QString verdict =
-        rows.isEmpty() ? QString()
-                       : rows.first().toMap().value(QStringLiteral("quick_check")).toString();
-    if (verdict != QLatin1String("ok"))
-        return QStringLiteral("quick_check: ") +
-               (verdict.isEmpty() ? QStringLiteral("no answer") : verdict);
-    if (!connection.execute(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"),
-                            {}, &result, &error))
-        return QStringLiteral("cannot read the tables: ") + error.message;
-    QSet<QString> tables;
-    for (const QVariant &row : result.rows())
-        tables.insert(row.toMap().value(QStringLiteral("name")).toString());
-    for (const QString &table : ContentSchema::importSheets()) {
-        if (!tables.contains(table))
-            return QStringLiteral("the table %1 is missing").arg(table);
-    }
-    return {};
 }
 
 void removeSideFiles(const QString &path)
@@ -192,7 +163,7 @@ void DatabaseDownload::onLoaded()
     const QByteArray etag = _loader->etag();
     const quint64 generation = _generation;
     QtConcurrent::run([checked] {
-        return checkDatabase(checked);
+        return DatabaseCheck::checkFile(checked);
     }).then(this, [this, generation, checked, etag](const QString &problem) {
         if (generation != _generation) {
             QFile::remove(checked);

@@ -485,7 +485,7 @@ void TestDatabase::corruptStoredFileFallsBackToPackagedCopy()
     TestFiles::writeFile(f.storedDb(), storedBytes);
     f.store()->setText("dbVersion", "1.6.8"); // the stored copy would normally win
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stored database .* cannot be read"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stored database .* fails its check"));
     QVERIFY(openAndWait());
     QCOMPARE(markerNow(), QStringLiteral("packaged"));
     QVERIFY(QFile::exists(f.storedDb() + ".bad"));
