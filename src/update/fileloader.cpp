@@ -1,19 +1,21 @@
 #include "update/fileloader.h"
 
-#include "platform/networkaccess.h"
 #include "update/filesync.h"
+#include "update/httptransfer.h"
 #include "update/logging.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QFuture>
+#include <QLocale>
 #include <QMutex>
-#include <QNetworkAccessManager>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <vector>
 
 namespace {
 
@@ -52,6 +54,32 @@ QByteArray readSmallFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.read(1024).trimmed();
+}
+
+// Folders known to exist on this thread: a chain of files into one folder checks it once.
+bool ensureFolder(const QString &folder)
+{
+    thread_local QString lastMade;
+    if (folder == lastMade && QFileInfo::exists(folder))
+        return true;
+    if (!QDir().mkpath(folder))
+        return false;
+    lastMade = folder;
+    return true;
+}
+
+// An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT"); invalid when the text is not one.
+QDateTime httpDate(const QByteArray &text)
+{
+    const QString value = QString::fromLatin1(text).trimmed();
+    const int comma = value.indexOf(QLatin1Char(','));
+    if (comma < 0 || !value.endsWith(QLatin1String(" GMT")))
+        return {};
+    const QString rest = value.mid(comma + 1).trimmed().chopped(4);
+    const QDateTime local = QLocale::c().toDateTime(rest, QStringLiteral("dd MMM yyyy HH:mm:ss"));
+    if (!local.isValid())
+        return {};
+    return QDateTime(local.date(), local.time(), Qt::UTC);
 }
 
 QString checkedPath(const QString &destination)
@@ -163,18 +191,19 @@ void FileLoader::saveTo(const QNetworkRequest &request, const QString &destinati
 
 void FileLoader::begin(qint64 offset)
 {
-    const quint64 generation = ++_generation;
-    Q_UNUSED(generation);
+    ++_generation;
     _resumedFrom = offset;
     _received = 0;
     _headersSeen = false;
+    _writing = false;
+    _hashing = false;
     _expectedBody = -1;
 
     QNetworkRequest sent = _request;
     if (sent.transferTimeout() == 0)
         sent.setTransferTimeout(g_defaultTimeoutMs);
-    // The bytes on the wire are the file's: no transparent decompression, so lengths,
-    // ranges and digests all speak of the same bytes.
+    // The bytes on the wire are the file's: no transfer compression, so lengths, ranges
+    // and digests all speak of the same bytes.
     sent.setRawHeader("Accept-Encoding", "identity");
     if (offset > 0) {
         sent.setRawHeader("Range", "bytes=" + QByteArray::number(offset) + '-');
@@ -182,32 +211,43 @@ void FileLoader::begin(qint64 offset)
     }
     if (!_options.ifNoneMatch.isEmpty())
         sent.setRawHeader("If-None-Match", _options.ifNoneMatch);
-    _reply = NetworkAccess::manager()->get(sent);
-    _reply->setReadBufferSize(4 * kChunk);
-    connect(_reply, &QNetworkReply::readyRead, this, &FileLoader::onReadyRead);
-    connect(_reply, &QNetworkReply::finished, this, &FileLoader::onFinished);
+    dropTransfer();
+    if (!HttpTransfer::supports(sent.url())) {
+        fail(Error::Refused, QStringLiteral("not an address this loader can fetch"));
+        return;
+    }
+    _transfer = new HttpTransfer(this);
+    HttpTransfer::Handlers handlers;
+    handlers.headers = [this] { onHeaders(); };
+    handlers.body = [this](const char *data, qint64 size) { onBody(data, size); };
+    handlers.finished = [this] { onFinished(); };
+    _transfer->start(sent, std::move(handlers));
 }
 
-bool FileLoader::acceptHeaders()
+void FileLoader::dropTransfer()
 {
-    if (_headersSeen)
-        return true;
-    QNetworkReply *reply = _reply;
-    if (!reply)
-        return false;
+    if (!_transfer)
+        return;
+    _transfer->abort();
+    _transfer->deleteLater();
+    _transfer = nullptr;
+}
+
+void FileLoader::onHeaders()
+{
     _headersSeen = true;
-    _httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    _httpStatus = _transfer->status();
     if (_httpStatus != 200 && _httpStatus != 206)
-        return true; // an error page or a 304: nothing of it is written
+        return; // an error page or a 304: nothing of it is written
 
     if (_httpStatus == 206) {
         // "bytes START-END/TOTAL": the rest must start where the kept part ends.
         static const QRegularExpression range(QStringLiteral("^bytes (\\d+)-(\\d+)/(\\d+|\\*)$"));
-        const auto match = range.match(QString::fromLatin1(reply->rawHeader("Content-Range")));
+        const auto match = range.match(QString::fromLatin1(_transfer->header("content-range")));
         if (_resumedFrom == 0 || !match.hasMatch() ||
             match.captured(1).toLongLong() != _resumedFrom) {
             fail(Error::Network, QStringLiteral("the server sent a range that was not asked for"));
-            return false;
+            return;
         }
     } else {
         // A kept part is dropped when the whole file follows: it changed since the part
@@ -217,72 +257,63 @@ bool FileLoader::acceptHeaders()
     // The folder and the file are made only once there is a body to write, so a request
     // that fails leaves storage as it was.
     const QString folder = QFileInfo(_temporary).path();
-    if (!QDir().mkpath(folder)) {
+    if (!ensureFolder(folder)) {
         fail(Error::Write, QStringLiteral("cannot create the folder %1").arg(folder));
-        return false;
+        return;
     }
     _file.setFileName(_temporary);
     const QIODevice::OpenMode mode =
-        _resumedFrom > 0 ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly;
+        (_resumedFrom > 0 ? QIODevice::WriteOnly | QIODevice::Append
+                          : QIODevice::WriteOnly | QIODevice::Truncate) |
+        QIODevice::Unbuffered;
     if (!_file.open(mode)) {
         fail(Error::Write, _file.errorString());
-        return false;
+        return;
     }
+    _writing = true;
+    // A fresh body is hashed as it arrives; a resumed one is read back whole at the end.
+    _hashing = _resumedFrom == 0 && !_options.expectedSha256.isEmpty();
+    if (_hashing)
+        _digest.reset();
     // The ETag of a kept part is written only when the part is kept (a transfer that
     // breaks off); one from an earlier version goes now.
     if (_claimed && _resumedFrom == 0 && !_etag.isEmpty())
         QFile::remove(partialETagPath(_destination));
-    _etag = reply->rawHeader("ETag");
-    _lastModified = reply->header(QNetworkRequest::LastModifiedHeader).toDateTime();
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    _expectedBody = length.isValid() ? length.toLongLong() : -1;
-    return true;
+    _etag = _transfer->header("etag");
+    _lastModified = httpDate(_transfer->header("last-modified"));
+    _expectedBody = _transfer->contentLength();
 }
 
-void FileLoader::onReadyRead()
+void FileLoader::onBody(const char *data, qint64 size)
 {
-    if (!_reply || sender() != _reply)
+    if (!_writing)
+        return; // the body of an error page or of a 304
+    if (_file.write(data, size) != size) {
+        fail(Error::Write, _file.errorString());
         return;
-    writeAvailable();
-}
-
-bool FileLoader::writeAvailable()
-{
-    QNetworkReply *reply = _reply;
-    if (!reply || !acceptHeaders() || !_reply)
-        return false;
-    if (_httpStatus != 200 && _httpStatus != 206) {
-        reply->readAll();
-        return true;
     }
-    bool wrote = false;
-    while (reply->bytesAvailable() > 0) {
-        const QByteArray chunk = reply->read(kChunk);
-        if (_file.write(chunk) != chunk.size()) {
-            fail(Error::Write, _file.errorString());
-            return false;
-        }
-        _received += chunk.size();
-        wrote = true;
-    }
-    if (wrote) {
-        const qint64 total =
-            _expectedBody >= 0 ? _resumedFrom + _expectedBody : _options.expectedSize;
-        emit progressed(fileSize(), total);
-    }
-    return true;
+    if (_hashing)
+        _digest.add(data, size);
+    _received += size;
+    const qint64 total = _expectedBody >= 0 ? _resumedFrom + _expectedBody : _options.expectedSize;
+    emit progressed(fileSize(), total);
 }
 
 void FileLoader::onFinished()
 {
-    QNetworkReply *reply = _reply;
-    if (!reply || sender() != reply)
+    HttpTransfer *transfer = _transfer;
+    if (!transfer)
         return;
-    if (!writeAvailable())
-        return; // failed while writing
-    _reply = nullptr;
-    reply->deleteLater();
+    _transfer = nullptr;
+    transfer->deleteLater();
 
+    const bool resumable = _claimed && isStrong(_etag) && fileSize() > 0;
+    if (transfer->error() != HttpTransfer::Error::None) {
+        const Error kind =
+            transfer->error() == HttpTransfer::Error::TimedOut ? Error::TimedOut : Error::Network;
+        fail(kind, transfer->errorString(), resumable);
+        return;
+    }
     if (_httpStatus == 304) {
         _file.close();
         _notModified = true;
@@ -291,31 +322,20 @@ void FileLoader::onFinished()
         finishLater();
         return;
     }
-    const bool resumable = _claimed && isStrong(_etag) && fileSize() > 0;
-    if (reply->error() != QNetworkReply::NoError) {
-        if (_httpStatus == 416 && _resumedFrom > 0 && !_restarted) {
-            // The kept part is not a prefix of the file any more: once more from zero.
-            _restarted = true;
-            _file.close();
-            discardPartial(_destination);
-            _etag.clear();
-            begin(0);
-            return;
-        }
-        const Error kind = NetworkAccess::timedOut(reply) ? Error::TimedOut
-                           : _httpStatus >= 400           ? Error::HttpStatus
-                                                          : Error::Network;
-        // A file the server no longer has is not worth keeping half of.
-        const bool gone = _httpStatus == 404 || _httpStatus == 410;
-        fail(kind, NetworkAccess::failureText(reply), resumable && !gone);
+    if (_httpStatus == 416 && _resumedFrom > 0 && !_restarted) {
+        // The kept part is not a prefix of the file any more: once more from zero.
+        _restarted = true;
+        _file.close();
+        discardPartial(_destination);
+        _etag.clear();
+        begin(0);
         return;
     }
     if (_httpStatus != 200 && _httpStatus != 206) {
-        fail(Error::HttpStatus, QStringLiteral("unexpected status %1").arg(_httpStatus));
-        return;
-    }
-    if (!_file.flush()) {
-        fail(Error::Write, _file.errorString());
+        // A file the server no longer has is not worth keeping half of.
+        const bool gone = _httpStatus == 404 || _httpStatus == 410;
+        fail(Error::HttpStatus, QStringLiteral("the server answered %1").arg(_httpStatus),
+             resumable && !gone);
         return;
     }
     if (_expectedBody >= 0 && _received != _expectedBody) {
@@ -336,68 +356,84 @@ void FileLoader::onFinished()
         return;
     }
     _file.close();
+    _writing = false;
     finalize();
-    emit transferred();
+}
+
+FileLoader::Finalized FileLoader::moveIntoPlace(const Move &move)
+{
+    Finalized out;
+    const auto failWith = [&](Error error, const QString &text) {
+        QFile::remove(move.temporary);
+        if (move.tagged)
+            QFile::remove(move.etagFile);
+        out.error = error;
+        out.text = text;
+    };
+    if (!move.sha256.isEmpty()) {
+        QByteArray digest = move.streamedSha256;
+        if (digest.isEmpty()) {
+            QFile file(move.temporary);
+            Sha256Stream hash;
+            std::vector<char> buffer(static_cast<size_t>(kChunk));
+            qint64 n = 0;
+            if (!file.open(QIODevice::ReadOnly)) {
+                failWith(Error::Write, file.errorString());
+            } else {
+                while ((n = file.read(buffer.data(), kChunk)) > 0)
+                    hash.add(buffer.data(), n);
+                if (n < 0)
+                    failWith(Error::Write, file.errorString());
+                else
+                    digest = hash.hexResult();
+            }
+        }
+        if (out.error == Error::None && digest != move.sha256)
+            failWith(Error::ChecksumMismatch,
+                     QStringLiteral("the file does not have the listed SHA-256"));
+    }
+    if (out.error == Error::None) {
+        if (move.modified.isValid())
+            FileSync::setModified(move.temporary, move.modified);
+        QString error;
+        if ((move.durable && !FileSync::syncFile(move.temporary, &error)) ||
+            !FileSync::renameOver(move.temporary, move.target, &error)) {
+            failWith(Error::Write, error);
+        } else {
+            if (move.tagged)
+                QFile::remove(move.etagFile);
+            if (move.keep)
+                out.kept = move.target;
+        }
+    }
+    if (move.claimed)
+        release(move.temporary);
+    return out;
 }
 
 void FileLoader::finalize()
 {
-    const quint64 generation = _generation;
-    const QString temporary = _temporary;
-    const QString destination = _destination;
-    const QString checked = checkedPath(_destination);
-    const QByteArray sha256 = _options.expectedSha256.toLower();
-    const QDateTime modified = _lastModified;
-    const bool keep = _options.keepTemporary;
-    const bool durable = _options.durable;
-    const bool claimed = _claimed;
+    Move move;
+    move.temporary = _temporary;
+    move.keep = _options.keepTemporary;
+    move.target = move.keep ? checkedPath(_destination) : _destination;
+    move.sha256 = _options.expectedSha256.toLower();
+    move.streamedSha256 = _hashing ? _digest.hexResult() : QByteArray();
+    move.modified = _lastModified;
+    move.durable = _options.durable;
+    move.claimed = _claimed;
     // Only a resumed part has its ETag beside it.
-    const bool tagged = claimed && _resumedFrom > 0;
-    const QString etagFile = partialETagPath(_destination);
-    // The file and its claim now belong to the worker, which releases the claim once
-    // the file has moved.
+    move.tagged = _claimed && _resumedFrom > 0;
+    move.etagFile = partialETagPath(_destination);
+    _hashing = false;
+    // The file and its claim now belong to the move, which releases the claim once the
+    // file is in place.
     _claimed = false;
     _temporary.clear();
+    emit transferred();
 
-    // Reading the file back for its digest, syncing and renaming run off the UI thread.
-    QtConcurrent::run([=] {
-        Finalized out;
-        const auto failWith = [&](Error error, const QString &text) {
-            QFile::remove(temporary);
-            if (tagged)
-                QFile::remove(etagFile);
-            out.error = error;
-            out.text = text;
-        };
-        if (!sha256.isEmpty()) {
-            QFile file(temporary);
-            QCryptographicHash hash(QCryptographicHash::Sha256);
-            if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
-                failWith(Error::Write, file.errorString());
-            } else if (hash.result().toHex() != sha256) {
-                failWith(Error::ChecksumMismatch,
-                         QStringLiteral("the file does not have the listed SHA-256"));
-            }
-        }
-        if (out.error == Error::None) {
-            if (modified.isValid())
-                FileSync::setModified(temporary, modified);
-            QString error;
-            const QString target = keep ? checked : destination;
-            if ((durable && !FileSync::syncFile(temporary, &error)) ||
-                !FileSync::renameOver(temporary, target, &error)) {
-                failWith(Error::Write, error);
-            } else {
-                if (tagged)
-                    QFile::remove(etagFile);
-                if (keep)
-                    out.kept = checked;
-            }
-        }
-        if (claimed)
-            release(temporary);
-        return out;
-    }).then(this, [this, generation](const Finalized &out) {
+    const quint64 generation = _generation;
+    const auto report = [this, generation](const Finalized &out) {
         if (generation != _generation)
             return; // abandoned meanwhile
         _running = false;
@@ -407,13 +443,22 @@ void FileLoader::finalize()
         if (_error != Error::None)
             qCDebug(lcUpdate) << "download failed:" << url().toString() << _errorString;
         emit finished();
-    });
+    };
+    // A sync waits for the disk, and a resumed file is read back for its digest: those
+    // run off the UI thread. Moving a file whose digest is known costs a rename.
+    if (move.durable || (!move.sha256.isEmpty() && move.streamedSha256.isEmpty())) {
+        QtConcurrent::run([move] { return moveIntoPlace(move); }).then(this, report);
+        return;
+    }
+    report(moveIntoPlace(move));
 }
 
 void FileLoader::fail(Error error, const QString &text, bool keepPartial)
 {
-    NetworkAccess::abandon(_reply, this);
+    dropTransfer();
     _file.close();
+    _writing = false;
+    _hashing = false;
     releaseTemporary(keepPartial);
     _error = error;
     _errorString = text;
@@ -462,8 +507,10 @@ void FileLoader::abort()
     if (!_running)
         return;
     _running = false;
-    NetworkAccess::abandon(_reply, this);
+    dropTransfer();
     _file.close();
+    _writing = false;
+    _hashing = false;
     // A transfer cut short keeps what it has for the next attempt when it can resume.
     releaseTemporary(_claimed && isStrong(_etag) && fileSize() > 0);
 }

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "update/sha256stream.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QUrl>
+
+class HttpTransfer;
 
 // One HTTP download of a file, as a job: saveTo() starts it, and every started download
 // ends with exactly one finished(), on the thread that started it and never from inside
@@ -17,10 +19,15 @@
 //
 // The body is streamed to a hidden temporary file beside the destination (path
 // resolution and content listings skip hidden names), so memory does not grow with the
-// size of the file. When the body is complete it is checked (length, expected size and
-// SHA-256 when given, empty bodies when not allowed) and renamed over the destination
-// (synced to disk first when asked): a reader sees the old file or the new one, never
-// half of one, and a crash leaves at most a hidden temporary file.
+// size of the file, and hashed as it arrives. When the body is complete it is checked
+// (length, expected size and SHA-256 when given, empty bodies when not allowed) and
+// renamed over the destination: a reader sees the old file or the new one, never half
+// of one, and a crash leaves at most a hidden temporary file. Files that must survive a
+// power loss as well are synced before their rename, off the UI thread (durable); the
+// others are renamed at once.
+//
+// The transfer is HttpTransfer's: kept-alive connections shared by the thread's
+// downloads, the body handed to the file as it is read from the socket.
 //
 // A transfer that breaks off after the server gave a strong ETag keeps its temporary
 // file and that ETag; the next saveTo() of the same destination asks only for the rest
@@ -103,13 +110,28 @@ signals:
     void progressed(qint64 received, qint64 total);
 
 private:
+    // What the move of a finished body into place needs, and what it reports.
+    struct Move
+    {
+        QString temporary;
+        QString target;
+        QByteArray sha256;         // expected, lower-case hex; empty: not checked
+        QByteArray streamedSha256; // computed while the body arrived; empty: read it back
+        QDateTime modified;
+        bool durable = false;
+        bool keep = false;
+        bool claimed = false;
+        bool tagged = false;
+        QString etagFile;
+    };
     struct Finalized;
+    static Finalized moveIntoPlace(const Move &move);
 
     void begin(qint64 offset);
-    void onReadyRead();
-    bool writeAvailable();
+    void dropTransfer();
+    void onHeaders();
+    void onBody(const char *data, qint64 size);
     void onFinished();
-    bool acceptHeaders();
     void fail(Error error, const QString &text, bool keepPartial = false);
     void finishLater();
     void finalize();
@@ -118,8 +140,11 @@ private:
     QNetworkRequest _request;
     QString _destination;
     Options _options;
-    QPointer<QNetworkReply> _reply;
+    HttpTransfer *_transfer = nullptr;
     QFile _file;
+    bool _writing = false; // the body goes to _file
+    bool _hashing = false; // _digest follows the whole file
+    Sha256Stream _digest;
     QString _temporary;
     bool _claimed = false; // _temporary is the destination's resumable partial file
     bool _running = false;
