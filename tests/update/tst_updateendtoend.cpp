@@ -1,4 +1,5 @@
 #include "catalogue/explorepanel.h"
+#include "nginxfront.h"
 #include "platform/stage.h"
 #include "updatefixture.h"
 
@@ -10,13 +11,16 @@
 // tree is the device's catalogue with some files changed, some removed, one design's
 // folder added from a second sample and a new database. After the update the device
 // holds exactly the server's files, the new database is open and the explore list shows
-// it; a second check finds nothing and fetches no database (304).
+// it; a second check finds nothing and fetches no database (304). The same again through
+// nginx configured by the deployment's site file, which serves the files itself and
+// passes the version gate and the comparison to the server.
 class TestUpdateEndToEnd : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
+    void updateBringsTheDeviceToTheServersContent_data();
     void updateBringsTheDeviceToTheServersContent();
 
 private:
@@ -75,8 +79,18 @@ void TestUpdateEndToEnd::initTestCase()
     }
 }
 
+void TestUpdateEndToEnd::updateBringsTheDeviceToTheServersContent_data()
+{
+    QTest::addColumn<bool>("throughNginx");
+    QTest::newRow("content server") << false;
+    QTest::newRow("nginx in front") << true;
+}
+
 void TestUpdateEndToEnd::updateBringsTheDeviceToTheServersContent()
 {
+    QFETCH(bool, throughNginx);
+    if (throughNginx && !NginxFront::available())
+        QSKIP("nginx is not installed");
     // Android dates every file with the last update, so the first check offers whatever
     // the server changed after the packaged content's date.
     UpdateFixture f(UpdateFixture::Platform::Android);
@@ -147,6 +161,14 @@ void TestUpdateEndToEnd::updateBringsTheDeviceToTheServersContent()
     QCOMPARE(pagingIds().size(), 6);
 
     QVERIFY(f.startServer());
+    NginxFront nginx;
+    QTemporaryDir nginxDir;
+    if (throughNginx) {
+        QVERIFY(nginx.start(f.server().root(), f.process().port(), nginxDir.path()));
+        f.setDomain(QStringLiteral("127.0.0.1:%1").arg(nginx.port()));
+    }
+    // The file requests, from whichever answered them.
+    const auto fileRequests = [&] { return throughNginx ? nginx.requests() : f.requests(); };
     UpdateManager *manager = f.manager();
     manager->checkForUpdate(false); // the first run is forced
     QVERIFY(f.sendComparison());
@@ -192,13 +214,13 @@ void TestUpdateEndToEnd::updateBringsTheDeviceToTheServersContent()
 
     // A second check finds nothing to do and fetches no database.
     f.events().clear();
-    f.requests();
+    fileRequests();
     f.markCheck();
     manager->checkForUpdate(true);
     QVERIFY(f.sendComparison());
     QVERIFY(f.waitForEvent(UpdaterEvent::NO_UPDATE));
     QVERIFY(f.waitIdle());
-    const QStringList requests = f.requests();
+    const QStringList requests = fileRequests();
     QVERIFY2(requests.contains("GET /app/2014/_database/orv-db.db 304"),
              qPrintable(requests.join('\n')));
     QCOMPARE(requests.filter("GET /app/2014/").size(), 1);
