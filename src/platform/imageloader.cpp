@@ -1,12 +1,11 @@
 #include "platform/imageloader.h"
 
+#include "platform/imagedecoder.h"
 #include "platform/logging.h"
 #include "platform/networkaccess.h"
 
-#include <QBuffer>
 #include <QFuture>
 #include <QFutureWatcher>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -17,56 +16,6 @@
 namespace {
 
 int g_networkTimeoutMs = 30000;
-
-struct Decoded
-{
-    QImage image;
-    QString error;
-};
-
-Decoded decode(QImageReader &reader, const QSize &maxSize, const QRect &clip)
-{
-    reader.setAutoTransform(true);
-    QSize size = reader.size();
-    // The clip is in the picture as it is shown; a picture stored turned or mirrored is
-    // decoded whole and cut afterwards.
-    bool cutAfter = false;
-    if (clip.isValid()) {
-        if (size.isValid() && reader.transformation() == QImageIOHandler::TransformationNone) {
-            const QRect part = clip & QRect(QPoint(0, 0), size);
-            if (part.isEmpty())
-                return {QImage(), QStringLiteral("the picture lies outside the part asked for")};
-            if (part.size() != size)
-                reader.setClipRect(part);
-            size = part.size();
-        } else {
-            cutAfter = true;
-        }
-    }
-    if (maxSize.isValid() && !cutAfter) {
-        if (size.isValid() &&
-            (size.width() > maxSize.width() || size.height() > maxSize.height())) {
-            size.scale(maxSize, Qt::KeepAspectRatio);
-            reader.setScaledSize(size.expandedTo(QSize(1, 1)));
-        }
-    }
-    Decoded out;
-    if (!reader.read(&out.image)) {
-        out.error = reader.errorString();
-        return out;
-    }
-    if (cutAfter) {
-        const QRect part = clip & out.image.rect();
-        if (part.isEmpty())
-            return {QImage(), QStringLiteral("the picture lies outside the part asked for")};
-        if (part != out.image.rect())
-            out.image = out.image.copy(part);
-        if (maxSize.isValid() &&
-            (out.image.width() > maxSize.width() || out.image.height() > maxSize.height()))
-            out.image = out.image.scaled(maxSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
-    return out;
-}
 
 } // namespace
 
@@ -93,6 +42,7 @@ void ImageLoader::load(const QString &address, const QSize &maxSize, const QRect
     _clip = clip;
     _image = QImage();
     _errorString.clear();
+    _refused = false;
     _loading = true;
 
     const QUrl url(address);
@@ -148,36 +98,32 @@ void ImageLoader::decodeInBackground(quint64 generation, const QString &path,
     const std::shared_ptr<std::atomic_bool> abandoned = _abandoned;
     // The watcher reports through the event loop even when the work is already done,
     // so the result never arrives inside load().
-    auto *watcher = new QFutureWatcher<Decoded>(this);
+    auto *watcher = new QFutureWatcher<ImageDecoder::Result>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
-        const Decoded result = watcher->result();
-        finish(generation, result.image, result.error);
+        const ImageDecoder::Result result = watcher->result();
+        finish(generation, result.image, result.error, result.refused);
     });
     watcher->setFuture(QtConcurrent::task([path, data, maxSize, clip, abandoned] {
                            // Given up while it waited for a thread: its result would be dropped
                            // anyway.
                            if (abandoned->load(std::memory_order_relaxed))
-                               return Decoded{};
-                           if (!path.isEmpty()) {
-                               QImageReader reader(path);
-                               return decode(reader, maxSize, clip);
-                           }
-                           QByteArray bytes = data;
-                           QBuffer buffer(&bytes);
-                           buffer.open(QIODevice::ReadOnly);
-                           QImageReader reader(&buffer);
-                           return decode(reader, maxSize, clip);
+                               return ImageDecoder::Result{};
+                           if (!path.isEmpty())
+                               return ImageDecoder::decodeFile(path, maxSize, clip);
+                           return ImageDecoder::decodeData(data, maxSize, clip);
                        })
                            .withPriority(_priority)
                            .spawn());
 }
 
-void ImageLoader::finish(quint64 generation, const QImage &image, const QString &error)
+void ImageLoader::finish(quint64 generation, const QImage &image, const QString &error,
+                         bool refused)
 {
     if (generation != _generation)
         return; // replaced or cancelled meanwhile
     _loading = false;
+    _refused = refused;
     _abandoned.reset();
     if (image.isNull()) {
         _errorString = error.isEmpty() ? QStringLiteral("cannot decode the picture") : error;
@@ -185,6 +131,8 @@ void ImageLoader::finish(quint64 generation, const QImage &image, const QString 
         emit failed(_errorString);
         return;
     }
+    // A refused picture arrives as its placeholder, with the reason kept.
+    _errorString = error;
     _image = image;
     emit loaded(_image);
 }

@@ -18,6 +18,11 @@
 // screen that moves on quickly only ever sees its latest picture. A load replaced before
 // its turn on a worker thread is never read or decoded: a list flung past hundreds of
 // pictures leaves no queue of stale work behind.
+//
+// Decoding goes through ImageDecoder, so a picture is only ever decoded at the size
+// asked for, and one too large to decode safely arrives through loaded() as a
+// placeholder of the size it would have been shown at, with isRefused() set and the
+// reason in errorString().
 class ImageLoader : public QObject
 {
     Q_OBJECT
@@ -41,6 +46,8 @@ public:
     QString address() const { return _address; }
     QImage image() const { return _image; }
     QString errorString() const { return _errorString; }
+    // The last picture delivered is the placeholder of a refused one.
+    bool isRefused() const { return _refused; }
 
     // Stall time-out of network transfers (default 30000 ms).
     static void setNetworkTimeout(int ms);
@@ -57,11 +64,13 @@ signals:
 private:
     void decodeInBackground(quint64 generation, const QString &path, const QByteArray &data);
     void dropPending();
-    void finish(quint64 generation, const QImage &image, const QString &error);
+    void finish(quint64 generation, const QImage &image, const QString &error,
+                bool refused = false);
     void dropReply();
 
     quint64 _generation = 0;
     bool _loading = false;
+    bool _refused = false;
     QString _address;
     QSize _maxSize;
     QRect _clip;
