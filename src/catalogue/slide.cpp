@@ -30,12 +30,37 @@ void Slide::setData(const QVariantMap &data, int index)
 {
     _data = data;
     _index = index;
+    startLoad();
+}
+
+void Slide::startLoad()
+{
     dropLoader();
     _loader = new ImageLoader(this);
     connect(_loader, &ImageLoader::loaded, this, &Slide::onLoaded);
     connect(_loader, &ImageLoader::failed, this, &Slide::onFailed);
+    // compose() uses only the page-sized corner of the picture at its own size.
     _loader->load(
-        LocalImageResolver::resolve(data.value(ContentSchema::Column::IMAGE_URL).toString()));
+        LocalImageResolver::resolve(_data.value(ContentSchema::Column::IMAGE_URL).toString()),
+        QSize(), QRect(QPoint(0, 0), _size));
+}
+
+void Slide::releasePicture()
+{
+    if (!_shown)
+        return;
+    dropLoader();
+    if (_bitmapData.isNull())
+        return;
+    _bitmapData = QImage();
+    update();
+}
+
+void Slide::restorePicture()
+{
+    if (!_shown || !_bitmapData.isNull() || _loader)
+        return;
+    startLoad();
 }
 
 void Slide::setBitmapData(const QImage &bitmapData, const QVariantMap &data, int index)
@@ -90,8 +115,10 @@ void Slide::onLoaded(const QImage &image)
 {
     dropLoader();
     _bitmapData = compose(image, _size);
-    _shown = true;
     update();
+    if (_shown)
+        return; // decoded again after a release
+    _shown = true;
     emit complete();
 }
 
@@ -100,7 +127,8 @@ void Slide::onFailed()
     qCDebug(lcCatalogue) << "slide picture failed:"
                          << _data.value(ContentSchema::Column::IMAGE_URL);
     dropLoader();
-    emit failed();
+    if (!_shown)
+        emit failed();
 }
 
 void Slide::dropLoader()
@@ -115,6 +143,10 @@ QRectF Slide::boundingRect() const
 
 void Slide::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    if (_shown)
+    if (!_shown)
+        return;
+    if (_bitmapData.isNull())
+        painter->fillRect(boundingRect(), Qt::white);
+    else
         painter->drawImage(QPointF(0, 0), _bitmapData);
 }

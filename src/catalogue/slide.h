@@ -12,10 +12,14 @@ class ImageLoader;
 // query. Copy pages take the picture, row and index they are given by setBitmapData.
 //
 // The slide shows nothing until it has a picture (bitmapData() is null until then).
-// setData() loads the row's image_url
-// off the UI thread; the picture is drawn at its own size on a white page, cut to the
-// page, scaled by the page width over the designed 969, and complete() follows. A picture
-// that cannot be loaded raises failed() and the slide never shows.
+// setData() loads the row's image_url off the UI thread, decoding only the page-sized
+// corner the slide shows; the picture is drawn at its own size on a white page, cut to
+// the page, scaled by the page width over the designed 969, and complete() follows. A
+// picture that cannot be loaded raises failed() and the slide never shows.
+//
+// A shown slide far from the page on show lets its picture go (releasePicture()) and
+// decodes it again when it comes near (restorePicture()); until it is back the page is
+// white. Neither raises complete() or failed() again.
 class Slide : public DisplayObject
 {
     Q_OBJECT
@@ -34,6 +38,10 @@ public:
     const QImage &bitmapData() const { return _bitmapData; }
     bool isShown() const { return _shown; }
     bool isLoading() const { return _loader != nullptr; }
+    bool hasPicture() const { return !_bitmapData.isNull(); }
+
+    void releasePicture();
+    void restorePicture();
 
     // The slide picture made from a decoded image for a page of the given size.
     static QImage compose(const QImage &image, QSize page);
@@ -49,6 +57,7 @@ private:
     void onLoaded(const QImage &image);
     void onFailed();
     void dropLoader();
+    void startLoad();
 
     QVariantMap _data;
     int _index = 0;

@@ -19,6 +19,7 @@
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -116,12 +117,64 @@ void SwipeSlider::addSlide(const QVariantMap &data)
 {
     auto *slide = new Slide(_container);
     slide->setVisible(false); // until it joins the strip
-    connect(slide, &Slide::complete, this, [this, slide] { onSlideComplete(slide); });
-    connect(slide, &Slide::failed, this, [slide] {
-        // A slide whose picture cannot be loaded never joins; the others close ranks.
-        slide->deleteLater();
+    connect(slide, &Slide::complete, this, [this, slide] {
+        onSlideComplete(slide);
+        onSlideEnded();
     });
-    slide->setData(data, _slideCount++);
+    connect(slide, &Slide::failed, this, [this, slide] {
+        // A slide whose picture cannot be loaded never joins; the others close ranks.
+        slide->disconnect(this);
+        slide->deleteLater();
+        onSlideEnded();
+    });
+    _waiting.append({slide, data, _slideCount++});
+    startWaiting();
+}
+
+void SwipeSlider::startWaiting()
+{
+    while (_loadingCount < MAX_LOADING && !_waiting.isEmpty()) {
+        const Waiting next = _waiting.takeFirst();
+        if (!next.slide)
+            continue;
+        ++_loadingCount;
+        next.slide->setData(next.data, next.index);
+    }
+}
+
+void SwipeSlider::onSlideEnded()
+{
+    --_loadingCount;
+    startWaiting();
+}
+
+int SwipeSlider::decodedCount() const
+{
+    int count = 0;
+    for (const Entry &entry : _slideImages) {
+        if (entry.slide != _slide0 && entry.slide != _slide1 && entry.slide->hasPicture())
+            ++count;
+    }
+    return count;
+}
+
+void SwipeSlider::keepNear(int page)
+{
+    const int real = loadedCount();
+    if (real <= 0)
+        return;
+    // The copies show the first and second slide.
+    int shown = std::clamp(page, 0, real + 1);
+    if (shown >= real)
+        shown -= real;
+    for (int i = 0; i < real; ++i) {
+        Slide *slide = _slideImages.at(i).slide;
+        const int apart = std::abs(i - shown);
+        if (i < 2 || std::min(apart, real - apart) <= KEEP_NEAR)
+            slide->restorePicture();
+        else
+            slide->releasePicture();
+    }
 }
 
 void SwipeSlider::onSlideComplete(Slide *slide)
@@ -138,12 +191,12 @@ void SwipeSlider::onSlideComplete(Slide *slide)
         const Entry second = _slideImages.at(1);
         // Slide pictures are opaque and page-sized: drawing one over a copy's picture
         // leaves exactly its pixels, so the copy shares them.
-        if (first.slide->isShown())
+        if (first.slide->hasPicture())
             _bitmapData0 = first.slide->bitmapData();
         _slide0->setBitmapData(
             copyPicture(_bitmapData0, QSize(int(_w), int(_h)), QColor(0xFF, 0x00, 0x00)),
             first.slide->data(), COPY_INDEX_0);
-        if (second.slide->isShown())
+        if (second.slide->hasPicture())
             _bitmapData1 = second.slide->bitmapData();
         _slide1->setBitmapData(
             copyPicture(_bitmapData1, QSize(int(_w), int(_h)), QColor(0x00, 0xFF, 0x00)),
@@ -160,6 +213,7 @@ void SwipeSlider::onSlideComplete(Slide *slide)
     updateButtons();
     emit slideJoined(slide->index());
     reset();
+    keepNear(int(std::lround(_targetX.value_or(_scrollX) / _w)));
 }
 
 void SwipeSlider::reset()
@@ -184,6 +238,8 @@ void SwipeSlider::moveToTarget()
         return;
     _moving = true;
     _page = *_targetX / _w;
+    // The page headed for and its neighbours decode while the animation runs.
+    keepNear(int(std::lround(_page)));
     Tween::run(
         this, "viewportX", _scrollX, *_targetX, PAGE_MS, [this](qreal x) { setViewportX(x); },
         [this] { onMoveEnded(); });
@@ -198,6 +254,7 @@ void SwipeSlider::onMoveEnded()
         setViewportX(_w);
     else if (_page <= 0)
         setViewportX(_w * (pages - 2));
+    keepNear(int(std::lround(_scrollX / _w)));
     emit moveEnded();
 }
 

@@ -31,6 +31,12 @@ class TouchArea;
 //
 // With fewer than two slides the band shows what it has and does not page: the buttons
 // fade out, arrow keys and drags do nothing, so no empty copy page ever shows.
+//
+// Memory follows the screen, not the number of slides: at most MAX_LOADING slide
+// pictures are decoded at a time (the rest wait their turn in query order), and once a
+// slide has joined, only the slides within KEEP_NEAR pages of the page on show, going
+// round the strip, keep their pictures; the others let theirs go and decode them again
+// when they come near. The first two slides keep theirs, which the copies share.
 class SwipeSlider : public DisplayObject
 {
     Q_OBJECT
@@ -45,6 +51,9 @@ public:
     // A drag longer than this refrosts on every frame.
     static constexpr int REFROST_DISTANCE = 10;
     static inline const QString FROST_ID = QStringLiteral("swipeSlider");
+    static constexpr int MAX_LOADING = 4;
+    // A drag moves the view at most about one page: two on each side are always ready.
+    static constexpr int KEEP_NEAR = 2;
 
     explicit SwipeSlider(QGraphicsItem *parent = nullptr);
     ~SwipeSlider() override;
@@ -72,6 +81,11 @@ public:
     Slide *copy1() const { return _slide1; }
     int slideCount() const { return _slideCount; }
     int loadedCount() const { return pageCount() - 2; }
+    // Slides whose pictures are being decoded for the first time, and those waiting.
+    int loadingCount() const { return _loadingCount; }
+    int waitingCount() const { return int(_waiting.size()); }
+    // Slides of the strip (copies aside) that hold a decoded picture now.
+    int decodedCount() const;
     bool canPage() const { return loadedCount() >= 2; }
 
     qreal viewportX() const { return _scrollX; }
@@ -108,7 +122,17 @@ private:
         int index;
     };
 
+    struct Waiting
+    {
+        QPointer<Slide> slide;
+        QVariantMap data;
+        int index;
+    };
+
     void onSlideComplete(Slide *slide);
+    void onSlideEnded();
+    void startWaiting();
+    void keepNear(int page);
     void moveToTarget();
     void onMoveEnded();
     void updateFrosted();
@@ -132,6 +156,8 @@ private:
     QImage _bitmapData1;
     QList<Entry> _slideImages;
     int _slideCount = 0;
+    int _loadingCount = 0;
+    QList<Waiting> _waiting;
     qreal _stackTop = 0;
 
     qreal _scrollX;

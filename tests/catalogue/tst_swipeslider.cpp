@@ -444,6 +444,46 @@ private slots:
         QVERIFY(std::abs(second.red() - (slideColour(1).red() + 3 * 255) / 4) <= 2);
     }
 
+    // Twelve slides decode a few at a time, and only the pages near the one on show
+    // (going round the strip) keep their pictures; paging brings the next ones back
+    // before they show, with their own pixels.
+    void onlyPagesNearTheShownOneKeepTheirPictures()
+    {
+        Band band;
+        band.addSlides(12);
+        QCOMPARE(band.slider->loadingCount(), SwipeSlider::MAX_LOADING);
+        QCOMPARE(band.slider->waitingCount(), 12 - SwipeSlider::MAX_LOADING);
+        QVERIFY(band.waitForSlides(12));
+        QCOMPARE(band.slider->waitingCount(), 0);
+        _animations->advanceBy(400);
+        // At rest on the copy of slide 0 (page 12): slides 10, 11, 0, 1 and 2 are near.
+        QCOMPARE(band.slider->viewportX(), 12 * W);
+        const auto kept = [&band] {
+            QList<int> indexes;
+            for (int page = 0; page < band.slider->loadedCount(); ++page) {
+                if (band.slider->slideAt(page)->hasPicture())
+                    indexes.append(band.slider->slideAt(page)->index());
+            }
+            return indexes;
+        };
+        QTRY_COMPARE(kept(), (QList<int>{0, 1, 2, 10, 11}));
+        QCOMPARE(band.slider->decodedCount(), 5);
+
+        // Five times back: slides 7 and 8 come, 11 and 10 go; the first two stay, as
+        // the copies share their pictures.
+        for (int i = 0; i < 5; ++i) {
+            band.slider->previous();
+            _animations->advanceBy(400);
+        }
+        QCOMPARE(band.slider->viewportX(), 7 * W);
+        QTRY_COMPARE(kept(), (QList<int>{0, 1, 5, 6, 7, 8, 9}));
+        for (int page : {5, 6, 7, 8, 9}) {
+            QCOMPARE(band.slider->slideAt(page)->bitmapData().pixel(10, 10),
+                     slideColour(page).rgb());
+        }
+        QCOMPARE(band.slider->copy0()->bitmapData().pixel(10, 10), slideColour(0).rgb());
+    }
+
     void resetReturnsToTheFirstSlide()
     {
         Band band;
