@@ -273,13 +273,15 @@ void SidePanel::openMakerSite()
 
 bool SidePanel::sceneEventFilter(QGraphicsItem *watched, QEvent *event)
 {
+    if (watched == _background_mc)
+        return handleDragEvent(event);
+
+    // Only the press and the release are looked at below; every other event (a grab,
+    // a hover, a double click) is not a mouse event and is never read as one.
     const QEvent::Type type = event->type();
     const bool press = type == QEvent::GraphicsSceneMousePress;
     const bool release = type == QEvent::GraphicsSceneMouseRelease;
-    auto *mouse = static_cast<QGraphicsSceneMouseEvent *>(event);
-
-    if (watched == _background_mc)
-        return handleDragEvent(event);
+    auto *mouse = press || release ? static_cast<QGraphicsSceneMouseEvent *>(event) : nullptr;
 
     if (watched == _stage_blocker_btn) {
         // The blocker answers only while the drawer is open, not while it fades away.
@@ -324,26 +326,27 @@ bool SidePanel::sceneEventFilter(QGraphicsItem *watched, QEvent *event)
 
 bool SidePanel::handleDragEvent(QEvent *event)
 {
-    auto *mouse = static_cast<QGraphicsSceneMouseEvent *>(event);
+    // Each case reads the event as a mouse event only once its type says it is one.
+    const auto mouse = [event] { return static_cast<QGraphicsSceneMouseEvent *>(event); };
     switch (event->type()) {
     case QEvent::GraphicsSceneMousePress:
-        if (state() != OPEN || mouse->button() != Qt::LeftButton) {
+        if (state() != OPEN || mouse()->button() != Qt::LeftButton) {
             event->ignore();
             return true;
         }
-        beginDrag(mouse->scenePos().x());
+        beginDrag(mouse()->scenePos().x());
         return true;
     case QEvent::GraphicsSceneMouseMove:
         if (!_dragging)
             return false;
-        _pointerX = mouse->scenePos().x();
+        _pointerX = mouse()->scenePos().x();
         if (!Stage::instance())
             followPointer();
         return true;
     case QEvent::GraphicsSceneMouseRelease:
         if (!_dragging)
             return false;
-        endDrag(mouse->scenePos().x());
+        endDrag(mouse()->scenePos().x());
         return true;
     case QEvent::UngrabMouse:
         // The pointer was taken away mid-drag (another grab): settle the drawer open.

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QGraphicsSceneEvent>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
@@ -375,6 +376,58 @@ private slots:
         release({x + 500, 400});
         step(600);
         QCOMPARE(panelX(), -685.0);
+    }
+
+    // Grab, hover and wheel events reach the drawer's filters too; none of them is read
+    // as a mouse event (a sanitiser build stops on the wrong cast), and none moves,
+    // opens or closes anything, also in the middle of a drag.
+    void eventsOtherThanMouseEventsChangeNothing_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("drawer background") << "background";
+        QTest::newRow("blocker") << "blocker";
+        QTest::newRow("logo") << "logo";
+        QTest::newRow("maker link") << "link";
+    }
+    void eventsOtherThanMouseEventsChangeNothing()
+    {
+        QFETCH(QString, item);
+        startDrawer();
+        go(Constants::PANEL_INFO);
+        QGraphicsItem *target = item == "background" ? _panel->backgroundItem()
+                                : item == "blocker"  ? _panel->blockerItem()
+                                : item == "logo"     ? _panel->logoItem()
+                                                     : _panel->linkItem();
+        QGraphicsScene *scene = _stage->scene();
+        const auto sendAll = [&] {
+            QEvent grab(QEvent::GrabMouse);
+            scene->sendEvent(target, &grab);
+            QGraphicsSceneHoverEvent hover(QEvent::GraphicsSceneHoverMove);
+            hover.setScenePos(centreOf(target));
+            scene->sendEvent(target, &hover);
+            QGraphicsSceneWheelEvent wheel(QEvent::GraphicsSceneWheel);
+            wheel.setScenePos(centreOf(target));
+            wheel.setDelta(120);
+            scene->sendEvent(target, &wheel);
+        };
+        sendAll();
+        QCOMPARE(_panel->state(), SidePanel::OPEN);
+        QCOMPARE(state(), Constants::PANEL_INFO);
+        QVERIFY(!_panel->isDragging());
+        QCOMPARE(SystemServices::instance()->opened(), QList<QUrl>());
+        QCOMPARE(_panel->versionText(), QString("Version: 1.6.8"));
+
+        // The same in the middle of a drag on the background: the drag goes on.
+        press({400, 400});
+        moveTo({350, 400});
+        _stage->advanceFrame();
+        QVERIFY(_panel->isDragging());
+        sendAll();
+        QVERIFY(_panel->isDragging());
+        release({350, 400});
+        step(300);
+        QCOMPARE(panelX(), 0.0);
+        QCOMPARE(state(), Constants::PANEL_INFO);
     }
 
     void versionLineAndDoubleTap()
