@@ -1,5 +1,6 @@
 #include "detail/casestudybackdrop.h"
 
+#include "artwork/artwork.h"
 #include "core/constants.h"
 #include "detail/casestudybackground.h"
 #include "detail/casestudygeometry.h"
@@ -11,12 +12,26 @@
 #include "toolkit/glassfroster.h"
 #include "update/localimageresolver.h"
 
+#include <QThreadPool>
+
 namespace G = CaseStudyGeometry;
 
 namespace {
 
 bool g_frostCache = true;
-const QColor NO_PICTURE_COLOUR(0x16, 0x1E, 0x27);
+
+// The logo of the placeholder picture, drawn once from its artwork.
+const QImage &placeholderLogo()
+{
+    static const QImage logo = [] {
+        const QString name = QStringLiteral("detail/maker_logo.svg");
+        if (!Artwork::exists(name))
+            return QImage();
+        const QSize natural = Artwork::naturalSize(name);
+        return Artwork::pixmap(name, natural * 2, 1).toImage();
+    }();
+    return logo;
+}
 
 } // namespace
 
@@ -32,8 +47,11 @@ CaseStudyBackdrop::CaseStudyBackdrop(QGraphicsItem *screen, QObject *parent)
       _titleLayer(new GlassFroster(_layerContainer)),
       _contentLayer(new GlassFroster(_layerContainer)),
       _snapshot(new CaseStudySnapshot(QSize(Constants::SCREEN_WIDTH_FULL, Constants::SCREEN_HEIGHT),
-                                      screen))
+                                      screen)),
+      _workers(new QThreadPool(this)), _latest(std::make_shared<std::atomic<quint64>>(0))
 {
+    // One worker: a newer photograph waits for the one under way, older ones are dropped.
+    _workers->setMaxThreadCount(1);
     _footerLayer->setObjectName(QStringLiteral("footer_layer"));
     _titleLayer->setObjectName(QStringLiteral("title_layer"));
     _contentLayer->setObjectName(QStringLiteral("content_layer"));
@@ -51,6 +69,8 @@ CaseStudyBackdrop::CaseStudyBackdrop(QGraphicsItem *screen, QObject *parent)
 CaseStudyBackdrop::~CaseStudyBackdrop()
 {
     _loader->cancel();
+    ++*_latest;
+    _workers->waitForDone();
 }
 
 void CaseStudyBackdrop::setUp()
@@ -68,7 +88,7 @@ void CaseStudyBackdrop::load(const QString &src, const QString &designId, bool t
         // A snapshot fully on screen already shows the screen as it is now.
         if (!_snapshotOnScreen || _snapshot->opacity() < 1 ||
             Tween::isTweening(_snapshot, "opacity"))
-            _snapshot->capture(_screen);
+            capture();
     } else {
         _background->clear();
         _snapshot->clear();
@@ -78,6 +98,7 @@ void CaseStudyBackdrop::load(const QString &src, const QString &designId, bool t
     _snapshot->setVisible(_snapshotOnScreen);
 
     _loadingDesignId = designId;
+    ++*_latest;
     const QString address = src.isEmpty() ? QString() : LocalImageResolver::resolve(src);
     if (address.isEmpty()) {
         _loader->cancel();
@@ -90,13 +111,7 @@ void CaseStudyBackdrop::load(const QString &src, const QString &designId, bool t
 
 void CaseStudyBackdrop::onLoaded()
 {
-    _takesTaps = true;
-    liftSnapshot();
-    _background->drawPicture(_loader->image(), G::backgroundScale());
-    _background->setY(G::backgroundY(_background->bitmap().height()));
-    frost(_loader->address());
-    _shownDesignId = _loadingDesignId;
-    emit shown(_shownDesignId);
+    prepare(_loader->image(), _loader->address());
 }
 
 void CaseStudyBackdrop::onFailed()
@@ -105,26 +120,95 @@ void CaseStudyBackdrop::onFailed()
     if (_loader->isLoading())
         return;
     qCInfo(lcDetail) << "no photograph for design" << _loadingDesignId;
+    prepare(QImage(), NO_PICTURE_ID);
+}
+
+void CaseStudyBackdrop::prepare(const QImage &picture, const QString &id)
+{
+    if (!g_frostCache) {
+        showInline(picture, id);
+        return;
+    }
+    const quint64 generation = ++*_latest;
+    const std::shared_ptr<std::atomic<quint64>> latest = _latest;
+    const QSize size = _background->bitmap().size();
+    const qreal scale = G::backgroundScale();
+    const QImage logo = picture.isNull() ? placeholderLogo() : QImage();
+    _workers->start([this, picture, logo, size, scale, id, generation, latest] {
+        if (latest->load() != generation)
+            return;
+        Prepared prepared;
+        prepared.background = picture.isNull()
+                                  ? CaseStudyBackground::placeholder(size, logo)
+                                  : CaseStudyBackground::composePicture(picture, size, scale);
+        prepared.frosted = GlassFroster::prepareFrost(prepared.background);
+        if (latest->load() != generation)
+            return;
+        // The destructor waits for this worker, and drops what it posts.
+        QMetaObject::invokeMethod(
+            this,
+            [this, prepared, id, generation, latest] {
+                if (latest->load() == generation)
+                    show(prepared, id);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CaseStudyBackdrop::show(const Prepared &prepared, const QString &id)
+{
     _takesTaps = true;
-    _background->clear(NO_PICTURE_COLOUR);
-    _background->setY(G::backgroundY(_background->bitmap().height()));
     liftSnapshot();
-    frost(NO_PICTURE_ID);
+    _background->setBitmap(prepared.background);
+    _background->setY(G::backgroundY(_background->bitmap().height()));
+    // The title layer takes the frosted picture; the others copy it from the cache.
+    _titleLayer->frostPrepared(prepared.frosted, id, true, QPoint(0, int(_background->y())));
+    _footerLayer->frostPrepared(prepared.frosted, id, true);
+    _contentLayer->frostPrepared(prepared.frosted, id, true);
     _shownDesignId = _loadingDesignId;
     emit shown(_shownDesignId);
 }
 
-void CaseStudyBackdrop::frost(const QString &id)
+void CaseStudyBackdrop::showInline(const QImage &picture, const QString &id)
 {
-    const bool cache = g_frostCache;
-    _titleLayer->frost(_background, id, 1, cache, QPoint(0, int(_background->y())));
-    _footerLayer->frost(_background, id, 1, cache);
-    _contentLayer->frost(_background, id, 1, cache);
+    _takesTaps = true;
+    liftSnapshot();
+    if (picture.isNull())
+        _background->setBitmap(
+            CaseStudyBackground::placeholder(_background->bitmap().size(), placeholderLogo()));
+    else
+        _background->drawPicture(picture, G::backgroundScale());
+    _background->setY(G::backgroundY(_background->bitmap().height()));
+    _titleLayer->frost(_background, id, 1, false, QPoint(0, int(_background->y())));
+    _footerLayer->frost(_background, id, 1, false);
+    _contentLayer->frost(_background, id, 1, false);
+    _shownDesignId = _loadingDesignId;
+    emit shown(_shownDesignId);
+}
+
+void CaseStudyBackdrop::leaveOutOfSnapshot(QGraphicsItem *item)
+{
+    if (item && !_leftOut.contains(item))
+        _leftOut.append(item);
+}
+
+void CaseStudyBackdrop::capture()
+{
+    QList<QGraphicsItem *> hidden;
+    for (QGraphicsItem *item : std::as_const(_leftOut)) {
+        if (item->isVisible()) {
+            item->setVisible(false);
+            hidden.append(item);
+        }
+    }
+    _snapshot->capture(_screen);
+    for (QGraphicsItem *item : std::as_const(hidden))
+        item->setVisible(true);
 }
 
 void CaseStudyBackdrop::coverScreen()
 {
-    _snapshot->capture(_screen);
+    capture();
     Tween::kill(_snapshot, "opacity");
     _snapshot->setOpacity(1);
     _snapshot->setVisible(true);

@@ -2,6 +2,7 @@
 
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
+#include <QRadialGradient>
 #include <cmath>
 
 CaseStudyBackground::CaseStudyBackground(QSize size, QGraphicsItem *parent)
@@ -17,19 +18,77 @@ void CaseStudyBackground::clear(QColor colour)
     update();
 }
 
-void CaseStudyBackground::drawPicture(const QImage &picture, qreal scale)
+namespace {
+
+void paintPicture(QImage &bitmap, const QImage &picture, qreal scale)
 {
-    QPainter painter(&_bitmap);
-    painter.fillRect(_bitmap.rect(), Qt::white);
+    QPainter painter(&bitmap);
+    painter.fillRect(bitmap.rect(), Qt::white);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.setTransform(QTransform::fromScale(scale, scale));
     // Only the part that lands in the bitmap is drawn: the photograph is cut at the
     // bitmap's size, and what it does not cover stays white.
-    const QRectF source(0, 0, std::min<qreal>(picture.width(), _bitmap.width() / scale),
-                        std::min<qreal>(picture.height(), _bitmap.height() / scale));
+    const QRectF source(0, 0, std::min<qreal>(picture.width(), bitmap.width() / scale),
+                        std::min<qreal>(picture.height(), bitmap.height() / scale));
     painter.drawImage(source, picture, source);
-    painter.end();
+}
+
+} // namespace
+
+void CaseStudyBackground::drawPicture(const QImage &picture, qreal scale)
+{
+    paintPicture(_bitmap, picture, scale);
     update();
+}
+
+void CaseStudyBackground::setBitmap(const QImage &bitmap)
+{
+    if (bitmap.size() == _bitmap.size() && bitmap.format() == QImage::Format_RGB32) {
+        _bitmap = bitmap;
+    } else {
+        _bitmap.fill(Qt::black);
+        QPainter painter(&_bitmap);
+        painter.drawImage(QPointF(0, 0), bitmap);
+    }
+    update();
+}
+
+QImage CaseStudyBackground::composePicture(const QImage &picture, QSize size, qreal scale)
+{
+    QImage bitmap(size, QImage::Format_RGB32);
+    if (bitmap.isNull())
+        return bitmap;
+    paintPicture(bitmap, picture, scale);
+    return bitmap;
+}
+
+QImage CaseStudyBackground::placeholder(QSize size, const QImage &logo)
+{
+    QImage bitmap(size, QImage::Format_RGB32);
+    if (bitmap.isNull())
+        return bitmap;
+    QPainter painter(&bitmap);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    // Lighter towards the upper middle, where the titles stand, darker at the edges.
+    const QPointF centre(size.width() * 0.5, size.height() * 0.42);
+    QRadialGradient glow(centre, std::hypot(size.width(), size.height()) * 0.6);
+    glow.setColorAt(0, QColor(0x3A, 0x4C, 0x5E));
+    glow.setColorAt(0.55, QColor(0x22, 0x2F, 0x3C));
+    glow.setColorAt(1, QColor(0x12, 0x19, 0x21));
+    painter.fillRect(bitmap.rect(), glow);
+    if (!logo.isNull()) {
+        // The logo, at most a third of the width, a little below the middle.
+        QSizeF shown = QSizeF(logo.size())
+                           .scaled(size.width() / 3.0, size.height() / 4.0, Qt::KeepAspectRatio);
+        if (shown.width() > logo.width())
+            shown = logo.size();
+        const QRectF at(
+            QPointF(centre.x() - shown.width() / 2, size.height() * 0.56 - shown.height() / 2),
+            shown);
+        painter.setOpacity(0.6);
+        painter.drawImage(at, logo);
+    }
+    return bitmap;
 }
 
 QRectF CaseStudyBackground::boundingRect() const

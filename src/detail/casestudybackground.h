@@ -24,6 +24,16 @@ public:
     void clear(QColor colour = Qt::black);
     // Draws the picture scaled by scale, smoothed, over opaque white.
     void drawPicture(const QImage &picture, qreal scale);
+    // Shows a bitmap made by composePicture() or placeholder() (of the bitmap's size and
+    // format; anything else is converted and cut or padded with black).
+    void setBitmap(const QImage &bitmap);
+
+    // What drawPicture() draws, as a new bitmap of that size: safe on any thread.
+    static QImage composePicture(const QImage &picture, QSize size, qreal scale);
+    // The picture shown when a design's photograph cannot be loaded: a soft, dark
+    // blue-grey gradient with the logo (any picture with alpha) in its middle, faint.
+    // Safe on any thread.
+    static QImage placeholder(QSize size, const QImage &logo);
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;

@@ -38,7 +38,8 @@ namespace S = CaseStudySections;
 namespace {
 
 // Stacking of the screen's parts, bottom to top. The snapshot covers everything while
-// paging; only the previous and next buttons and a notice stay above it.
+// paging; only the large titles (left out of it, so that the old ones can fade out before
+// the new ones fade in), the previous and next buttons and a notice stay above it.
 enum Z {
     Z_BACKGROUND = 0,
     Z_LAYERS = 1,
@@ -46,6 +47,7 @@ enum Z {
     Z_FOOTER = 3,
     Z_HOST = 4,
     Z_SNAPSHOT = 10,
+    Z_TITLES = 11,
     Z_PAGING = 11,
     Z_NOTICE = 12,
 };
@@ -180,10 +182,12 @@ void CaseStudyPanel::setUp()
 
     _backdrop->background()->setZValue(Z_BACKGROUND);
     _backdrop->layerContainer()->setZValue(Z_LAYERS);
-    for (QGraphicsItem *item :
-         {static_cast<QGraphicsItem *>(_titles->title()),
-          static_cast<QGraphicsItem *>(_titles->location()), static_cast<QGraphicsItem *>(_logo)})
-        item->setZValue(Z_ARTWORK);
+    _logo->setZValue(Z_ARTWORK);
+    for (QGraphicsItem *item : {static_cast<QGraphicsItem *>(_titles->title()),
+                                static_cast<QGraphicsItem *>(_titles->location())}) {
+        item->setZValue(Z_TITLES);
+        _backdrop->leaveOutOfSnapshot(item);
+    }
     _prevBtn->setZValue(Z_PAGING);
     _nextBtn->setZValue(Z_PAGING);
     _footer->setZValue(Z_FOOTER);
@@ -222,7 +226,7 @@ void CaseStudyPanel::showDesign()
     setBackgroundImage(PlaygroundData::full_background_url());
     const QString title = PlaygroundData::design_title();
     const QString location = PlaygroundData::location();
-    _titles->setTitle(title, location);
+    _titles->setTitle(title, location, PlaygroundData::useTransition());
     _footer->showDesign({title, location, PlaygroundData::design_type(),
                          PlaygroundData::age_range(), PlaygroundData::disclaimer(),
                          shownSections()});
@@ -321,6 +325,7 @@ void CaseStudyPanel::setBackgroundImage(const QString &src)
 
 void CaseStudyPanel::onBackgroundShown(const QString &designId)
 {
+    _titles->revealPending();
     if (subState() == Constants::STUDY_HOME)
         fadePagingButtons(true);
     emit backgroundShown(designId);
@@ -331,6 +336,7 @@ void CaseStudyPanel::onLoadFailed(const QString &designId, const QString &errorT
     qCInfo(lcDetail) << "design" << designId << "not opened:" << errorText;
     // The design on show stays; a paging snapshot must not hide it for good.
     _backdrop->liftSnapshot();
+    _titles->revealPending();
     _notice->showFailure(errorText);
 }
 

@@ -43,6 +43,16 @@ void CaseStudyText::setElideWidth(qreal width)
     apply();
 }
 
+void CaseStudyText::setPixelSize(qreal pixelSize)
+{
+    QFont f = font();
+    if (f.pixelSize() == int(pixelSize))
+        return;
+    f.setPixelSize(int(pixelSize));
+    setFont(f);
+    apply();
+}
+
 void CaseStudyText::setLineHeight(qreal percent)
 {
     _lineHeight = percent;
@@ -61,8 +71,12 @@ void CaseStudyText::apply()
     if (_format == Format::Html) {
         // Fields carry text from content: only safe, cheap markup reaches the layout.
         setHtml(HtmlSanitizer::sanitize(_text));
-    } else if (_elideWidth > 0 && !_text.contains(QLatin1Char('\n'))) {
-        setPlainText(QFontMetricsF(font()).elidedText(_text, Qt::ElideRight, _elideWidth));
+    } else if (_elideWidth > 0) {
+        const QFontMetricsF metrics(font());
+        QStringList lines = _text.split(QLatin1Char('\n'));
+        for (QString &line : lines)
+            line = metrics.elidedText(line, Qt::ElideRight, _elideWidth);
+        setPlainText(lines.join(QLatin1Char('\n')));
     } else {
         setPlainText(_text);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QGraphicsTextItem>
 
 // A text of the case-study screen and its views: plain or HTML, in the bundled font,
@@ -24,8 +25,12 @@ public:
     void setWrapWidth(qreal width);
     qreal wrapWidth() const { return _wrapWidth; }
 
-    // A one-line text longer than this is cut with an ellipsis; 0 or less never cuts.
+    // A plain text line longer than this is cut with an ellipsis (each line of a text
+    // with line breaks on its own); 0 or less never cuts.
     void setElideWidth(qreal width);
+    // Changes the type size, keeping the weight.
+    void setPixelSize(qreal pixelSize);
+    qreal pixelSize() const { return font().pixelSize(); }
 
     void setLineHeight(qreal percent);
     // Style sheet for HTML texts (lists, emphasis).

@@ -13,6 +13,7 @@
 namespace {
 
 QString g_id;
+// Made on first use: screen-sized, the veil until a frost writes into it.
 QImage g_cachedBitmapData;
 
 // Copies srcRect of src into dst with its top-left at dstPoint, clipped to both images:
@@ -44,6 +45,13 @@ QImage veil(QSize size)
     return image;
 }
 
+QImage &cachedBitmap()
+{
+    if (g_cachedBitmapData.isNull())
+        g_cachedBitmapData = veil(QSize(Constants::SCREEN_WIDTH_FULL, Constants::SCREEN_HEIGHT));
+    return g_cachedBitmapData;
+}
+
 } // namespace
 
 GlassFroster::GlassFroster(QGraphicsItem *parent) : DisplayObject(parent)
@@ -52,13 +60,19 @@ GlassFroster::GlassFroster(QGraphicsItem *parent) : DisplayObject(parent)
     setFlag(ItemSendsGeometryChanges, true);
     setAcceptedMouseButtons(Qt::NoButton);
     const QSize screen(Constants::SCREEN_WIDTH_FULL, Constants::SCREEN_HEIGHT);
-    if (g_cachedBitmapData.isNull())
-        g_cachedBitmapData = veil(screen);
     _screenClip = QRect(QPoint(0, 0), screen);
     _rect = QRectF(_screenClip);
     _frostedRegion = _screenClip;
     _maskRect = QRectF(_screenClip);
-    _blurredBitmapData = veil(screen);
+}
+
+const QImage &GlassFroster::bitmap() const
+{
+    if (_veilPending) {
+        _veilPending = false;
+        _blurredBitmapData = veil(_screenClip.size());
+    }
+    return _blurredBitmapData;
 }
 
 QString GlassFroster::sharedId()
@@ -68,7 +82,47 @@ QString GlassFroster::sharedId()
 
 const QImage &GlassFroster::sharedBitmap()
 {
-    return g_cachedBitmapData;
+    return cachedBitmap();
+}
+
+QImage GlassFroster::prepareFrost(const QImage &picture)
+{
+    if (picture.isNull())
+        return {};
+    // An opaque picture drawn over any premultiplied pixels leaves exactly its own.
+    QImage frosted = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (frosted.isNull())
+        return {};
+    if (frosted.width() > MAX_BITMAP_SIZE || frosted.height() > MAX_BITMAP_SIZE)
+        frosted = frosted.copy(0, 0, std::min(frosted.width(), int(MAX_BITMAP_SIZE)),
+                               std::min(frosted.height(), int(MAX_BITMAP_SIZE)));
+    FrostFilter::frost(frosted, frosted.rect());
+    return frosted;
+}
+
+bool GlassFroster::frostPrepared(const QImage &prepared, const QString &id, bool useCache,
+                                 std::optional<QPoint> point)
+{
+    _rect = QRectF(0, 0, prepared.width(), prepared.height());
+    _matrix = QTransform();
+    const QPoint at = point.value_or(QPoint(0, 0));
+    if (prepared.isNull() || (useCache && id == g_id)) {
+        // A hit copies the cached pixels into a bitmap of the picture's size.
+        if (!resetBitmap())
+            return false;
+        copyPixels(_blurredBitmapData, cachedBitmap(), sourcePixels(), at);
+    } else {
+        g_id = id;
+        _veilPending = false;
+        _error.clear();
+        // The prepared picture becomes the bitmap (shared until either is written to).
+        _blurredBitmapData = prepared.format() == QImage::Format_ARGB32_Premultiplied
+                                 ? prepared
+                                 : prepared.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        copyPixels(cachedBitmap(), _blurredBitmapData, sourcePixels(), at);
+    }
+    update();
+    return true;
 }
 
 bool GlassFroster::frost(QGraphicsItem *target, const QString &id, qreal scale, bool useCache,
@@ -126,12 +180,12 @@ void GlassFroster::render(const std::function<void()> &draw, const QString &id, 
 {
     const QRect source = sourcePixels();
     if (useCache && id == g_id) {
-        copyPixels(_blurredBitmapData, g_cachedBitmapData, source, point);
+        copyPixels(_blurredBitmapData, cachedBitmap(), source, point);
     } else {
         g_id = id;
         draw();
         FrostFilter::frost(_blurredBitmapData, source);
-        copyPixels(g_cachedBitmapData, _blurredBitmapData, source, point);
+        copyPixels(cachedBitmap(), _blurredBitmapData, source, point);
     }
     // One screen update for the whole rendering.
     update();
@@ -146,8 +200,9 @@ bool GlassFroster::resetBitmap()
 {
     const QSize wanted(std::min(int(_rect.width()), MAX_BITMAP_SIZE),
                        std::min(int(_rect.height()), MAX_BITMAP_SIZE));
-    if (!_blurredBitmapData.isNull() && _blurredBitmapData.size() == wanted)
+    if (!_veilPending && !_blurredBitmapData.isNull() && _blurredBitmapData.size() == wanted)
         return true;
+    _veilPending = false;
     _blurredBitmapData = QImage();
     if (wanted.width() > 0 && wanted.height() > 0)
         _blurredBitmapData = veil(wanted);
@@ -199,12 +254,13 @@ QRectF GlassFroster::boundingRect() const
 
 void GlassFroster::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    if (_blurredBitmapData.isNull())
+    if (_blurredBitmapData.isNull() && !_veilPending)
         return;
-    const QRectF shown = boundingRect().intersected(QRectF(_blurredBitmapData.rect()));
+    const QImage &picture = bitmap();
+    const QRectF shown = boundingRect().intersected(QRectF(picture.rect()));
     if (shown.isEmpty())
         return;
-    painter->drawImage(shown, _blurredBitmapData, shown);
+    painter->drawImage(shown, picture, shown);
 }
 
 QVariant GlassFroster::itemChange(GraphicsItemChange change, const QVariant &value)

@@ -17,6 +17,15 @@
 // with the cache allowed copy the cached pixels instead of drawing, blurring and whitening
 // again. Only the last rendered picture is cached, whichever layer rendered it.
 //
+// A layer that was never frosted shows the veil: a screen-sized, three-quarter white
+// picture that is made the first time it is drawn or asked for, not at construction,
+// since most layers are frosted before they are ever drawn.
+//
+// The frosted picture of an opaque picture can also be made ahead, on any thread, by
+// prepareFrost(), and handed to frostPrepared() on the layer's thread, which then only
+// copies pixels: the result is the same as frost() of an item that draws that picture at
+// its origin.
+//
 // The region is set by resize(), at once or animated over 0.25 s, and announced by
 // resized() when it has arrived; a new request replaces a running animation, starting
 // from where the region is. Resizing never re-renders and frosting never moves the region.
@@ -48,6 +57,16 @@ public:
                std::optional<QPoint> point = std::nullopt);
     QString errorString() const { return _error; }
 
+    // The frosted picture frost() renders for a target that draws the opaque picture at
+    // its origin (blurred and whitened over its whole size, premultiplied ARGB32).
+    // Touches no layer and no shared state: safe on any thread. Null for a null picture.
+    static QImage prepareFrost(const QImage &picture);
+    // Shows a picture made by prepareFrost() as the layer's frosted picture, through the
+    // shared cache like frost() (a hit copies the cached pixels instead); point as for a
+    // display-object target. False, with errorString(), for a null picture.
+    bool frostPrepared(const QImage &prepared, const QString &id, bool useCache = true,
+                       std::optional<QPoint> point = std::nullopt);
+
     // Sets the frosted region (layer coordinates), at once or over 0.25 s; then resized().
     void resize(int xp, int yp, int w, int h, bool tween = false);
     QRect frostedRegion() const { return _frostedRegion; }
@@ -60,7 +79,8 @@ public:
     QRectF maskRect() const { return _maskRect; }
     void setMaskRect(const QRectF &rect);
 
-    const QImage &bitmap() const { return _blurredBitmapData; }
+    // The layer's picture: the veil until the first frost (made on this call if needed).
+    const QImage &bitmap() const;
     QRectF sourceRect() const { return _rect; }
     QTransform matrix() const { return _matrix; }
     QRect screenClip() const { return _screenClip; }
@@ -83,7 +103,9 @@ private:
     QRect sourcePixels() const;
     void render(const std::function<void()> &draw, const QString &id, bool useCache, QPoint point);
 
-    QImage _blurredBitmapData;
+    mutable QImage _blurredBitmapData;
+    // No picture yet: the veil is made when the layer is first drawn or asked for.
+    mutable bool _veilPending = true;
     QRectF _rect;
     QTransform _matrix;
     QRect _screenClip;

@@ -17,10 +17,12 @@
 #include "detail/studyiconbutton.h"
 #include "platform/stage.h"
 #include "toolkit/glassfroster.h"
+#include "toolkit/itempainter.h"
 #include "toolkit/manualanimationdriver.h"
 #include "toolkit/picturebutton.h"
 
 #include <QGraphicsView>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVariantMap>
@@ -212,14 +214,105 @@ private slots:
         QVERIFY(shown.wait(10000));
         QCOMPARE(shown.first().first().toString(), QString("1004"));
         settle();
-        // The previous design's picture is gone; the design stands on a dark background.
+        // The previous design's picture is gone; the design stands on the placeholder: a
+        // dark gradient, lighter in the middle, with the logo's orange mark below it.
         QVERIFY(!_panel->backdrop()->isSnapshotOnScreen());
-        const QColor bg = StudyScreen::pixel(_panel->backdrop()->background()->bitmap(), 500, 400);
-        QVERIFY(bg.lightness() < 60);
-        QVERIFY(!StudyScreen::near(bg, QColor(200, 60, 40), 40));
+        const QImage &bitmap = _panel->backdrop()->background()->bitmap();
+        const QColor corner = StudyScreen::pixel(bitmap, 5, 5);
+        const QColor middle = StudyScreen::pixel(bitmap, 512, 300);
+        QVERIFY(corner.lightness() < 50);
+        QVERIFY(middle.lightness() > corner.lightness() + 15);
+        QVERIFY(middle.lightness() < 110);
+        QVERIFY(!StudyScreen::near(middle, QColor(200, 60, 40), 40));
+        int orange = 0;
+        for (int y = bitmap.height() / 2; y < bitmap.height() * 3 / 4; y += 2) {
+            for (int x = 0; x < bitmap.width(); x += 2) {
+                const QColor c = bitmap.pixelColor(x, y);
+                orange += c.red() > c.green() + 30 && c.green() > c.blue() + 30;
+            }
+        }
+        QVERIFY2(orange > 20, qPrintable(QString::number(orange)));
         QCOMPARE(GlassFroster::sharedId(), CaseStudyBackdrop::NO_PICTURE_ID);
         QCOMPARE(_panel->titles()->title()->text(), QString("Lost Picture"));
         QVERIFY(_panel->backdrop()->takesTaps());
+    }
+
+    // The photograph is scaled and frosted off the UI thread; the layers show exactly what
+    // frosting the background on this thread gives (first layer to the cache, the others
+    // from it).
+    void frostMadeAheadMatchesTheBackground()
+    {
+        QVERIFY(open("1001", 0));
+        QVERIFY(open("1003", 2, true));
+        CaseStudyBackdrop *backdrop = _panel->backdrop();
+        CaseStudyBackground *background = backdrop->background();
+        QVERIFY(StudyScreen::near(StudyScreen::pixel(background->bitmap(), 500, 400),
+                                  QColor(StudyDesigns::pine().colour), 40));
+        const QRect screen(0, 0, 1024, 768);
+        const QImage title = backdrop->titleLayer()->bitmap().copy(screen);
+        const QImage footer = backdrop->footerLayer()->bitmap().copy(screen);
+        const QImage content = backdrop->contentLayer()->bitmap().copy(screen);
+        GlassFroster first, second;
+        QVERIFY(first.frost(background, "expected", 1, true, QPoint(0, int(background->y()))));
+        QVERIFY(second.frost(background, "expected", 1, true));
+        QCOMPARE(title, first.bitmap().copy(screen));
+        QCOMPARE(footer, second.bitmap().copy(screen));
+        QCOMPARE(content, second.bitmap().copy(screen));
+    }
+
+    // While paging, the large titles stay above the snapshot (which leaves them out) and
+    // change one after the other: the old ones fade out, then the new ones fade in.
+    void titlesChangeOneAfterTheOther()
+    {
+        QVERIFY(open("1001", 0));
+        CaseStudyText *title = _panel->titles()->title();
+        const QString old = title->text();
+        QSignalSpy shown(_panel, &CaseStudyPanel::backgroundShown);
+        tap(_panel->next_btn());
+        QVERIFY(shown.wait(10000));
+        QCOMPARE(title->text(), old);
+        QCOMPARE(title->opacity(), 1.0);
+        QVERIFY(title->zValue() > _panel->backdrop()->snapshot()->zValue());
+
+        // The snapshot's title area is glass only; the screen itself shows dark letters there.
+        const QRect area = title->mapRectToItem(_panel, title->boundingRect()).toRect();
+        QImage live(1024, 768, QImage::Format_RGB32);
+        live.fill(Qt::black);
+        {
+            QPainter painter(&live);
+            ItemPainter::paint(&painter, _panel);
+        }
+        const auto darkPixels = [area](const QImage &image) {
+            int dark = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x)
+                    dark += image.pixelColor(x, y).lightness() < 100;
+            }
+            return dark;
+        };
+        QCOMPARE(darkPixels(_panel->backdrop()->snapshot()->bitmap()), 0);
+        QVERIFY(darkPixels(live) > 50);
+
+        qreal last = 1;
+        bool changed = false;
+        for (int t = 0; t < 1200; t += 20) {
+            settle(20);
+            if (title->text() == old) {
+                QVERIFY(!changed);
+                QVERIFY(title->opacity() <= last + 1e-9);
+                last = title->isVisible() ? title->opacity() : 0;
+            } else if (!changed) {
+                changed = true;
+                // The new title starts from nothing, once the old one has gone.
+                QVERIFY2(last < 0.05, qPrintable(QString::number(last)));
+                QVERIFY(title->opacity() < 0.5);
+            }
+        }
+        QVERIFY(changed);
+        QCOMPARE(title->text(), QString("Meadow\nCommons\nPark"));
+        QVERIFY(title->isVisible());
+        QCOMPARE(title->opacity(), 1.0);
+        QCOMPARE(_panel->titles()->location()->opacity(), 1.0);
     }
 
     void failedLoadShowsANoticeUntilTheNextDesign_data()

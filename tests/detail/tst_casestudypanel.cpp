@@ -9,10 +9,12 @@
 #include "detail/casestudybackground.h"
 #include "detail/casestudybutton.h"
 #include "detail/casestudyfooter.h"
+#include "detail/casestudygeometry.h"
 #include "detail/casestudypanel.h"
 #include "detail/casestudyscript.h"
 #include "detail/casestudysections.h"
 #include "detail/casestudyshare.h"
+#include "detail/casestudystyle.h"
 #include "detail/casestudytext.h"
 #include "detail/casestudytitlebox.h"
 #include "detail/casestudyviewhost.h"
@@ -92,6 +94,50 @@ private slots:
         QCOMPARE(_panel->footer()->title()->isVisible(), false);
         QCOMPARE(_panel->viewHost()->contentLayer()->isVisible(), false);
         QCOMPARE(_panel->prev_btn()->opacity(), 1.0);
+    }
+
+    // A title too wide for the screen is set smaller, down to the smallest size, and then
+    // cut (each line of its own); a long location is cut; the box stays on the screen.
+    void longTitlesFit_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("smaller");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("short") << "Harbour Park" << false << false;
+        QTest::newRow("long: set smaller")
+            << "Riverside Community Adventure Playground and Splash Pad" << true << false;
+        QTest::newRow("very long: smallest size, then cut")
+            << QString("Grand Adventure ").repeated(12).trimmed() << true << true;
+        QTest::newRow("lines: only the long one cut")
+            << "Short Line\n" + QString("Wide Horizon ").repeated(12).trimmed() << true << true;
+    }
+    void longTitlesFit()
+    {
+        QFETCH(QString, title);
+        QFETCH(bool, smaller);
+        QFETCH(bool, cut);
+        QVERIFY(open("1001", 0));
+        const QString location = QString("Far Away County, ").repeated(10);
+        _panel->titles()->setTitle(title, location);
+        CaseStudyText *shown = _panel->titles()->title();
+        const qreal room = CaseStudyTitleBox::maxTextWidth();
+        QVERIFY2(shown->measuredWidth() <= room + 1,
+                 qPrintable(QString("%1 > %2").arg(shown->measuredWidth()).arg(room)));
+        QCOMPARE(shown->pixelSize() < CaseStudyStyle::TITLE_PX, smaller);
+        QVERIFY(shown->pixelSize() >= CaseStudyTitleBox::TITLE_MIN_PX);
+        if (cut)
+            QCOMPARE(shown->pixelSize(), qreal(CaseStudyTitleBox::TITLE_MIN_PX));
+        const QString drawn = shown->toPlainText();
+        QCOMPARE(drawn.contains(QChar(0x2026)), cut);
+        if (!cut)
+            QCOMPARE(drawn, title);
+        if (title.contains('\n'))
+            QCOMPARE(drawn.split('\n').first(), title.split('\n').first());
+        QVERIFY(_panel->titles()->location()->measuredWidth() <= room + 1);
+        QVERIFY(_panel->titles()->location()->toPlainText().endsWith(QChar(0x2026)));
+        QCOMPARE(_panel->titles()->location()->y(), shown->y() + shown->measuredHeight());
+        const QRect box = _panel->backdrop()->titleLayer()->frostedRegion();
+        QVERIFY(CaseStudyGeometry::SIDEBAR + box.x() + box.width() <= 1024 - 20);
     }
 
     void titleWithLineBreaksOnOneLineInFooter()

@@ -8,8 +8,10 @@
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <thread>
 
 namespace {
 
@@ -89,6 +91,35 @@ DisplayObject *halves(QSizeF size)
     return container;
 }
 
+// An opaque picture of random colours.
+QImage opaqueNoise(QSize size, quint32 seed)
+{
+    QImage image = noise(size, seed);
+    QImage opaque(size, QImage::Format_RGB32);
+    opaque.fill(Qt::white);
+    QPainter painter(&opaque);
+    painter.drawImage(0, 0, image);
+    return opaque;
+}
+
+// An item that draws one picture at its origin, as a photograph behind glass does.
+class PictureItem : public DisplayObject
+{
+public:
+    explicit PictureItem(const QImage &picture) : _picture(picture)
+    {
+        setFlag(ItemHasNoContents, false);
+    }
+    QRectF boundingRect() const override { return QRectF(_picture.rect()); }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        painter->drawImage(QPointF(0, 0), _picture);
+    }
+
+private:
+    QImage _picture;
+};
+
 } // namespace
 
 class TestGlassFroster : public QObject
@@ -102,6 +133,53 @@ private slots:
     {
         Constants::resetScreenSize();
         _driver = new ManualAnimationDriver(this);
+    }
+
+    // A picture frosted ahead (on another thread) and handed to a layer gives the
+    // layer, and the cache, exactly the pixels of frosting an item drawing it; so does a
+    // second layer that takes it from the cache.
+    void preparedFrostMatchesItemFrost_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("point");
+        QTest::newRow("background of the case study, shifted into the cache")
+            << QSize(1024, 811) << QPoint(0, -21);
+        QTest::newRow("smaller than the screen") << QSize(300, 200) << QPoint(0, 0);
+        QTest::newRow("wider than the largest bitmap") << QSize(4100, 40) << QPoint(10, 5);
+    }
+    void preparedFrostMatchesItemFrost()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QPoint, point);
+        const QImage picture = opaqueNoise(size, 7);
+        PictureItem item(picture);
+
+        GlassFroster drawn, drawnFollower;
+        QVERIFY(drawn.frost(&item, "drawn", 1, true, point));
+        const QImage cacheAfterDrawn = GlassFroster::sharedBitmap().copy();
+        QVERIFY(drawnFollower.frost(&item, "drawn", 1, true));
+
+        QImage prepared;
+        std::thread worker([&] { prepared = GlassFroster::prepareFrost(picture); });
+        worker.join();
+        GlassFroster handed, handedFollower;
+        QVERIFY(handed.frostPrepared(prepared, "handed", true, point));
+        QCOMPARE(GlassFroster::sharedId(), QString("handed"));
+        QCOMPARE(GlassFroster::sharedBitmap(), cacheAfterDrawn);
+        QVERIFY(handedFollower.frostPrepared(prepared, "handed", true));
+
+        QCOMPARE(handed.bitmap(), drawn.bitmap());
+        QCOMPARE(handedFollower.bitmap(), drawnFollower.bitmap());
+    }
+
+    void preparedFrostOfNothing()
+    {
+        QVERIFY(GlassFroster::prepareFrost(QImage()).isNull());
+        GlassFroster layer;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("GlassFroster.resetBitmap"));
+        QVERIFY(!layer.frostPrepared(QImage(), "nothing"));
+        QCOMPARE(layer.errorString(), GlassFroster::RESET_BITMAP_ERROR);
+        QVERIFY(layer.bitmap().isNull());
     }
 
     void newLayerIsTranslucentVeil()
