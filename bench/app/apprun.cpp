@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -20,6 +21,16 @@ qint64 AppRun::timing(const QString &name) const
         QRegularExpression::MultilineOption);
     const auto match = line.match(err);
     return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+qint64 AppRun::arrivalMs(const QString &name) const
+{
+    const QString prefix = QStringLiteral("timing: %1 ").arg(name);
+    for (const auto &line : errArrivals) {
+        if (line.first.startsWith(prefix))
+            return line.second;
+    }
+    return -1;
 }
 
 QString buildDir()
@@ -41,7 +52,6 @@ AppRun runApp(const QString &binary, const QStringList &arguments, int cpus)
     AppRun run;
     QTemporaryDir dir;
     const QByteArray outPath = QFile::encodeName(dir.filePath(QStringLiteral("out")));
-    const QByteArray errPath = QFile::encodeName(dir.filePath(QStringLiteral("err")));
     std::vector<QByteArray> args{QFile::encodeName(binary)};
     for (const QString &a : arguments)
         args.push_back(a.toLocal8Bit());
@@ -62,6 +72,11 @@ AppRun runApp(const QString &binary, const QStringList &arguments, int cpus)
         }
     }
 
+    // Standard error comes through a pipe, read as it is written, so that each line's
+    // arrival is timed; standard output goes to a file.
+    int errPipe[2];
+    if (pipe(errPipe) != 0)
+        return run;
     QElapsedTimer clock;
     clock.start();
     const pid_t pid = fork();
@@ -69,14 +84,36 @@ AppRun runApp(const QString &binary, const QStringList &arguments, int cpus)
         sched_setaffinity(0, sizeof(pinned), &pinned);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         const int out = open(outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, 1);
-        dup2(err, 2);
+        dup2(errPipe[1], 2);
+        close(errPipe[0]);
+        close(errPipe[1]);
         execv(argv[0], argv.data());
         _exit(127);
     }
-    if (pid < 0)
+    close(errPipe[1]);
+    if (pid < 0) {
+        close(errPipe[0]);
         return run;
+    }
+    QByteArray errBytes;
+    QByteArray partial;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(errPipe[0], buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        const qint64 at = clock.elapsed();
+        errBytes.append(buffer, got);
+        partial.append(buffer, got);
+        for (qsizetype nl = partial.indexOf('\n'); nl >= 0; nl = partial.indexOf('\n')) {
+            run.errArrivals.append({QString::fromUtf8(partial.left(nl)), at});
+            partial.remove(0, nl + 1);
+        }
+    }
+    close(errPipe[0]);
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
@@ -86,11 +123,9 @@ AppRun runApp(const QString &binary, const QStringList &arguments, int cpus)
     run.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
                 (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
     QFile out(QString::fromLocal8Bit(outPath));
-    QFile err(QString::fromLocal8Bit(errPath));
     if (out.open(QIODevice::ReadOnly))
         run.out = QString::fromUtf8(out.readAll());
-    if (err.open(QIODevice::ReadOnly))
-        run.err = QString::fromUtf8(err.readAll());
+    run.err = QString::fromUtf8(errBytes);
     return run;
 }
 

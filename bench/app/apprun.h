@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -14,8 +16,17 @@ struct AppRun
     qint64 peakRssKb = 0; // the process's maximum resident set
     qint64 cpuMs = 0;     // user and system time
 
+    // When the process ended, in milliseconds from its start (as wallMs).
+    qint64 exitMs() const { return wallMs; }
+    // When the benchmark read each line of the process's standard error, in
+    // milliseconds from the start: a mark's real time, without the start-up clock's
+    // coarse start, so that "exitMs() - arrivalMs(LINE)" times what follows a mark.
+    QList<QPair<QString, qint64>> errArrivals;
+
     // "timing: NAME N ms" lines of --timings; -1 when absent.
     qint64 timing(const QString &name) const;
+    // When the "timing: NAME ..." line arrived; -1 when absent.
+    qint64 arrivalMs(const QString &name) const;
 };
 
 // The application binary of this build and its sample catalogue.

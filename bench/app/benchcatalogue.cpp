@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <cstdio>
 #include <sqlite3.h>
 
 namespace {
@@ -121,6 +122,45 @@ QString largeAppDir(int designs, QString *error)
     sqlite3_close(db);
     if (!ok) {
         QFile::remove(outDb);
+        return {};
+    }
+    return out;
+}
+
+QString distinctAppDir(int designs, QString *error)
+{
+    const QString out = QDir(buildDir()).filePath(QStringLiteral("bench-scale-%1").arg(designs));
+    const QString stamp = QDir(out).filePath(QStringLiteral(".bench-stamp"));
+    if (QFileInfo::exists(stamp) && QFileInfo::exists(QDir(out).filePath(kDatabase)))
+        return out;
+    const QString tool =
+        QDir(buildDir()).filePath(QStringLiteral("tools/content/corvella-content"));
+    if (!QFileInfo(tool).isExecutable()) {
+        *error = QStringLiteral("no content tool at %1").arg(tool);
+        return {};
+    }
+    QDir(out).removeRecursively();
+    std::fprintf(stdout, "(drawing a %d-design catalogue into %s, once)\n", designs,
+                 qPrintable(out));
+    std::fflush(stdout);
+    const QList<QStringList> steps{
+        {QStringLiteral("sample"), QStringLiteral("--designs"), QString::number(designs),
+         QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("--threads"),
+         QStringLiteral("4"), QStringLiteral("--distinct-pictures"), out},
+        {QStringLiteral("import"), out}};
+    for (const QStringList &step : steps) {
+        const AppRun run = runApp(tool, step, 4);
+        if (run.exitCode != 0) {
+            *error = QStringLiteral("corvella-content %1 failed (exit %2): %3")
+                         .arg(step.first())
+                         .arg(run.exitCode)
+                         .arg(run.err.right(1000));
+            return {};
+        }
+    }
+    QFile mark(stamp);
+    if (!mark.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("cannot write %1").arg(stamp);
         return {};
     }
     return out;

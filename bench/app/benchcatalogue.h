@@ -15,6 +15,12 @@ QString sampleAppDir();
 // Empty on failure, with error set.
 QString largeAppDir(int designs, QString *error);
 
+// An application folder made by the content tool with `designs` designs, each with a
+// tile picture of its own (sample --distinct-pictures, seed 1), imported. Made once in
+// the build folder (bench-scale-N) and kept: remove the folder to make it again. Empty
+// on failure, with error set.
+QString distinctAppDir(int designs, QString *error);
+
 // Tiles the explore list shows for a catalogue (a design in two age sections has two).
 int tileCount(const QString &appDir);
 

@@ -2,6 +2,7 @@
 
 #include "core/navmanager.h"
 #include "platform/statemachine.h"
+#include "platform/timings.h"
 #include "shell/orvapp.h"
 
 #include <QCoreApplication>
@@ -178,6 +179,7 @@ void DemoScript::run(const QString &name, const QStringList &args, Done done)
         print(QStringLiteral("shot: %1").arg(path));
         done({});
     } else if (name == QLatin1String("quit")) {
+        Timings::mark(QStringLiteral("quit requested"));
         _line = int(_lines.size());
         done({});
     } else if (const Command command = find(name)) {
