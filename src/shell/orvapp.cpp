@@ -1,5 +1,6 @@
 #include "shell/orvapp.h"
 
+#include "content/database.h"
 #include "core/constants.h"
 #include "core/datastore.h"
 #include "core/explorescreen.h"
@@ -16,6 +17,7 @@
 #include "shell/logging.h"
 #include "shell/sidebarnav.h"
 #include "shell/sidepanel.h"
+#include "shell/startupnotice.h"
 #include "shell/updateprogressmark.h"
 #include "toolkit/displaytree.h"
 #include "update/updatemanager.h"
@@ -154,6 +156,10 @@ void ORVApp::onAddedToStage()
     connect(UpdaterEvent::target(), &UpdaterEvent::raised, this, &ORVApp::launchUpdaterPopup);
 
     _phase = Phase::WaitingForDatabase;
+    connect(Database::getInstance(), &DatabaseNotifier::openedReadOnly, this,
+            &ORVApp::onDatabaseReadOnly);
+    connect(Database::getInstance(), &DatabaseNotifier::openFailed, this,
+            &ORVApp::onDatabaseFailed);
     if (_services.openDatabase) {
         QPointer<ORVApp> self(this);
         _services.openDatabase([self] {
@@ -198,10 +204,42 @@ void ORVApp::handleDataReady()
                 Qt::SingleShotConnection);
 }
 
+void ORVApp::onDatabaseReadOnly(const QString &reason)
+{
+    if (!_startupScreen)
+        return; // a reopening while running: the user was told at the start
+    qCWarning(lcShell).noquote() << "running read-only, on a copy of the catalogue in memory:"
+                                 << reason;
+    StartupNotice *notice = StartupNotice::readOnly(reason);
+    connect(notice, &StartupNotice::continueRequested, this, &ORVApp::onNoticeDismissed);
+    _startupScreen->showNotice(notice);
+}
+
+void ORVApp::onDatabaseFailed(const QString &reason)
+{
+    if (!_startupScreen || _phase != Phase::WaitingForDatabase)
+        return;
+    _startupScreen->showNotice(StartupNotice::failed(reason));
+}
+
+void ORVApp::onNoticeDismissed()
+{
+    if (!_startupScreen)
+        return;
+    _startupScreen->dismissNotice();
+    if (_exploreWaiting)
+        handleExplorePanelReady();
+}
+
 void ORVApp::handleExplorePanelReady()
 {
     if (_phase != Phase::WaitingForExplore)
         return;
+    if (_startupScreen->notice()) {
+        // The explore screen waits behind the notice until it has been read.
+        _exploreWaiting = true;
+        return;
+    }
     _phase = Phase::Running;
     Timings::mark(QStringLiteral("explore ready"));
 

@@ -15,6 +15,10 @@ class UpdatePopup;
 // the database, builds the explore screen and the side panel, and from then on is the
 // one place where navigation states become visible screens.
 //
+// When the catalogue cannot be stored (it runs read-only from memory) or cannot be
+// opened, the start-up screen says so; a read-only start goes on once the notice is
+// dismissed, a failed one stays on the notice.
+//
 // Display layers, bottom to top: the current screen, the side panel, and the start-up
 // screen until the explore screen is ready. Screens are created on first use and kept
 // for the whole run; switching only moves them in and out of the bottom layer.
@@ -52,6 +56,9 @@ private:
     void onAddedToStage();
     void handleDataReady();
     void handleExplorePanelReady();
+    void onDatabaseReadOnly(const QString &reason);
+    void onDatabaseFailed(const QString &reason);
+    void onNoticeDismissed();
     void onNavStateChange();
     void changePanel(DisplayObject *newPanel);
     void handleTransitionDenied(const QString &from, const QString &to);
@@ -64,6 +71,7 @@ private:
     AppServices _services;
     Phase _phase = Phase::Constructed;
     bool _placed = false;
+    bool _exploreWaiting = false; // explore is ready behind a notice not yet dismissed
 
     DisplayObject *_layers[2] = {nullptr, nullptr};
     AndroidStartup *_startupScreen = nullptr;
