@@ -37,7 +37,9 @@ ComparisonReply::File fileOf(const QString &folder, const QString &name, const Q
     const QJsonObject details = value.toObject();
     if (isWholeNumber(details.value(QStringLiteral("size"))))
         file.size = qint64(details.value(QStringLiteral("size")).toDouble());
-    static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{64}$"));
+    // Anchored as a whole: "$" alone would also take a digest with a line feed after it.
+    static const QRegularExpression hex(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-fA-F]{64}")));
     const QString sha = details.value(QStringLiteral("sha256")).toString();
     if (hex.match(sha).hasMatch())
         file.sha256 = sha.toLower().toLatin1();

@@ -15,6 +15,8 @@ private slots:
     void databaseRule_data();
     void databaseRule();
     void filesKeepTheirListedSizeAndDigest();
+    void digestsOtherThanSixtyFourHexDigitsAreDropped_data();
+    void digestsOtherThanSixtyFourHexDigitsAreDropped();
     void namesThatWouldLeaveTheFolderAreRefused_data();
     void namesThatWouldLeaveTheFolderAreRefused();
 
@@ -115,6 +117,38 @@ void TestComparisonReply::filesKeepTheirListedSizeAndDigest()
     QVERIFY(reply->files.at(1).sha256.isEmpty());
     QCOMPARE(reply->deletions.size(), 1);
     QCOMPARE(reply->deletions.first().name, QString("old.jpg"));
+}
+
+void TestComparisonReply::digestsOtherThanSixtyFourHexDigitsAreDropped_data()
+{
+    QTest::addColumn<QString>("sha256");
+    const QString hex(64, QLatin1Char('a'));
+    QTest::newRow("line feed after") << hex + QStringLiteral("\n");
+    QTest::newRow("line feed before") << QStringLiteral("\n") + hex;
+    QTest::newRow("63 digits") << hex.left(63);
+    QTest::newRow("65 digits") << hex + QStringLiteral("a");
+    QTest::newRow("not hex") << hex.left(63) + QStringLiteral("g");
+    QTest::newRow("space after") << hex + QStringLiteral(" ");
+}
+
+void TestComparisonReply::digestsOtherThanSixtyFourHexDigitsAreDropped()
+{
+    QFETCH(QString, sha256);
+    QJsonObject file{{QStringLiteral("size"), 10}, {QStringLiteral("sha256"), sha256}};
+    QJsonObject json{
+        {QStringLiteral("update"),
+         QJsonObject{{QStringLiteral("_database"), QString()},
+                     {QStringLiteral("100"), QJsonObject{{QStringLiteral("a.jpg"), file}}}}},
+        {QStringLiteral("delete"), QJsonObject()},
+        {QStringLiteral("size"), 10},
+        {QStringLiteral("filecount"), 1}};
+    const auto reply = ComparisonReply::parse(json, nullptr);
+    QVERIFY(reply);
+    QCOMPARE(reply->files.size(), 1);
+    // A file without a digest is fetched unchecked; one with a digest no download can
+    // match would never be taken.
+    QVERIFY(reply->files.first().sha256.isEmpty());
+    QCOMPARE(reply->files.first().size, 10);
 }
 
 void TestComparisonReply::namesThatWouldLeaveTheFolderAreRefused_data()
