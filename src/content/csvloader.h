@@ -19,6 +19,12 @@ public:
     // The prepared lines, in the importer's compact form.
     const CsvLines &lines() const { return _lines; }
 
+    // The largest sheet read; a sheet is held whole, with its lines and values, while it
+    // is imported.
+    static constexpr qint64 MAX_SHEET_BYTES = 64 * 1024 * 1024;
+
+    // Reads a sheet: only a regular file (not a device, a pipe or a folder, also behind a
+    // link) of at most MAX_SHEET_BYTES, else false with error set.
     static bool readSheet(const QString &csvFile, CsvLines *lines, QString *error);
     static QStringList prepareLines(const QString &text);
 

@@ -152,6 +152,10 @@ std::optional<SheetPlan> SheetPlan::fromLines(const QString &table, const CsvLin
         if (seen.contains(name.toLower()))
             return refuse(where + QStringLiteral(" declares the column \"%1\" again").arg(name));
         seen.insert(name.toLower());
+        if (plan.columns.size() + 1 >= MAX_COLUMNS)
+            return refuse(where + QStringLiteral(" declares one column too many: a table holds "
+                                                 "at most %1 columns, its id included")
+                                      .arg(MAX_COLUMNS));
         plan.columns.append(Column{name, type, i, type == QStringLiteral("integer")});
     }
     if (plan.columns.isEmpty())

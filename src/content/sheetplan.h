@@ -20,11 +20,17 @@
 // column of type "integer" takes the number with its thousands separators removed (an
 // empty cell is 0), and a row whose integer cell is not a number is left out and
 // reported. Other columns take the text. Empty lines and the second line are not rows.
+// A header that declares more columns than a table holds (MAX_COLUMNS with "id") is
+// refused, naming the first cell past the limit.
 //
 // The values are kept compactly, ready to bind: texts as UTF-8 bytes back to back in one
 // buffer, numbers in place.
 struct SheetPlan
 {
+    // Columns of a table, its "id" included: SQLite's limit, checked here so that every
+    // reader of sheets (the importer, the validator) refuses the same sheets.
+    static constexpr int MAX_COLUMNS = 2000;
+
     struct Column
     {
         QString name;

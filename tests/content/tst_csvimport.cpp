@@ -19,6 +19,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Each row as "column=value|..." in column order, without the key; values show their
@@ -105,6 +107,10 @@ private slots:
     void importsValues();
     void hostileHeaderIsRefused_data();
     void hostileHeaderIsRefused();
+    void columnLimitIsTheTables_data();
+    void columnLimitIsTheTables();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
     void failedTableKeepsPreviousRows();
     void importToFileReplacesTargetOnlyWhenComplete();
     void importToFileAddsRecognitionSheet();
@@ -237,6 +243,103 @@ void TestCsvImport::hostileHeaderIsRefused()
     QVERIFY(!result.ok);
     QVERIFY2(result.error.contains(cell), qPrintable(result.error));
     QVERIFY2(result.error.startsWith("media.csv"), qPrintable(result.error));
+    QCOMPARE(describe(db, "media"), QStringList{"url='old'"});
+}
+
+void TestCsvImport::columnLimitIsTheTables_data()
+{
+    QTest::addColumn<int>("declared");
+    QTest::addColumn<bool>("written");
+    // With the key column, as many as SQLite's tables hold, and one more.
+    QTest::newRow("every column a table holds") << SheetPlan::MAX_COLUMNS - 1 << true;
+    QTest::newRow("one column too many") << SheetPlan::MAX_COLUMNS << false;
+}
+
+void TestCsvImport::columnLimitIsTheTables()
+{
+    QFETCH(int, declared);
+    QFETCH(bool, written);
+    ContentFixture f;
+    const QString db = f.path("import.db");
+    SqliteFiles::create(db, "CREATE TABLE info (id INTEGER PRIMARY KEY, topic TEXT);"
+                            "INSERT INTO info (topic) VALUES ('old');");
+    QByteArrayList header, row;
+    // A cell that declares nothing does not count against the limit.
+    header << "DB_EXCLUDE";
+    row << "skipped";
+    for (int i = 0; i < declared; ++i) {
+        header << "c" + QByteArray::number(i) + ":text";
+        row << "v" + QByteArray::number(i);
+    }
+    const QString csv = f.path("config/info.csv");
+    TestFiles::writeFile(csv, header.join(',') + "\nx\n" + row.join(',') + "\n");
+    DatabaseConnection connection;
+    QVERIFY(connection.open(db));
+    const SheetWriter::Result result = DatabaseWriter::importSheet(connection, "info", csv);
+    connection.close();
+    QCOMPARE(result.ok, written);
+    if (written) {
+        QCOMPARE(tableColumns(db, "info").size(), SheetPlan::MAX_COLUMNS);
+        QCOMPARE(firstCell(db, "info", QStringLiteral("c%1").arg(declared - 1)),
+                 QStringLiteral("v%1").arg(declared - 1));
+    } else {
+        // The first cell past the limit is named, and the table keeps its rows.
+        const QString cell = SheetPlan::cellName(declared, 1);
+        QVERIFY2(result.error.contains(cell) && result.error.contains("at most 2000 columns"),
+                 qPrintable(result.error));
+        QCOMPARE(describe(db, "info"), QStringList{"topic='old'"});
+    }
+}
+
+void TestCsvImport::onlyRegularFilesAreRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("pipe without a writer") << "fifo"
+                                           << "not a regular file";
+    QTest::newRow("link to an endless device") << "device"
+                                               << "not a regular file";
+    QTest::newRow("folder") << "folder"
+                            << "not a regular file";
+    QTest::newRow("larger than a sheet may be") << "large"
+                                                << "more than the";
+}
+
+void TestCsvImport::onlyRegularFilesAreRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    ContentFixture f;
+    const QString csv = f.path("config/media.csv");
+    QVERIFY(QDir().mkpath(f.path("config")));
+    if (kind == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(QFile::encodeName(csv).constData(), 0600) == 0);
+    } else if (kind == QLatin1String("device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), csv));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(csv));
+    } else {
+        // Sparse: as large as it says, without the disk space.
+        TestFiles::writeFile(csv, "url:text\nx\n");
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(CSVLoader::MAX_SHEET_BYTES + 1));
+    }
+    CsvLines lines;
+    QString error;
+    QVERIFY(!CSVLoader::readSheet(csv, &lines, &error));
+    QVERIFY2(error.contains(csv) && error.contains(reason), qPrintable(error));
+
+    // The application's import stops at the sheet in the same way.
+    const QString db = f.path("import.db");
+    SqliteFiles::create(db, "CREATE TABLE media (id INTEGER PRIMARY KEY, url TEXT);"
+                            "INSERT INTO media (url) VALUES ('old');");
+    DatabaseConnection connection;
+    QVERIFY(connection.open(db));
+    const SheetWriter::Result result = DatabaseWriter::importSheet(connection, "media", csv);
+    connection.close();
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains(reason), qPrintable(result.error));
     QCOMPARE(describe(db, "media"), QStringList{"url='old'"});
 }
 

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace ToolFixture;
 using Problem = CatalogueValidator::Problem;
 
@@ -110,12 +112,26 @@ void TestCatalogueValidator::cleanCatalogueHasNoErrors()
 void TestCatalogueValidator::findsEachKindOfError_data()
 {
     QTest::addColumn<QString>("kind");
-    for (const char *kind :
-         {"missing photo", "missing tile picture", "no Default media row", "unknown age code",
-          "malformed list", "colour missing from the chart", "duplicate design id",
-          "refused header", "integer cell not a number", "link of another kind",
-          "path outside the content", "missing reference", "unreadable reference", "missing sheet",
-          "missing column", "missing default thumbnail"})
+    for (const char *kind : {"missing photo",
+                             "missing tile picture",
+                             "no Default media row",
+                             "unknown age code",
+                             "malformed list",
+                             "colour missing from the chart",
+                             "duplicate design id",
+                             "refused header",
+                             "integer cell not a number",
+                             "link of another kind",
+                             "path outside the content",
+                             "missing reference",
+                             "unreadable reference",
+                             "missing sheet",
+                             "missing column",
+                             "missing default thumbnail",
+                             "picture that does not decode",
+                             "truncated picture",
+                             "one column too many",
+                             "sheet that is not a regular file"})
         QTest::newRow(kind) << QString::fromLatin1(kind);
 }
 
@@ -244,6 +260,51 @@ void TestCatalogueValidator::findsEachKindOfError()
         sheetName = QStringLiteral("colors.csv");
         line = 1;
         words = QStringLiteral("the header declares no column hex");
+    } else if (kind == QLatin1String("picture that does not decode")) {
+        const int row = lineWhere(QStringLiteral("media"), QStringLiteral("media_type"),
+                                  QStringLiteral("Default"));
+        QVERIFY(row > 0);
+        const QString path = cell(QStringLiteral("media"), row, QStringLiteral("thumbnail_url"));
+        detach(path.section(QLatin1Char('/'), 3, 3));
+        QFile picture(_work + path);
+        QVERIFY(picture.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        picture.write("<html>a page saved under a picture's name</html>");
+        sheetName = QStringLiteral("media.csv");
+        line = row;
+        words = QStringLiteral("thumbnail_url %1 does not decode").arg(path);
+    } else if (kind == QLatin1String("truncated picture")) {
+        // Its header says what it is and how large; the picture itself is cut short.
+        const QStringList lines = readLines(sheet(QStringLiteral("case_studies")));
+        const int column = columnOf(lines, QStringLiteral("partner_logo"));
+        for (int i = 3; i <= lines.size() && line == 0; ++i) {
+            if (splitCells(lines.at(i - 1)).value(column).endsWith(QLatin1String(".png")))
+                line = i;
+        }
+        QVERIFY(line > 0);
+        const QString path = cell(QStringLiteral("case_studies"), line, "partner_logo");
+        detach(path.section(QLatin1Char('/'), 3, 3));
+        QFile picture(_work + path);
+        QVERIFY(picture.open(QIODevice::ReadWrite));
+        QVERIFY(picture.size() > 1000);
+        QVERIFY(picture.resize(picture.size() / 2));
+        sheetName = QStringLiteral("case_studies.csv");
+        words = QStringLiteral("partner_logo %1 does not decode").arg(path);
+    } else if (kind == QLatin1String("one column too many")) {
+        // The import refuses a table of more columns than SQLite holds; so does validate.
+        QStringList colours = readLines(sheet(QStringLiteral("colors")));
+        for (int i = 0; i < 2000; ++i)
+            colours[0] += QStringLiteral(",extra%1:text").arg(i);
+        QVERIFY(writeLines(sheet(QStringLiteral("colors")), colours));
+        sheetName = QStringLiteral("colors.csv");
+        line = 1;
+        words = QStringLiteral("at most 2000 columns");
+    } else if (kind == QLatin1String("sheet that is not a regular file")) {
+        // A pipe no one writes to: reading it would wait for ever.
+        QVERIFY(QFile::remove(sheet(QStringLiteral("components"))));
+        QVERIFY(::mkfifo(QFile::encodeName(sheet(QStringLiteral("components"))).constData(),
+                         0600) == 0);
+        sheetName = QStringLiteral("components.csv");
+        words = QStringLiteral("not a regular file");
     } else if (kind == QLatin1String("missing default thumbnail")) {
         detach(QStringLiteral("defaults"));
         QVERIFY(QFile::remove(_work + QStringLiteral("/app/2014/defaults/3d-thumb.png")));

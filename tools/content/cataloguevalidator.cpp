@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
@@ -80,6 +81,8 @@ private:
 
     Sheet load(const QString &table, bool required);
     bool exists(const QString &contentPath);
+    // Empty when the file is not a picture or decodes, else the reader's reason.
+    QString pictureProblem(const QString &contentPath);
     // Checks a content path in a column; empty paths are left to the caller.
     void checkPath(const Sheet &s, int row, const QString &column, const QString &value,
                    bool warningOnly = false);
@@ -96,6 +99,7 @@ private:
     QString _appDir;
     QList<Problem> _problems;
     QHash<QString, bool> _exists;
+    QHash<QString, QString> _pictureProblems;
     QSet<QString> _designIds;
     QSet<QString> _withDefault;
 };
@@ -148,6 +152,31 @@ Sheet Checker::load(const QString &table, bool required)
     return sheet;
 }
 
+QString Checker::pictureProblem(const QString &contentPath)
+{
+    const QByteArray suffix = QFileInfo(contentPath).suffix().toLower().toLatin1();
+    static const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    if (suffix.isEmpty() || !formats.contains(suffix))
+        return {};
+    auto it = _pictureProblems.constFind(contentPath);
+    if (it != _pictureProblems.constEnd())
+        return *it;
+    // The header, then a decode at a small size: a broken body shows, and a large
+    // picture costs little (JPEG decodes scaled).
+    QImageReader reader(_appDir + contentPath);
+    QString problem;
+    const QSize size = reader.size();
+    if (!reader.canRead() || !size.isValid() || size.isEmpty()) {
+        problem = reader.errorString();
+    } else {
+        reader.setScaledSize(size.scaled(QSize(64, 64), Qt::KeepAspectRatio).expandedTo({1, 1}));
+        if (reader.read().isNull())
+            problem = reader.errorString();
+    }
+    _pictureProblems.insert(contentPath, problem);
+    return problem;
+}
+
 bool Checker::exists(const QString &contentPath)
 {
     auto it = _exists.constFind(contentPath);
@@ -172,8 +201,12 @@ void Checker::checkPath(const Sheet &s, int row, const QString &column, const QS
                   .arg(column, value, ContentSchema::CONTENT_ROOT));
         return;
     }
-    if (exists(value))
+    if (exists(value)) {
+        const QString problem = pictureProblem(value);
+        if (!problem.isEmpty())
+            error(s, row, QStringLiteral("%1 %2 does not decode: %3").arg(column, value, problem));
         return;
+    }
     const QString message = QStringLiteral("%1 names a missing file: %2").arg(column, value);
     if (warningOnly)
         warn(s, row, message);
