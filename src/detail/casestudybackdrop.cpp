@@ -106,7 +106,10 @@ void CaseStudyBackdrop::load(const QString &src, const QString &designId, bool t
         QMetaObject::invokeMethod(this, &CaseStudyBackdrop::onFailed, Qt::QueuedConnection);
         return;
     }
-    _loader->load(address);
+    // Only the corner the background shows is decoded.
+    _loader->load(address, QSize(),
+                  QRectF(QPointF(), QSizeF(_background->bitmap().size()) / G::backgroundScale())
+                      .toAlignedRect());
 }
 
 void CaseStudyBackdrop::onLoaded()
