@@ -5,6 +5,8 @@
 
 #include <QNetworkRequest>
 
+#include <algorithm>
+
 DownloadChains::DownloadChains(QObject *parent) : QObject(parent)
 {}
 
@@ -19,36 +21,76 @@ void DownloadChains::enqueue(const QList<Item> &items)
         _queue.push_back(item);
 }
 
+namespace {
+// Requests a chain has out: the one being answered and the next.
+constexpr int kRequestsPerChain = 2;
+} // namespace
+
 bool DownloadChains::startChain()
 {
     if (_queue.empty())
         return false;
-    fetchNext();
+    _chains.append(Chain());
+    fetchNext(int(_chains.size()) - 1);
     return true;
 }
 
-void DownloadChains::fetchNext()
+int DownloadChains::running() const
+{
+    return int(std::count_if(_chains.begin(), _chains.end(),
+                             [](const Chain &chain) { return !chain.isEmpty(); }));
+}
+
+int DownloadChains::chainOf(FileLoader *loader) const
+{
+    for (int i = 0; i < _chains.size(); ++i) {
+        if (_chains.at(i).contains(loader))
+            return i;
+    }
+    return -1;
+}
+
+void DownloadChains::fetchNext(int chain)
 {
     const Item item = _queue.front();
     _queue.pop_front();
     auto *loader = new FileLoader(this);
+    connect(loader, &FileLoader::headersReceived, this, [this, loader] { onHeaders(loader); });
     connect(loader, &FileLoader::transferred, this, [this, loader] { onTransferred(loader); });
     connect(loader, &FileLoader::finished, this, [this, loader] { onLoaderFinished(loader); });
     connect(loader, &FileLoader::progressed, this, &DownloadChains::progressed);
     _loaders.append(loader);
     _items.append(item);
-    _transferring.append(loader);
+    const FileLoader *after = _chains[chain].isEmpty() ? nullptr : _chains[chain].last();
+    _chains[chain].append(loader);
     FileLoader::Options options;
     options.expectedSize = item.size;
     options.expectedSha256 = item.sha256;
-    loader->saveTo(QNetworkRequest(item.url), item.destination, options);
+    loader->saveTo(QNetworkRequest(item.url), item.destination, options, after);
+}
+
+void DownloadChains::goOn(int chain)
+{
+    if (chain >= 0 && _chains.at(chain).size() < kRequestsPerChain && !_queue.empty())
+        fetchNext(chain);
+}
+
+void DownloadChains::onHeaders(FileLoader *loader)
+{
+    // The answer has begun: the chain's next request can follow it.
+    const int chain = chainOf(loader);
+    if (chain >= 0 && _chains.at(chain).last() == loader)
+        goOn(chain);
 }
 
 void DownloadChains::onTransferred(FileLoader *loader)
 {
     // The chain goes on while this file is checked and moved.
-    if (_transferring.removeOne(loader) && !_queue.empty())
-        fetchNext();
+    const int chain = chainOf(loader);
+    if (chain < 0)
+        return;
+    _chains[chain].removeOne(loader);
+    goOn(chain);
 }
 
 void DownloadChains::onLoaderFinished(FileLoader *loader)
@@ -64,23 +106,29 @@ void DownloadChains::onLoaderFinished(FileLoader *loader)
     loader->deleteLater();
     if (!written)
         qCInfo(lcUpdate).noquote() << "not fetched:" << item.url.toString() << error;
-    // A download that failed before its body was complete ends its chain's turn here.
-    if (_transferring.removeOne(loader) && !_queue.empty())
-        fetchNext();
+    // A download that failed before its body was complete ends its turn in the chain.
+    const int chain = chainOf(loader);
+    if (chain >= 0) {
+        _chains[chain].removeOne(loader);
+        goOn(chain);
+    }
     emit fileFinished(item, written, bytes, error);
 }
 
 void DownloadChains::abort()
 {
     _queue.clear();
-    for (FileLoader *loader : std::as_const(_loaders)) {
+    // The newest first: a request dropped behind another one leaves that one's
+    // connection alone until it is dropped in turn.
+    for (auto it = _loaders.crbegin(); it != _loaders.crend(); ++it) {
+        FileLoader *loader = *it;
         loader->disconnect(this);
         loader->abort();
         loader->deleteLater();
     }
     _loaders.clear();
     _items.clear();
-    _transferring.clear();
+    _chains.clear();
 }
 
 qint64 DownloadChains::bytesInFlight() const

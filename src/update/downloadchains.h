@@ -11,10 +11,12 @@ class FileLoader;
 
 // The content files of an update, fetched by a few chains: each chain downloads one
 // queued file after the other (FileLoader, streamed and checked), and the caller decides
-// when to start a chain. A chain takes its next file as soon as a body has arrived, while
-// that file is still being checked and moved into place. fileFinished() is sent once per
-// file taken from the queue, after the chains have moved on, so idle() already tells
-// whether it was the last one.
+// when to start a chain. A chain asks for its next file as soon as the answer for the
+// current one has begun, on the same connection (FileLoader's after), so the server
+// goes from one file to the next without waiting for the device; a chain thus has at
+// most two requests out, and one answer arriving. fileFinished() is sent once per file
+// taken from the queue, after the chains have moved on, so idle() already tells whether
+// it was the last one.
 class DownloadChains : public QObject
 {
     Q_OBJECT
@@ -37,7 +39,7 @@ public:
     void abort();
 
     // Chains transferring now.
-    int running() const { return int(_transferring.size()); }
+    int running() const;
     int queued() const { return int(_queue.size()); }
     bool idle() const { return _queue.empty() && _loaders.isEmpty(); }
     // Bytes received so far by the downloads that are not finished (kept parts included).
@@ -49,12 +51,18 @@ signals:
     void progressed();
 
 private:
-    void fetchNext();
+    // The downloads of one chain whose body has not arrived yet, oldest first.
+    using Chain = QList<FileLoader *>;
+
+    void fetchNext(int chain);
+    void goOn(int chain);
+    int chainOf(FileLoader *loader) const;
+    void onHeaders(FileLoader *loader);
     void onTransferred(FileLoader *loader);
     void onLoaderFinished(FileLoader *loader);
 
     std::deque<Item> _queue;
-    QList<FileLoader *> _loaders;      // every download not finished yet
-    QList<Item> _items;                // what each of _loaders fetches, same order
-    QList<FileLoader *> _transferring; // those whose body is still arriving: the chains
+    QList<FileLoader *> _loaders; // every download not finished yet
+    QList<Item> _items;           // what each of _loaders fetches, same order
+    QList<Chain> _chains;
 };

@@ -141,6 +141,12 @@ void FileLoader::saveTo(const QNetworkRequest &request, const QString &destinati
 void FileLoader::saveTo(const QNetworkRequest &request, const QString &destination,
                         const Options &options)
 {
+    saveTo(request, destination, options, nullptr);
+}
+
+void FileLoader::saveTo(const QNetworkRequest &request, const QString &destination,
+                        const Options &options, const FileLoader *after)
+{
     abort();
     _request = request;
     _destination = destination;
@@ -186,10 +192,10 @@ void FileLoader::saveTo(const QNetworkRequest &request, const QString &destinati
                      QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16,
                                                    QLatin1Char('0'));
     }
-    begin(offset);
+    begin(offset, after);
 }
 
-void FileLoader::begin(qint64 offset)
+void FileLoader::begin(qint64 offset, const FileLoader *after)
 {
     ++_generation;
     _resumedFrom = offset;
@@ -221,7 +227,7 @@ void FileLoader::begin(qint64 offset)
     handlers.headers = [this] { onHeaders(); };
     handlers.body = [this](const char *data, qint64 size) { onBody(data, size); };
     handlers.finished = [this] { onFinished(); };
-    _transfer->start(sent, std::move(handlers));
+    _transfer->start(sent, std::move(handlers), after ? after->_transfer : nullptr);
 }
 
 void FileLoader::dropTransfer()
@@ -234,6 +240,13 @@ void FileLoader::dropTransfer()
 }
 
 void FileLoader::onHeaders()
+{
+    acceptHeaders();
+    if (_transfer && _running)
+        emit headersReceived();
+}
+
+void FileLoader::acceptHeaders()
 {
     _headersSeen = true;
     _httpStatus = _transfer->status();

@@ -70,6 +70,11 @@ public:
 
     void saveTo(const QNetworkRequest &request, const QString &destination);
     void saveTo(const QNetworkRequest &request, const QString &destination, const Options &options);
+    // The same, sent on the connection of after (a download from the same server still
+    // under way) behind its request when that connection allows it, so the server has
+    // this request at hand when it has answered that one.
+    void saveTo(const QNetworkRequest &request, const QString &destination, const Options &options,
+                const FileLoader *after);
     void abort();
 
     QUrl url() const { return _request.url(); }
@@ -104,6 +109,8 @@ public:
 
 signals:
     void finished();
+    // The answer's status and headers have arrived (whatever the status).
+    void headersReceived();
     // The whole body has arrived and is being checked and moved into place: the
     // connection is free for the next download while finished() is still to come.
     void transferred();
@@ -127,9 +134,10 @@ private:
     struct Finalized;
     static Finalized moveIntoPlace(const Move &move);
 
-    void begin(qint64 offset);
+    void begin(qint64 offset, const FileLoader *after = nullptr);
     void dropTransfer();
     void onHeaders();
+    void acceptHeaders();
     void onBody(const char *data, qint64 size);
     void onFinished();
     void fail(Error error, const QString &text, bool keepPartial = false);

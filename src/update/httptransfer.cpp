@@ -2,10 +2,14 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QPointer>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+
+#include <algorithm>
+#include <deque>
 
 namespace {
 
@@ -16,6 +20,8 @@ constexpr qint64 kMaxHeaderBytes = 64 * 1024;
 // request rarely meets one the server is closing.
 constexpr qint64 kIdleLimitMs = 4000;
 constexpr int kIdlePerServer = 8;
+// Requests on one connection: the one being answered and the next.
+constexpr std::size_t kPipelineDepth = 2;
 
 QString serverKey(const QUrl &url)
 {
@@ -23,16 +29,73 @@ QString serverKey(const QUrl &url)
            QString::number(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
 }
 
+bool containsToken(const QByteArray &value, const char *token)
+{
+    for (const QByteArray &part : value.split(',')) {
+        if (part.trimmed().compare(token, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+class ConnectionPool;
+
+} // namespace
+
+// One connection to a server and the requests written to it, answered in order: the
+// front one reads the socket, the others wait behind it.
+class HttpConnection : public QObject
+{
+    friend class HttpTransfer;
+
+public:
+    HttpConnection(const QUrl &url, const QString &key, QObject *parent);
+    ~HttpConnection() override;
+
+    QTcpSocket *socket() const { return _socket; }
+    const QString &key() const { return _key; }
+    bool idle() const { return _queue.empty(); }
+    HttpTransfer *front() const { return _queue.empty() ? nullptr : _queue.front(); }
+    bool usable() const
+    {
+        return !_closing && _socket && _socket->state() == QAbstractSocket::ConnectedState &&
+               _socket->bytesAvailable() == 0;
+    }
+    // Kept alive by the server at least once, and room for one more request.
+    bool canPipeline() const
+    {
+        return _proven && !_closing && _queue.size() < kPipelineDepth && _socket &&
+               (_socket->state() == QAbstractSocket::ConnectedState);
+    }
+
+    void send(HttpTransfer *transfer);
+    // The front's answer is complete; reusable: the connection may carry more.
+    void frontDone(bool reusable);
+    // A transfer gives up: the connection cannot be read in step any more.
+    void drop(HttpTransfer *transfer);
+    void closeIdle();
+
+    QElapsedTimer idleSince;
+
+private:
+    void onReadyRead();
+    void onEnded();
+    void shutDown(HttpTransfer *except);
+
+    QTcpSocket *_socket = nullptr;
+    QString _key;
+    std::deque<HttpTransfer *> _queue;
+    bool _proven = false;
+    bool _closing = false;
+    bool _dead = false;
+};
+
+namespace {
+
 // The idle kept-alive connections of one thread, by server.
 class ConnectionPool : public QObject
 {
 public:
-    struct Idle
-    {
-        QTcpSocket *socket;
-        QElapsedTimer since;
-    };
-
     static ConnectionPool *current()
     {
         thread_local QPointer<ConnectionPool> pool;
@@ -51,96 +114,187 @@ public:
 
     explicit ConnectionPool(QObject *parent) : QObject(parent) {}
 
-    QTcpSocket *take(const QString &key)
+    HttpConnection *take(const QString &key)
     {
         auto it = _idle.find(key);
         if (it == _idle.end())
             return nullptr;
-        QTcpSocket *found = nullptr;
+        HttpConnection *found = nullptr;
         while (!it->isEmpty() && !found) {
-            Idle idle = it->takeLast();
-            idle.socket->disconnect(this);
-            const bool usable = idle.since.elapsed() < kIdleLimitMs &&
-                                idle.socket->state() == QAbstractSocket::ConnectedState &&
-                                idle.socket->bytesAvailable() == 0;
-            if (usable)
-                found = idle.socket;
+            HttpConnection *connection = it->takeLast();
+            if (connection->idleSince.elapsed() < kIdleLimitMs && connection->usable())
+                found = connection;
             else
-                discard(idle.socket);
+                connection->closeIdle();
         }
         if (it->isEmpty())
             _idle.erase(it);
-        if (found)
-            found->setParent(nullptr);
         return found;
     }
 
-    void put(const QString &key, QTcpSocket *socket)
+    void put(HttpConnection *connection)
     {
-        QList<Idle> &idle = _idle[key];
+        QList<HttpConnection *> &idle = _idle[connection->key()];
         if (idle.size() >= kIdlePerServer) {
-            discard(socket);
+            connection->closeIdle();
             return;
         }
-        socket->setParent(this);
-        QElapsedTimer since;
-        since.start();
-        idle.append({socket, since});
-        // Anything the server sends to an idle connection, its close included, ends it.
-        const auto drop = [this, key, socket] { remove(key, socket); };
-        connect(socket, &QTcpSocket::readyRead, this, drop);
-        connect(socket, &QTcpSocket::disconnected, this, drop);
-        connect(socket, &QTcpSocket::errorOccurred, this, drop);
+        connection->idleSince.start();
+        idle.append(connection);
+    }
+
+    void remove(HttpConnection *connection)
+    {
+        auto it = _idle.find(connection->key());
+        if (it == _idle.end())
+            return;
+        it->removeAll(connection);
+        if (it->isEmpty())
+            _idle.erase(it);
     }
 
     void clear()
     {
-        for (QList<Idle> &list : _idle) {
-            for (const Idle &idle : list) {
-                idle.socket->disconnect(this);
-                discard(idle.socket);
-            }
+        const auto idle = std::exchange(_idle, {});
+        for (const QList<HttpConnection *> &list : idle) {
+            for (HttpConnection *connection : list)
+                connection->closeIdle();
         }
-        _idle.clear();
-    }
-
-    static void discard(QTcpSocket *socket)
-    {
-        socket->disconnect();
-        socket->abort();
-        socket->deleteLater();
     }
 
 private:
-    void remove(const QString &key, QTcpSocket *socket)
-    {
-        auto it = _idle.find(key);
-        if (it == _idle.end())
-            return;
-        for (int i = 0; i < it->size(); ++i) {
-            if (it->at(i).socket == socket) {
-                it->removeAt(i);
-                discard(socket);
-                break;
-            }
-        }
-        if (it->isEmpty())
-            _idle.erase(it);
-    }
-
-    QHash<QString, QList<Idle>> _idle;
+    QHash<QString, QList<HttpConnection *>> _idle;
 };
 
-bool containsToken(const QByteArray &value, const char *token)
+} // namespace
+
+HttpConnection::HttpConnection(const QUrl &url, const QString &key, QObject *parent)
+    : QObject(parent), _key(key)
 {
-    for (const QByteArray &part : value.split(',')) {
-        if (part.trimmed().compare(token, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    const bool secure = url.scheme() == QLatin1String("https");
+    _socket = secure ? new QSslSocket(this) : new QTcpSocket(this);
+    _socket->setReadBufferSize(kSocketBuffer);
+    connect(_socket, &QTcpSocket::connected, this,
+            [this] { _socket->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
+    connect(_socket, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
+    connect(_socket, &QTcpSocket::disconnected, this, &HttpConnection::onEnded);
+    connect(_socket, &QTcpSocket::errorOccurred, this, &HttpConnection::onEnded);
+    if (secure)
+        static_cast<QSslSocket *>(_socket)->connectToHostEncrypted(url.host(),
+                                                                   quint16(url.port(443)));
+    else
+        _socket->connectToHost(url.host(), quint16(url.port(80)));
 }
 
-} // namespace
+HttpConnection::~HttpConnection()
+{
+    if (_socket)
+        _socket->disconnect(this);
+}
+
+void HttpConnection::send(HttpTransfer *transfer)
+{
+    _queue.push_back(transfer);
+    // A socket still connecting keeps the request until it is connected.
+    _socket->write(transfer->_requestBytes);
+    if (_socket->state() == QAbstractSocket::ConnectedState)
+        _socket->flush(); // now, not on the next turn of the event loop
+}
+
+void HttpConnection::onReadyRead()
+{
+    // The front reads its answer; when that ends, the next one may already be buffered.
+    while (!_dead && !_queue.empty() && _socket->bytesAvailable() > 0) {
+        HttpTransfer *reader = _queue.front();
+        reader->_sinceProgress.restart();
+        reader->process();
+        if (!_queue.empty() && _queue.front() == reader)
+            break; // waits for more
+    }
+    if (!_dead && _queue.empty() && _socket->bytesAvailable() > 0) {
+        // Nothing was asked for this: the connection is out of step.
+        shutDown(nullptr);
+    }
+}
+
+void HttpConnection::frontDone(bool reusable)
+{
+    _queue.pop_front();
+    if (!reusable || _closing) {
+        _closing = true;
+        // The requests behind go elsewhere; the server answers none of them here.
+        shutDown(nullptr);
+        return;
+    }
+    _proven = true;
+    if (HttpTransfer *next = front()) {
+        next->becameFront();
+        return;
+    }
+    ConnectionPool::current()->put(this);
+}
+
+void HttpConnection::drop(HttpTransfer *transfer)
+{
+    if (front() == transfer) {
+        // Its answer is cut off where it is: nothing more can be read in step.
+        shutDown(transfer);
+        return;
+    }
+    // Its answer still comes after the front's, so the connection carries nothing more
+    // once the front is answered; the requests behind it go elsewhere then.
+    _queue.erase(std::find(_queue.begin(), _queue.end(), transfer));
+    _closing = true;
+}
+
+void HttpConnection::closeIdle()
+{
+    shutDown(nullptr);
+}
+
+void HttpConnection::onEnded()
+{
+    if (_dead)
+        return;
+    // What arrived before the end is read first.
+    onReadyRead();
+    if (_dead)
+        return;
+    _dead = true;
+    ConnectionPool::current()->remove(this);
+    const QString reason = _socket->error() == QAbstractSocket::RemoteHostClosedError
+                               ? QString()
+                               : _socket->errorString();
+    std::deque<HttpTransfer *> waiting;
+    waiting.swap(_queue);
+    bool first = true;
+    for (HttpTransfer *transfer : waiting) {
+        transfer->_connection = nullptr;
+        transfer->connectionEnded(first, reason);
+        first = false;
+    }
+    _socket->disconnect(this);
+    _socket->abort();
+    deleteLater();
+}
+
+void HttpConnection::shutDown(HttpTransfer *except)
+{
+    if (_dead)
+        return;
+    _dead = true;
+    ConnectionPool::current()->remove(this);
+    std::deque<HttpTransfer *> waiting;
+    waiting.swap(_queue);
+    _socket->disconnect(this);
+    _socket->abort();
+    deleteLater();
+    for (HttpTransfer *transfer : waiting) {
+        transfer->_connection = nullptr;
+        if (transfer != except)
+            transfer->sendElsewhere();
+    }
+}
 
 HttpTransfer::HttpTransfer(QObject *parent) : QObject(parent)
 {}
@@ -163,10 +317,12 @@ void HttpTransfer::closeIdleConnections()
     ConnectionPool::current()->clear();
 }
 
-void HttpTransfer::start(const QNetworkRequest &request, Handlers handlers)
+void HttpTransfer::start(const QNetworkRequest &request, Handlers handlers,
+                         const HttpTransfer *after)
 {
     abort();
     _url = request.url();
+    _key = serverKey(_url);
     _handlers = std::move(handlers);
     _running = true;
     _retried = false;
@@ -202,10 +358,40 @@ void HttpTransfer::start(const QNetworkRequest &request, Handlers handlers)
     _sinceProgress.start();
     if (_timeoutMs > 0)
         _watchdog->start(_timeoutMs);
-    connectSocket(true);
+
+    HttpConnection *connection = nullptr;
+    _pipelined = false;
+    if (after && after->_running && after->_connection && after->_connection->key() == _key &&
+        after->_connection->canPipeline()) {
+        connection = after->_connection;
+        _pipelined = true;
+    }
+    attach(connection);
 }
 
-void HttpTransfer::connectSocket(bool allowKept)
+void HttpTransfer::attach(HttpConnection *connection)
+{
+    resetResponse();
+    _keptConnection = false;
+    if (!connection) {
+        connection = ConnectionPool::current()->take(_key);
+        _keptConnection = connection != nullptr;
+    }
+    if (!connection)
+        connection = new HttpConnection(_url, _key, ConnectionPool::current());
+    _connection = connection;
+    connection->send(this);
+}
+
+void HttpTransfer::sendElsewhere()
+{
+    // Its request was never answered: it goes out again on another connection.
+    _pipelined = false;
+    _sinceProgress.restart();
+    attach(nullptr);
+}
+
+void HttpTransfer::resetResponse()
 {
     _state = State::StatusLine;
     _framing = Framing::None;
@@ -218,29 +404,12 @@ void HttpTransfer::connectSocket(bool allowKept)
     _remaining = 0;
     _bodyBytes = 0;
     _responseBytes = 0;
+}
 
-    const QString key = serverKey(_url);
-    QTcpSocket *socket = allowKept ? ConnectionPool::current()->take(key) : nullptr;
-    _keptConnection = socket != nullptr;
-    if (!socket) {
-        const bool secure = _url.scheme() == QLatin1String("https");
-        socket = secure ? new QSslSocket : new QTcpSocket;
-        socket->setReadBufferSize(kSocketBuffer);
-        connect(socket, &QTcpSocket::connected, socket,
-                [socket] { socket->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
-        if (secure)
-            static_cast<QSslSocket *>(socket)->connectToHostEncrypted(_url.host(),
-                                                                      quint16(_url.port(443)));
-        else
-            socket->connectToHost(_url.host(), quint16(_url.port(80)));
-    }
-    socket->setParent(this);
-    _socket = socket;
-    connect(socket, &QTcpSocket::readyRead, this, &HttpTransfer::onReadyRead);
-    connect(socket, &QTcpSocket::disconnected, this, &HttpTransfer::onSocketEnded);
-    connect(socket, &QTcpSocket::errorOccurred, this, &HttpTransfer::onSocketEnded);
-    // Written once connected (a socket still connecting keeps it until then).
-    socket->write(_requestBytes);
+void HttpTransfer::becameFront()
+{
+    // The time-out counts from when the answer is the next to come.
+    _sinceProgress.restart();
 }
 
 QByteArray HttpTransfer::header(const QByteArray &name) const
@@ -256,22 +425,14 @@ QByteArray HttpTransfer::header(const QByteArray &name) const
     return value;
 }
 
-void HttpTransfer::onReadyRead()
-{
-    if (!_running || sender() != _socket)
-        return;
-    _sinceProgress.restart();
-    process();
-}
-
 bool HttpTransfer::readLine(QByteArray &line)
 {
-    if (!_socket->canReadLine()) {
-        if (_socket->bytesAvailable() > kMaxHeaderBytes)
+    if (!_connection->socket()->canReadLine()) {
+        if (_connection->socket()->bytesAvailable() > kMaxHeaderBytes)
             fail(Error::Network, QStringLiteral("the response's header is too long"));
         return false;
     }
-    line = _socket->readLine(kMaxHeaderBytes);
+    line = _connection->socket()->readLine(kMaxHeaderBytes);
     _responseBytes += line.size();
     _headerBytes += line.size();
     if (_headerBytes > kMaxHeaderBytes || !line.endsWith('\n')) {
@@ -285,7 +446,7 @@ bool HttpTransfer::readLine(QByteArray &line)
 void HttpTransfer::process()
 {
     QByteArray line;
-    while (_running && _socket) {
+    while (_running && _connection && _connection->front() == this) {
         switch (_state) {
         case State::StatusLine:
             if (!readLine(line))
@@ -401,6 +562,10 @@ void HttpTransfer::headersDone()
         _framing = Framing::UntilClose;
         _reusable = false;
     }
+    // A connection the server keeps alive may carry the next request before this
+    // answer is complete.
+    if (_reusable && _connection)
+        _connection->_proven = true;
     _remaining = _framing == Framing::Length ? _contentLength : 0;
     _state = _framing == Framing::Chunked ? State::ChunkSize : State::Body;
     if (_handlers.headers)
@@ -413,12 +578,13 @@ void HttpTransfer::headersDone()
 
 bool HttpTransfer::deliver(qint64 most)
 {
-    const qint64 available = _socket->bytesAvailable();
+    const qint64 available = _connection->socket()->bytesAvailable();
     if (available <= 0)
         return false;
     if (_buffer.empty())
         _buffer.resize(size_t(kReadPiece));
-    const qint64 n = _socket->read(_buffer.data(), std::min({available, most, kReadPiece}));
+    const qint64 n =
+        _connection->socket()->read(_buffer.data(), std::min({available, most, kReadPiece}));
     if (n <= 0)
         return false;
     _responseBytes += n;
@@ -430,23 +596,19 @@ bool HttpTransfer::deliver(qint64 most)
     return _running;
 }
 
-void HttpTransfer::onSocketEnded()
+void HttpTransfer::connectionEnded(bool front, const QString &reason)
 {
-    if (!_running || sender() != _socket)
-        return;
-    // What arrived before the end is read first.
-    process();
     if (!_running)
         return;
-    if (_state == State::Body && _framing == Framing::UntilClose) {
+    if (front && _state == State::Body && _framing == Framing::UntilClose) {
+        _reusable = false;
         complete();
         return;
     }
-    if (_keptConnection && _responseBytes == 0 && !_retried) {
-        // The server closed the kept connection before this request reached it.
+    if ((_keptConnection || _pipelined || !front) && _responseBytes == 0 && !_retried) {
+        // The server closed the connection before it answered this request.
         _retried = true;
-        dropSocket(false);
-        connectSocket(false);
+        sendElsewhere();
         return;
     }
     const bool inBody = _state == State::Body || _state == State::ChunkData ||
@@ -458,9 +620,8 @@ void HttpTransfer::onSocketEnded()
                    .arg(_contentLength);
     else if (inBody)
         text = QStringLiteral("the connection ended inside the body");
-    else if (_socket && _socket->error() != QAbstractSocket::UnknownSocketError &&
-             _socket->error() != QAbstractSocket::RemoteHostClosedError)
-        text = _socket->errorString();
+    else if (!reason.isEmpty())
+        text = reason;
     else
         text = QStringLiteral("the server closed the connection without an answer");
     fail(Error::Network, text);
@@ -471,8 +632,9 @@ void HttpTransfer::onWatchdog()
     if (!_running)
         return;
     const qint64 idle = _sinceProgress.elapsed();
-    if (idle < _timeoutMs) {
-        _watchdog->start(int(_timeoutMs - idle));
+    const bool waitingBehind = _connection && _connection->front() != this;
+    if (waitingBehind || idle < _timeoutMs) {
+        _watchdog->start(int(waitingBehind ? _timeoutMs : _timeoutMs - idle));
         return;
     }
     fail(Error::TimedOut, QStringLiteral("timed out"));
@@ -484,7 +646,8 @@ void HttpTransfer::complete()
     _running = false;
     if (_watchdog)
         _watchdog->stop();
-    dropSocket(_reusable);
+    if (HttpConnection *connection = std::exchange(_connection, nullptr))
+        connection->frontDone(_reusable);
     if (_handlers.finished)
         _handlers.finished();
 }
@@ -497,22 +660,10 @@ void HttpTransfer::fail(Error error, const QString &text)
     _errorString = text;
     if (_watchdog)
         _watchdog->stop();
-    dropSocket(false);
+    if (HttpConnection *connection = std::exchange(_connection, nullptr))
+        connection->drop(this);
     if (_handlers.finished)
         _handlers.finished();
-}
-
-void HttpTransfer::dropSocket(bool keep)
-{
-    QTcpSocket *socket = _socket;
-    _socket = nullptr;
-    if (!socket)
-        return;
-    socket->disconnect(this);
-    if (keep && socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() == 0)
-        ConnectionPool::current()->put(serverKey(_url), socket);
-    else
-        ConnectionPool::discard(socket);
 }
 
 void HttpTransfer::abort()
@@ -523,5 +674,6 @@ void HttpTransfer::abort()
     _state = State::Done;
     if (_watchdog)
         _watchdog->stop();
-    dropSocket(false);
+    if (HttpConnection *connection = std::exchange(_connection, nullptr))
+        connection->drop(this);
 }

@@ -6,13 +6,12 @@
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPair>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <vector>
 
-class QTcpSocket;
+class HttpConnection;
 class QTimer;
 
 // One HTTP/1.1 GET whose body is handed out as it arrives, for downloads into files.
@@ -20,16 +19,23 @@ class QTimer;
 // Connections are kept alive and shared by the transfers of one thread, so a chain of
 // small files costs one request and one response each, not a connection each; the
 // response is read from the socket in large pieces and the body goes straight to the
-// caller's handler, without another thread or a queued event per piece. A kept
-// connection that the server has closed meanwhile is replaced once, before any byte of
-// the response has arrived. Bodies framed by Content-Length, by chunks or by the end of
-// the connection are read; redirects are not followed (the status is the caller's).
+// caller's handler, without another thread or a queued event per piece. A transfer
+// started after another may be sent on that one's connection before its answer is
+// complete (pipelined), once the connection has proven itself kept alive, so the
+// server has the next request at hand when it finishes the current one.
+//
+// A request that a connection ends before any byte of its answer has arrived (a kept
+// connection the server has closed meanwhile, or the requests queued behind a
+// response that closed the connection) is sent once more on another connection.
+// Bodies framed by Content-Length, by chunks or by the end of the connection are read;
+// redirects are not followed (the status is the caller's).
 //
 // The handlers run on the thread that started the transfer, inside its socket
 // notifications; each may call abort(), after which nothing more is called. finished
 // is called exactly once for a started transfer that is not aborted, as the last thing
-// the transfer does. A transfer whose connection makes no progress for the request's
-// transfer time-out fails as timed out.
+// the transfer does. A transfer whose answer makes no progress for the request's
+// transfer time-out (counted from when its answer is the next on the connection) fails
+// as timed out.
 class HttpTransfer : public QObject
 {
     Q_OBJECT
@@ -52,7 +58,10 @@ public:
 
     // http and https addresses; the request's raw headers are sent as they are.
     static bool supports(const QUrl &url);
-    void start(const QNetworkRequest &request, Handlers handlers);
+    // after: a running transfer to the same server whose connection this request may
+    // follow on; nullptr for a connection of its own (an idle kept one or a new one).
+    void start(const QNetworkRequest &request, Handlers handlers,
+               const HttpTransfer *after = nullptr);
     void abort();
     bool isRunning() const { return _running; }
 
@@ -62,6 +71,8 @@ public:
     // Content-Length of the body, -1 when the response gives none.
     qint64 contentLength() const { return _contentLength; }
     qint64 bodyBytes() const { return _bodyBytes; }
+    // The request was sent behind another one on its connection.
+    bool pipelined() const { return _pipelined; }
 
     Error error() const { return _error; }
     QString errorString() const { return _errorString; }
@@ -70,33 +81,38 @@ public:
     static void closeIdleConnections();
 
 private:
+    friend class HttpConnection;
+
     enum class State { StatusLine, Headers, Body, ChunkSize, ChunkData, ChunkEnd, Trailer, Done };
     enum class Framing { None, Length, Chunked, UntilClose };
 
-    void connectSocket(bool allowKept);
-    void onReadyRead();
+    void attach(HttpConnection *connection);
+    void sendElsewhere();
+    void resetResponse();
+    void becameFront();
     void process();
     bool readLine(QByteArray &line);
     bool parseStatusLine(const QByteArray &line);
     void headersDone();
     bool deliver(qint64 most);
-    void onSocketEnded();
+    void connectionEnded(bool front, const QString &reason);
     void onWatchdog();
     void complete();
     void fail(Error error, const QString &text);
-    void dropSocket(bool keep);
 
     QUrl _url;
+    QString _key; // the server's
     QByteArray _requestBytes;
     Handlers _handlers;
-    QPointer<QTcpSocket> _socket;
+    HttpConnection *_connection = nullptr;
     QTimer *_watchdog = nullptr;
     QElapsedTimer _sinceProgress;
     int _timeoutMs = 0;
     bool _running = false;
-    bool _keptConnection = false; // the socket served an earlier response
+    bool _keptConnection = false; // sent on a connection that served an earlier answer
+    bool _pipelined = false;
     bool _retried = false;
-    qint64 _responseBytes = 0; // bytes of this response read so far
+    qint64 _responseBytes = 0; // bytes of this answer read so far
 
     State _state = State::StatusLine;
     Framing _framing = Framing::None;
