@@ -38,14 +38,15 @@ void registerAppScreens()
     });
     CaseStudyScript::registerCommands();
     GalleryScript::registerCommands();
+    // "results" asks the screen on show; registered before the search and scan screens'
+    // commands, which wait for their own listings first.
+    ResultListing::addScriptCommand();
     ScreenFactory::registerCreator(ScreenFactory::Kind::Search, [] {
         auto *panel = new SearchPanel;
         SearchScript::setPanel(panel);
         return panel;
     });
     SearchScript::registerCommands();
-    // "results" asks the screen on show; registered before the scan screen's commands.
-    ResultListing::addScriptCommand();
     ScreenFactory::registerCreator(ScreenFactory::Kind::Scan, [] {
         // The camera, or the pictures or video given with --camera-frames.
         auto *panel = new ScanPanel(FrameSource::create(Settings::current().cameraFrames));

@@ -325,6 +325,11 @@ bool SearchPanel::isKeywordPending() const
     return _timeout->isActive();
 }
 
+bool SearchPanel::isListingPending() const
+{
+    return !_initialized || _answeredId != _searchId || isKeywordPending();
+}
+
 bool SearchPanel::isNoResultsShown() const
 {
     return _noResults->isVisible();

@@ -87,6 +87,9 @@ public:
     quint64 lastSearch() const { return _searchId; }
     quint64 lastAnswered() const { return _answeredId; }
     bool isKeywordPending() const;
+    // A listing is on its way: the first one of the screen, a search under way or one the
+    // typing pause is about to start.
+    bool isListingPending() const;
     bool isNoResultsShown() const;
 
     SearchKeywordField *keywordField() const { return _keyword; }

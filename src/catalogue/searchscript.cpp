@@ -108,18 +108,13 @@ SearchPanel *shownPanel(QString *error)
     return screen;
 }
 
-// Ends done once every search started since `before` (and the one a pending keyword
-// pause will start) has answered; at once when none was started.
-void waitForAnswer(SearchPanel *screen, quint64 before, const ScriptCommands::Done &done)
+// Ends done once the screen's listing has settled: its first listing, every search
+// started so far and the one a pending keyword pause will start have answered.
+void waitUntilSettled(SearchPanel *screen, const ScriptCommands::Done &done)
 {
+    if (!screen->isListingPending())
+        return done({});
     QPointer<SearchPanel> guard(screen);
-    auto settled = [guard] {
-        return guard && !guard->isKeywordPending() && guard->lastAnswered() == guard->lastSearch();
-    };
-    if (screen->lastSearch() == before && !screen->isKeywordPending())
-        return done({});
-    if (settled())
-        return done({});
     struct Wait
     {
         bool finished = false;
@@ -134,14 +129,23 @@ void waitForAnswer(SearchPanel *screen, quint64 before, const ScriptCommands::Do
         done(error);
     };
     wait->answered = QObject::connect(
-        screen, &SearchPanel::searchAnswered, screen, [settled, finish](quint64, int rows) {
-            if (settled())
+        screen, &SearchPanel::searchAnswered, screen, [guard, finish](quint64, int rows) {
+            if (guard && !guard->isListingPending())
                 finish(rows < 0 ? QStringLiteral("the search failed") : QString());
         });
     QTimer::singleShot(ANSWER_TIMEOUT_MS, screen, [finish] {
         finish(
             QStringLiteral("the search did not answer within %1 s").arg(ANSWER_TIMEOUT_MS / 1000));
     });
+}
+
+// Ends done once every search started since `before` (and the one a pending keyword
+// pause will start) has answered; at once when none was started.
+void waitForAnswer(SearchPanel *screen, quint64 before, const ScriptCommands::Done &done)
+{
+    if (screen->lastSearch() == before && !screen->isKeywordPending())
+        return done({});
+    waitUntilSettled(screen, done);
 }
 
 void typeInto(QWidget *target, const QString &text)
@@ -284,6 +288,22 @@ void registerCommands()
     ScriptCommands::add(QStringLiteral("price"), price);
     ScriptCommands::add(QStringLiteral("clear-all"), clearAll);
     ScriptCommands::add(QStringLiteral("search-times"), searchTimes);
+    // "results" on the search screen prints its rows once they are there: right after the
+    // screen is shown its first listing may still be on its way, and so may a search.
+    const ScriptCommands::Command listing = ScriptCommands::find(QStringLiteral("results"));
+    ScriptCommands::add(QStringLiteral("results"),
+                        [listing](const QStringList &args, const ScriptCommands::Done &done) {
+                            SearchPanel *screen = g_panel;
+                            if (!listing)
+                                return done(QStringLiteral("no screen with results is shown"));
+                            if (!screen || !screen->isListingShown())
+                                return listing(args, done);
+                            waitUntilSettled(screen, [listing, args, done](const QString &error) {
+                                if (!error.isEmpty())
+                                    return done(error);
+                                listing(args, done);
+                            });
+                        });
 }
 
 } // namespace SearchScript

@@ -14,7 +14,10 @@ class SearchPanel;
 //   the last search, counted from its start (for a keyword, the end of the typing pause)
 //   to its rows' arrival, to its tiles in place and to the end of the first paint of the
 //   screen after that.
-// "results" (ResultListing) prints the screen's result rows.
+// "results" (ResultListing) prints the screen's result rows once its listing has settled:
+// the first listing after the screen is shown, and any search under way or about to start
+// after the typing pause, have answered. registerCommands() wraps the "results" command
+// registered before it.
 namespace SearchScript {
 
 void setPanel(SearchPanel *panel);
