@@ -68,12 +68,7 @@ void ExploreScroller::initialize()
         new FilledRect(QSizeF(Constants::SCREEN_WIDTH_FULL, Constants::SCREEN_HEIGHT), Qt::white);
     _content = new DisplayObject;
 
-    _vBox = new VBox;
-    _vBox->setGap(SECTION_GAP);
-    _vBox->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    _vBox->setWidth(Constants::SCREEN_WIDTH);
-    _vBox->setPadding(QMarginsF(0, BOX_PADDING, 0, BOX_PADDING));
-    _vBox->setPos(BOX_X, BOX_Y);
+    _vBox = SectionList::makeBox();
 
     _scroller->setOffsetY(OFFSET_Y);
     _scroller->setTarget(_content, _canvas);
@@ -169,35 +164,15 @@ void ExploreScroller::buildList(const QVariantList &rows)
     for (PlaygroundResult *tile : std::as_const(_awaiting))
         tile->disconnect(this);
     _awaiting.clear();
-    _tiles->clear();
-    for (QGraphicsItem *section : _vBox->removeAllChildren())
-        delete section;
-    _sortedResults.clear();
-    _resultIndex = 0;
+    SectionList::clear(_vBox, _tiles);
     _resultsToLoad = 0;
     _resultsLoaded = 0;
 
-    const qreal scale = Constants::SCREEN_SCALE;
-    const QSizeF tileSize(PlaygroundResult::WIDTH * scale, PlaygroundResult::HEIGHT * scale);
-    QList<TileGrid *> panes;
-    for (const ExploreGrouping::Section &group : ExploreGrouping::group(rows)) {
-        auto *section = new ExploreScrollerSection;
-        section->setTitle(group.title);
-        section->setPaneWidth(PANE_WIDTH * scale);
-        // The gaps grow with the tiles, so a row holds three tiles on any screen, as
-        // it does on the designed one.
-        const qreal gap = ExploreScrollerSection::TILE_GAP * scale;
-        section->setTileGap(gap);
-        // The pane is measured from its number of tiles; the tiles come with the
-        // recycling list, for the places near the screen.
-        section->setTiles(int(group.rows.size()), tileSize);
-        _sortedResults.append(group.rows);
-        _resultIndex += int(group.rows.size());
-        section->setRuleWidth(2 * gap + 3 * PlaygroundResult::WIDTH * scale);
-        _vBox->addChild(section);
-        panes.append(section->tilePane());
-    }
-    _vBox->layout();
+    const QList<ExploreGrouping::Section> groups = ExploreGrouping::group(rows);
+    _sortedResults = ExploreGrouping::pagingList(groups);
+    _resultIndex = int(_sortedResults.size());
+    const QList<TileGrid *> panes = SectionList::addSections<ExploreScrollerSection>(
+        _vBox, groups, PlaygroundResult::WIDTH, PlaygroundResult::HEIGHT, Constants::SCREEN_SCALE);
     _hitArea->setSize(QSizeF(Constants::SCREEN_WIDTH_FULL, _vBox->y() + _vBox->height()));
     _tiles->setPanes(panes);
     // The list back at rest gets its first tiles: the build waits for their pictures.
@@ -289,11 +264,7 @@ void ExploreScroller::followListTop()
 
 void ExploreScroller::setTilesTakeTaps(bool take)
 {
-    // One gate for every tile; the sections themselves hold no tiles, so switching them
-    // touches only their titles and rules.
-    _tiles->taps()->setOpen(take);
-    for (QGraphicsItem *section : _vBox->children())
-        section->setEnabled(take);
+    SectionList::setTilesTakeTaps(_vBox, _tiles, take);
 }
 
 void ExploreScroller::reset()
@@ -315,22 +286,10 @@ void ExploreScroller::scrollTop()
 
 QList<ExploreScrollerSection *> ExploreScroller::sections() const
 {
-    QList<ExploreScrollerSection *> list;
-    if (!_vBox)
-        return list;
-    for (QGraphicsItem *child : _vBox->children()) {
-        if (auto *section = qobject_cast<ExploreScrollerSection *>(child->toGraphicsObject()))
-            list.append(section);
-    }
-    return list;
+    return SectionList::sections<ExploreScrollerSection>(_vBox);
 }
 
 QList<PlaygroundResult *> ExploreScroller::tiles() const
 {
-    QList<PlaygroundResult *> list;
-    if (!_tiles)
-        return list;
-    for (QGraphicsObject *tile : _tiles->tiles())
-        list.append(static_cast<PlaygroundResult *>(tile));
-    return list;
+    return SectionList::tiles<PlaygroundResult>(_tiles);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/sectionlist.h"
 #include "platform/displayobject.h"
 
 #include <QList>
@@ -42,11 +43,11 @@ class ExploreScroller : public DisplayObject
     Q_OBJECT
 public:
     static constexpr int OFFSET_Y = 600;
-    static constexpr int SECTION_GAP = 30;
-    static constexpr int BOX_PADDING = 20;
-    static constexpr int BOX_X = 57;
-    static constexpr int BOX_Y = 10;
-    static constexpr int PANE_WIDTH = 940;
+    static constexpr int SECTION_GAP = SectionList::SECTION_GAP;
+    static constexpr int BOX_PADDING = SectionList::BOX_PADDING;
+    static constexpr int BOX_X = SectionList::BOX_X;
+    static constexpr int BOX_Y = SectionList::BOX_Y;
+    static constexpr int PANE_WIDTH = SectionList::PANE_WIDTH;
     // The shared design join, with the columns the list's tiles and the screens paging
     // through its rows read: every column of every design would take tens of megabytes
     // in a large catalogue.

@@ -3,6 +3,8 @@
 #include "artwork/artwork.h"
 #include "catalogue/ageicon.h"
 #include "catalogue/logging.h"
+#include "catalogue/tilepicture.h"
+#include "catalogue/tiletextstyle.h"
 #include "content/contentschema.h"
 #include "content/htmlentities.h"
 #include "content/playgrounddata.h"
@@ -10,9 +12,7 @@
 #include "core/datastore.h"
 #include "core/navmanager.h"
 #include "platform/statemachine.h"
-#include "toolkit/picturecache.h"
 #include "toolkit/taphandler.h"
-#include "update/localimageresolver.h"
 
 #include <QCursor>
 #include <QFontMetricsF>
@@ -26,24 +26,16 @@ constexpr qreal kGutter = 2;
 constexpr qreal kNamePx = 15;
 constexpr qreal kLocationPx = 12;
 
-// Fonts and their metrics are made once: a list builds hundreds of tiles at a time.
-struct TextStyle
-{
-    QFont font;
-    QFontMetricsF metrics;
-    explicit TextStyle(const QFont &f) : font(f), metrics(f) {}
-};
+using TextStyle = TileTextStyle;
 
 const TextStyle &nameStyle()
 {
-    static const TextStyle style(Artwork::font(kNamePx, QFont::Bold));
-    return style;
+    return TileTextStyle::get(kNamePx, QFont::Bold);
 }
 
 const TextStyle &locationStyle()
 {
-    static const TextStyle style(Artwork::font(kLocationPx, QFont::Medium));
-    return style;
+    return TileTextStyle::get(kLocationPx, QFont::Medium);
 }
 
 qreal textWidth()
@@ -98,6 +90,7 @@ PlaygroundResult::PlaygroundResult(QGraphicsItem *parent) : DisplayObject(parent
     setCursor(Qt::PointingHandCursor);
     // Drawn once into a bitmap that is reused while the list moves.
     setCacheMode(DeviceCoordinateCache);
+    _tilePicture = std::make_unique<TilePicture>(this);
     _tap = new TapHandler(this);
     connect(_tap, &TapHandler::tapped, this, &PlaygroundResult::open);
 
@@ -141,23 +134,9 @@ void PlaygroundResult::setData(const QVariantMap &data, uint index)
 
     layoutTexts();
 
-    dropLoader();
-    _picture = QImage();
-    if (!_imageURL.isEmpty()) {
-        _cache = PictureCache::instance();
-        const QString address = LocalImageResolver::resolve(_imageURL);
-        _picture = _cache->find(address, kShownPart);
-        if (_picture.isNull()) {
-            _ticket = _cache->request(address, kShownPart, this,
-                                      [this](const QImage &picture, const QString &) {
-                                          _ticket = 0;
-                                          if (picture.isNull())
-                                              onPictureFailed();
-                                          else
-                                              onPictureLoaded(picture);
-                                      });
-        }
-    }
+    _picture = _tilePicture->show(
+        _imageURL, kShownPart, QSize(), [this](const QImage &picture) { onPictureLoaded(picture); },
+        [this] { onPictureFailed(); });
 
     _icon->setIcon(_type, _ageIcons);
     _icon->setSize(QSizeF(ICON_SIZE, ICON_SIZE));
@@ -252,9 +231,12 @@ void PlaygroundResult::onPictureFailed()
 
 void PlaygroundResult::dropLoader()
 {
-    if (_ticket && _cache)
-        _cache->cancel(_ticket);
-    _ticket = 0;
+    _tilePicture->drop();
+}
+
+bool PlaygroundResult::isLoading() const
+{
+    return _tilePicture->isLoading();
 }
 
 void PlaygroundResult::recycle()

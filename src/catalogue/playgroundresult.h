@@ -3,14 +3,14 @@
 #include "platform/displayobject.h"
 
 #include <QImage>
-#include <QPointer>
 #include <QString>
 #include <QVariantMap>
+#include <memory>
 
 class AgeIcon;
-class PictureCache;
 class TapGate;
 class TapHandler;
+class TilePicture;
 
 // The design tile of the catalogue lists: the design's picture in a frame, its name and
 // location on a band over the foot of the picture, and its age icon.
@@ -72,7 +72,7 @@ public:
     // The tile's bitmap as shown, once it has a picture (null before).
     QImage bmd() const;
     bool isPictureShown() const { return !_picture.isNull(); }
-    bool isLoading() const { return _ticket != 0; }
+    bool isLoading() const;
 
     // Opens the design, as a tap does.
     void open();
@@ -112,7 +112,6 @@ private:
     // painted around it rather than stored.
     QImage _picture;
     AgeIcon *_icon = nullptr;
-    QPointer<PictureCache> _cache;
-    quint64 _ticket = 0;
+    std::unique_ptr<TilePicture> _tilePicture;
     TapHandler *_tap = nullptr;
 };

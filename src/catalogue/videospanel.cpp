@@ -55,12 +55,7 @@ void VideosPanel::initialize()
     _content = new DisplayObject(this);
     _content->setZValue(2);
 
-    _vBox = new VBox;
-    _vBox->setGap(SECTION_GAP);
-    _vBox->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    _vBox->setWidth(Constants::SCREEN_WIDTH);
-    _vBox->setPadding(QMarginsF(0, BOX_PADDING, 0, BOX_PADDING));
-    _vBox->setPos(BOX_X, BOX_Y);
+    _vBox = SectionList::makeBox();
 
     // Presses anywhere on the list, between tiles too, move it.
     _hitArea = new TouchArea(QSizeF(Constants::SCREEN_WIDTH_FULL, 0), _content);
@@ -113,11 +108,7 @@ void VideosPanel::buildList(const QVariantList &rows)
 {
     if (!_initialized)
         return;
-    _tiles->clear();
-    for (QGraphicsItem *section : _vBox->removeAllChildren())
-        delete section;
-    _sortedResults.clear();
-    _resultIndex = 0;
+    SectionList::clear(_vBox, _tiles);
 
     // Grouped as the explore list groups, but the rows keep their own ages: each entry of
     // a group is looked up again by its place in the answer.
@@ -128,28 +119,15 @@ void VideosPanel::buildList(const QVariantList &rows)
         row.insert(ROW_KEY, qlonglong(i));
         tagged.append(row);
     }
-
-    const qreal scale = Constants::SCREEN_SCALE;
-    const QSizeF tileSize(VideosResult::WIDTH * scale, VideosResult::HEIGHT * scale);
-    QList<TileGrid *> panes;
-    for (const ExploreGrouping::Section &group : ExploreGrouping::group(tagged)) {
-        auto *section = new VideosSection;
-        section->setTitle(group.title);
-        section->setPaneWidth(PANE_WIDTH * scale);
-        // The gaps grow with the tiles, so a row holds three tiles on any screen.
-        const qreal gap = VideosSection::TILE_GAP * scale;
-        section->setTileGap(gap);
-        // The pane is measured from its number of tiles; the tiles come with the
-        // recycling list, for the places near the screen.
-        section->setTiles(int(group.rows.size()), tileSize);
+    const QList<ExploreGrouping::Section> groups = ExploreGrouping::group(tagged);
+    _sortedResults.clear();
+    for (const ExploreGrouping::Section &group : groups) {
         for (const QVariant &entry : group.rows)
             _sortedResults.append(rows.at(entry.toMap().value(ROW_KEY).toLongLong()));
-        _resultIndex += int(group.rows.size());
-        section->setRuleWidth(2 * gap + 3 * VideosResult::WIDTH * scale);
-        _vBox->addChild(section);
-        panes.append(section->tilePane());
     }
-    _vBox->layout();
+    _resultIndex = int(_sortedResults.size());
+    const QList<TileGrid *> panes = SectionList::addSections<VideosSection>(
+        _vBox, groups, VideosResult::WIDTH, VideosResult::HEIGHT, Constants::SCREEN_SCALE);
     _hitArea->setSize(QSizeF(Constants::SCREEN_WIDTH_FULL, _vBox->y() + _vBox->height()));
     _tiles->setPanes(panes);
     // Back to the top of the new list, with the tiles near the screen.
@@ -199,30 +177,15 @@ VideosResult *VideosPanel::showTile(int index)
 
 void VideosPanel::setTilesTakeTaps(bool take)
 {
-    // One gate for every tile; the sections hold no tiles, only their titles and rules.
-    _tiles->taps()->setOpen(take);
-    for (QGraphicsItem *section : _vBox->children())
-        section->setEnabled(take);
+    SectionList::setTilesTakeTaps(_vBox, _tiles, take);
 }
 
 QList<VideosSection *> VideosPanel::sections() const
 {
-    QList<VideosSection *> list;
-    if (!_vBox)
-        return list;
-    for (QGraphicsItem *child : _vBox->children()) {
-        if (auto *section = qobject_cast<VideosSection *>(child->toGraphicsObject()))
-            list.append(section);
-    }
-    return list;
+    return SectionList::sections<VideosSection>(_vBox);
 }
 
 QList<VideosResult *> VideosPanel::tiles() const
 {
-    QList<VideosResult *> list;
-    if (!_tiles)
-        return list;
-    for (QGraphicsObject *tile : _tiles->tiles())
-        list.append(static_cast<VideosResult *>(tile));
-    return list;
+    return SectionList::tiles<VideosResult>(_tiles);
 }

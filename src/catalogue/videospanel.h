@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/sectionlist.h"
 #include "platform/displayobject.h"
 
 #include <QColor>
@@ -43,11 +44,11 @@ public:
     static inline const QString AGE_2_5 = QStringLiteral("2-5yr");
     static inline const QString AGE_6_23 = QStringLiteral("6-23mo");
 
-    static constexpr int SECTION_GAP = 30;
-    static constexpr int BOX_PADDING = 20;
-    static constexpr int BOX_X = 57;
-    static constexpr int BOX_Y = 10;
-    static constexpr int PANE_WIDTH = 940;
+    static constexpr int SECTION_GAP = SectionList::SECTION_GAP;
+    static constexpr int BOX_PADDING = SectionList::BOX_PADDING;
+    static constexpr int BOX_X = SectionList::BOX_X;
+    static constexpr int BOX_Y = SectionList::BOX_Y;
+    static constexpr int PANE_WIDTH = SectionList::PANE_WIDTH;
     static inline const QColor BACKGROUND = QColor(0x58, 0x58, 0x58);
     static inline const QString VIDEOS_QUERY = QStringLiteral(
         "SELECT case_studies.*, media.thumbnail_url AS thumbnail_url, media.url AS url "

@@ -3,6 +3,8 @@
 #include "artwork/artwork.h"
 #include "catalogue/learnmorebutton.h"
 #include "catalogue/logging.h"
+#include "catalogue/tilepicture.h"
+#include "catalogue/tiletextstyle.h"
 #include "catalogue/videoplaybutton.h"
 #include "content/contentschema.h"
 #include "content/htmlentities.h"
@@ -11,9 +13,7 @@
 #include "core/datastore.h"
 #include "core/navmanager.h"
 #include "media/gallerypanel.h"
-#include "platform/imageloader.h"
 #include "platform/statemachine.h"
-#include "update/localimageresolver.h"
 
 #include <QCursor>
 #include <QFontMetricsF>
@@ -32,23 +32,16 @@ constexpr qreal TEXT_RIGHT = VideosResult::PICTURE_X + VideosResult::PICTURE_WID
 // holds: the tile shows at most 294 by 154 of it.
 constexpr int DECODE_SIDE = 2 * VideosResult::PICTURE_WIDTH;
 
-struct TextStyle
-{
-    QFont font;
-    QFontMetricsF metrics;
-    explicit TextStyle(const QFont &f) : font(f), metrics(f) {}
-};
+using TextStyle = TileTextStyle;
 
 const TextStyle &nameStyle()
 {
-    static const TextStyle style(Artwork::font(NAME_PX, QFont::Bold));
-    return style;
+    return TileTextStyle::get(NAME_PX, QFont::Bold);
 }
 
 const TextStyle &locationStyle()
 {
-    static const TextStyle style(Artwork::font(LOCATION_PX, QFont::Medium));
-    return style;
+    return TileTextStyle::get(LOCATION_PX, QFont::Medium);
 }
 
 qreal textWidth()
@@ -123,13 +116,11 @@ VideosResult::VideosResult(QGraphicsItem *parent) : DisplayObject(parent)
     connect(_learn_more_btn, &LearnMoreButton::clicked, this, &VideosResult::learnMore);
 
     connect(this, &DisplayObject::addedToStage, this, &VideosResult::onAddedToStage);
+    _thumbnail = std::make_unique<TilePicture>(this);
     layoutTexts();
 }
 
-VideosResult::~VideosResult()
-{
-    ImageLoader::discard(_loader, this);
-}
+VideosResult::~VideosResult() = default;
 
 QString VideosResult::locationText() const
 {
@@ -158,19 +149,26 @@ void VideosResult::setData(const QVariantMap &data, uint index)
     _bmd = QImage();
     update();
 
-    ImageLoader::discard(_loader, this);
-    if (_imageURL.isEmpty())
-        return;
-    _loader = new ImageLoader(this);
-    connect(_loader, &ImageLoader::loaded, this, &VideosResult::onThumbnailLoaded);
-    connect(_loader, &ImageLoader::failed, this, &VideosResult::onThumbnailFailed);
     const int side = int(std::ceil(DECODE_SIDE * Artwork::displayRatio()));
-    _loader->load(LocalImageResolver::resolve(_imageURL), QSize(side, side));
+    const QImage kept = _thumbnail->show(
+        _imageURL, QRect(), QSize(side, side),
+        [this](const QImage &picture) {
+            drawThumbnail(picture);
+            emit complete();
+        },
+        [this] { onThumbnailFailed(); });
+    if (!kept.isNull())
+        drawThumbnail(kept);
+}
+
+bool VideosResult::isLoading() const
+{
+    return _thumbnail->isLoading();
 }
 
 void VideosResult::recycle()
 {
-    ImageLoader::discard(_loader, this);
+    _thumbnail->drop();
     _bmd = QImage();
 }
 
@@ -192,13 +190,8 @@ void VideosResult::layoutTexts()
                            locationStyle().metrics.lineSpacing());
 }
 
-void VideosResult::onThumbnailLoaded(const QImage &image)
+void VideosResult::drawThumbnail(const QImage &image)
 {
-    ImageLoader::discard(_loader, this);
-    if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
-        emit ioError();
-        return;
-    }
     // The smallest scale at which the picture covers a square as high as the bitmap.
     const qreal s =
         std::max(qreal(PICTURE_HEIGHT) / image.width(), qreal(PICTURE_HEIGHT) / image.height());
@@ -211,16 +204,14 @@ void VideosResult::onThumbnailLoaded(const QImage &image)
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRectF(0, 0, image.width() * s, image.height() * s), image);
     }
-    // Only the bitmap stays; the decoded picture goes with this call.
+    // The tile keeps only the bitmap; the decoded picture stays in the shared cache.
     _bmd = bitmap;
     update();
-    emit complete();
 }
 
 void VideosResult::onThumbnailFailed()
 {
     qCDebug(lcCatalogue) << "video thumbnail failed:" << _imageURL;
-    ImageLoader::discard(_loader, this);
     emit ioError();
 }
 

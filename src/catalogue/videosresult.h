@@ -5,10 +5,11 @@
 #include <QImage>
 #include <QString>
 #include <QVariantMap>
+#include <memory>
 
-class ImageLoader;
 class LearnMoreButton;
 class TapGate;
+class TilePicture;
 class VideoPlayButton;
 
 // The video tile of the videos screen: the video's thumbnail in a 294-by-154 bitmap of
@@ -17,11 +18,13 @@ class VideoPlayButton;
 //
 // setData() fills the tile from a videos row (a case-study row with the video's
 // thumbnail_url and url) and starts loading the thumbnail (resolved to the best local or
-// remote copy) off the UI thread. The thumbnail is drawn at the smallest scale at which it
-// covers a 154-point square, from the bitmap's top-left corner: a square one fills the
-// left 154 by 154 and the texts stand beside it; what lies beyond the bitmap is cut off.
-// Only the bitmap is kept; complete() follows. A thumbnail that cannot be loaded raises
-// ioError() and leaves the tile without picture; it still plays and opens its design.
+// remote copy) off the UI thread, through the application's PictureCache. The thumbnail
+// is drawn at the smallest scale at which it covers a 154-point square, from the bitmap's
+// top-left corner: a square one fills the left 154 by 154 and the texts stand beside it;
+// what lies beyond the bitmap is cut off. The tile keeps only the bitmap; complete()
+// follows a load (a thumbnail the cache holds shows at once, without it). A thumbnail
+// that cannot be loaded raises ioError() and leaves the tile without picture; it still
+// plays and opens its design.
 //
 // Play launches the video in the shared media overlay (GalleryPanel::shared(), which
 // offers the download of a video that is not on the device); learn-more opens the
@@ -69,7 +72,7 @@ public:
     // The tile's bitmap (bmd) as shown, once a thumbnail has been drawn into it.
     QImage bmd() const { return _bmd; }
     bool isPictureShown() const { return !_bmd.isNull(); }
-    bool isLoading() const { return _loader != nullptr; }
+    bool isLoading() const;
 
     VideoPlayButton *playButton() const { return _play_btn; }
     LearnMoreButton *learnMoreButton() const { return _learn_more_btn; }
@@ -87,7 +90,7 @@ signals:
 
 private:
     void layoutTexts();
-    void onThumbnailLoaded(const QImage &image);
+    void drawThumbnail(const QImage &image);
     void onThumbnailFailed();
     void onAddedToStage();
 
@@ -107,7 +110,7 @@ private:
     QRectF _locationRect;
 
     QImage _bmd;
-    ImageLoader *_loader = nullptr;
+    std::unique_ptr<TilePicture> _thumbnail;
     VideoPlayButton *_play_btn = nullptr;
     LearnMoreButton *_learn_more_btn = nullptr;
 };

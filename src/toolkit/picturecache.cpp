@@ -25,28 +25,31 @@ PictureCache *PictureCache::instance()
     return cache;
 }
 
-QString PictureCache::keyOf(const QString &address, const QRect &part)
+QString PictureCache::keyOf(const QString &address, const QRect &part, const QSize &fitIn)
 {
-    return address + QStringLiteral("#%1,%2,%3x%4")
-                         .arg(part.x())
-                         .arg(part.y())
-                         .arg(part.width())
-                         .arg(part.height());
+    QString key = address + QStringLiteral("#%1,%2,%3x%4")
+                                .arg(part.x())
+                                .arg(part.y())
+                                .arg(part.width())
+                                .arg(part.height());
+    if (fitIn.isValid())
+        key += QStringLiteral("@%1x%2").arg(fitIn.width()).arg(fitIn.height());
+    return key;
 }
 
-QImage PictureCache::find(const QString &address, const QRect &part) const
+QImage PictureCache::find(const QString &address, const QRect &part, const QSize &fitIn) const
 {
     // QCache::object() marks the picture as used, which the const interface hides.
     auto &pictures = const_cast<QCache<QString, QImage> &>(_pictures);
-    const QImage *picture = pictures.object(keyOf(address, part));
+    const QImage *picture = pictures.object(keyOf(address, part, fitIn));
     return picture ? *picture : QImage();
 }
 
 PictureCache::Ticket PictureCache::request(const QString &address, const QRect &part,
-                                           QObject *receiver, Done done)
+                                           QObject *receiver, Done done, const QSize &fitIn)
 {
     CORVELLA_EXPECT(receiver && done, lcToolkit, 0);
-    const QString key = keyOf(address, part);
+    const QString key = keyOf(address, part, fitIn);
     const Ticket ticket = ++_lastTicket;
     _ticketKeys.insert(ticket, key);
 
@@ -68,7 +71,7 @@ PictureCache::Ticket PictureCache::request(const QString &address, const QRect &
                     [this, key](const QString &error) { finish(key, QImage(), error); });
             // Small pictures that a screen of tiles waits for go before the large ones.
             loader->setPriority(1);
-            loader->load(address, QSize(), part);
+            loader->load(address, fitIn, part);
         }
     }
     it->waiters.append({ticket, receiver, std::move(done)});

@@ -24,9 +24,10 @@ class ImageLoader;
 // so a list flung past thousands of tiles leaves no queue of stale work. Failures are not
 // kept: asking again tries again.
 //
-// A picture is named by its resolved address and the part of it that is shown, in the
-// picture's own pixels (a tile shows the top-left corner of its picture unscaled); only
-// that part is decoded and kept.
+// A picture is named by its resolved address, the part of it that is shown, in the
+// picture's own pixels (a tile shows the top-left corner of its picture unscaled), and
+// the size it is fitted into, if any (ImageLoader's maxSize: a tile that scales its
+// picture); only that part, at that size, is decoded and kept.
 class PictureCache : public QObject
 {
     Q_OBJECT
@@ -44,9 +45,10 @@ public:
     // object.
     static PictureCache *instance();
 
-    QImage find(const QString &address, const QRect &part) const;
+    QImage find(const QString &address, const QRect &part, const QSize &fitIn = QSize()) const;
     // A ticket that is never 0.
-    Ticket request(const QString &address, const QRect &part, QObject *receiver, Done done);
+    Ticket request(const QString &address, const QRect &part, QObject *receiver, Done done,
+                   const QSize &fitIn = QSize());
     void cancel(Ticket ticket);
     bool isPending(Ticket ticket) const { return _ticketKeys.contains(ticket); }
 
@@ -73,7 +75,7 @@ private:
         QList<Waiter> waiters;
     };
 
-    static QString keyOf(const QString &address, const QRect &part);
+    static QString keyOf(const QString &address, const QRect &part, const QSize &fitIn);
     void finish(const QString &key, const QImage &picture, const QString &error);
 
     QCache<QString, QImage> _pictures;

@@ -5,87 +5,51 @@
 
 #include <QColor>
 #include <QFile>
+#include <QStringList>
 
 namespace SearchCatalogue {
 
 QList<SearchDesign> sample()
 {
+    // One design a line: id|title|type|ages|system|solution|city|state|country|price|story|
+    // colors|keywords. White space is part of the values.
+    // clang-format off
+    static const char *const rows[] = {
+        // Lists with an entity and trailing white space; a city that runs into its state.
+        "101|Maple Park|Custom|5-12yr|Net &amp; Rope~Modular Play |Parks|Springfield|Ohio|USA|20000|Shady trees|Red~Blue|shade",
+        // Featured, dearer than the top of the range, with accents behind entities.
+        "102|Parc du Mont|Featured|2-5yr~5-12yr|Featured|Schools~Parks|Montr&eacute;al|Qu&eacute;bec|Canada|150000|||",
+        // An apostrophe, and "%", "_", "*", "?" and "[" in the story.
+        "103|O'Brien Commons|Custom|2-5yr|Modular Play|Schools|Cork||Ireland|50000|Opened with a 50%_off sale [limited*]?||",
+        // A play system inside a longer name; the youngest age group.
+        "104|Cedar Hollow|Custom|6-23mo|Freestanding Net &amp; Rope|Childcare|Leeds||UK|87500|||toddler",
+        // Filed as featured when the database opens; no price.
+        "105|Zephyr Signature|Signature Series|5-12yr|Tower|Parks|Austin|Texas|USA|0|||",
+        // At the top of the range; "50 percent" would match "50%_" as wildcards.
+        "106|Birch Grove|Custom|5-12yr|Modular Play|Parks|Boise|Idaho|USA|100000|A 50 percent larger deck||",
+    };
+    // clang-format on
     QList<SearchDesign> designs;
-    SearchDesign d;
-    // Lists with an entity and trailing white space; a city that runs into its state.
-    d = {};
-    d.id = "101";
-    d.title = "Maple Park";
-    d.system = "Net &amp; Rope~Modular Play ";
-    d.solution = "Parks";
-    d.city = "Springfield";
-    d.state = "Ohio";
-    d.country = "USA";
-    d.price = 20000;
-    d.story = "Shady trees";
-    d.colors = "Red~Blue";
-    d.keywords = "shade";
-    designs << d;
-    // Featured, dearer than the top of the range, with accents behind entities.
-    d = {};
-    d.id = "102";
-    d.title = "Parc du Mont";
-    d.type = "Featured";
-    d.ages = "2-5yr~5-12yr";
-    d.system = "Featured";
-    d.solution = "Schools~Parks";
-    d.city = "Montr&eacute;al";
-    d.state = "Qu&eacute;bec";
-    d.country = "Canada";
-    d.price = 150000;
-    designs << d;
-    // An apostrophe, and "%", "_", "*", "?" and "[" in the story.
-    d = {};
-    d.id = "103";
-    d.title = "O'Brien Commons";
-    d.ages = "2-5yr";
-    d.system = "Modular Play";
-    d.solution = "Schools";
-    d.city = "Cork";
-    d.country = "Ireland";
-    d.price = 50000;
-    d.story = "Opened with a 50%_off sale [limited*]?";
-    designs << d;
-    // A play system inside a longer name; the youngest age group.
-    d = {};
-    d.id = "104";
-    d.title = "Cedar Hollow";
-    d.ages = "6-23mo";
-    d.system = "Freestanding Net &amp; Rope";
-    d.solution = "Childcare";
-    d.city = "Leeds";
-    d.country = "UK";
-    d.price = 87500;
-    d.keywords = "toddler";
-    designs << d;
-    // Filed as featured when the database opens; no price.
-    d = {};
-    d.id = "105";
-    d.title = "Zephyr Signature";
-    d.type = "Signature Series";
-    d.system = "Tower";
-    d.solution = "Parks";
-    d.city = "Austin";
-    d.state = "Texas";
-    d.country = "USA";
-    designs << d;
-    // At the top of the range; "50 percent" would match "50%_" as wildcards.
-    d = {};
-    d.id = "106";
-    d.title = "Birch Grove";
-    d.system = "Modular Play";
-    d.solution = "Parks";
-    d.city = "Boise";
-    d.state = "Idaho";
-    d.country = "USA";
-    d.price = 100000;
-    d.story = "A 50 percent larger deck";
-    designs << d;
+    for (const char *row : rows) {
+        const QStringList f = QString::fromUtf8(row).split(QLatin1Char('|'));
+        if (f.size() != 13)
+            qFatal("search catalogue row with %d fields: %s", int(f.size()), row);
+        SearchDesign d;
+        d.id = f[0];
+        d.title = f[1];
+        d.type = f[2];
+        d.ages = f[3];
+        d.system = f[4];
+        d.solution = f[5];
+        d.city = f[6];
+        d.state = f[7];
+        d.country = f[8];
+        d.price = f[9].toInt();
+        d.story = f[10];
+        d.colors = f[11];
+        d.keywords = f[12];
+        designs << d;
+    }
     return designs;
 }
 
