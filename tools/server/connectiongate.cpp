@@ -61,14 +61,23 @@ ConnectionGate::~ConnectionGate()
     ::close(_epoll);
 }
 
-bool ConnectionGate::hasWholeHead(const std::string &data)
+std::size_t ConnectionGate::headLength(const std::string &data)
 {
     // Blank lines before a request are allowed; the head ends with an empty line.
     const std::size_t start = data.find_first_not_of("\r\n");
     if (start == std::string::npos)
-        return false;
-    return data.find("\r\n\r\n", start) != std::string::npos ||
-           data.find("\n\n", start) != std::string::npos;
+        return std::string::npos;
+    const std::size_t crlf = data.find("\r\n\r\n", start);
+    const std::size_t lf = data.find("\n\n", start);
+    if (crlf == std::string::npos && lf == std::string::npos)
+        return std::string::npos;
+    return std::min(crlf == std::string::npos ? crlf : crlf + 4,
+                    lf == std::string::npos ? lf : lf + 2);
+}
+
+bool ConnectionGate::hasWholeHead(const std::string &data)
+{
+    return headLength(data) != std::string::npos;
 }
 
 void ConnectionGate::admit(int fd)
@@ -236,16 +245,17 @@ void ConnectionGate::readFrom(Waiting &waiting, std::vector<int> &done)
         if (c.pending.empty())
             c.requestStart = Clock::now();
         c.pending.append(buffer, std::size_t(n));
-        if (hasWholeHead(c.pending)) {
+        const std::size_t head = headLength(c.pending);
+        if ((head == std::string::npos ? c.pending.size() : head) > _limits.maxHeadBytes) {
+            reject(waiting, 431, "request head too large");
+            continue;
+        }
+        if (head != std::string::npos) {
             epoll_ctl(_epoll, EPOLL_CTL_DEL, c.fd, nullptr);
             Connection connection = std::move(waiting.connection);
             _waiting.erase(connection->fd);
             _dispatch(std::move(connection));
             return;
-        }
-        if (c.pending.size() > _limits.maxHeadBytes) {
-            reject(waiting, 431, "request head too large");
-            continue;
         }
         waiting.until = deadlineOf(c);
     }

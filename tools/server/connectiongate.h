@@ -77,6 +77,9 @@ public:
 
     // Whether data holds a whole request head.
     static bool hasWholeHead(const std::string &data);
+    // The length of the request head at the start of data, its end included, or npos
+    // while it is incomplete.
+    static std::size_t headLength(const std::string &data);
 
 private:
     struct Waiting
