@@ -491,10 +491,11 @@ void ContentServer::handleCompare(const httplib::Request &req, httplib::Response
     memory.release();
     // Every request thread's allocator arena keeps what a large comparison freed; given
     // back here, the server's size follows the comparisons under way, not the number
-    // of threads that ever ran one. One thread trims at a time; the others go on.
-    if (large && _trimMutex.try_lock()) {
+    // of threads that ever ran one. One thread trims at a time, each after its own
+    // comparison, so the last to finish leaves nothing behind.
+    if (large) {
+        std::lock_guard lock(_trimMutex);
         malloc_trim(0);
-        _trimMutex.unlock();
     }
 }
 
