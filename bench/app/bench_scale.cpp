@@ -5,7 +5,9 @@
 //
 //   start to explore ready   median over runs, as a ratio to a bare Qt program that
 //                            opens a 1024x768 view with one picture and quits after its
-//                            first paint (startup_baseline, timed in the same run)
+//                            first paint (startup_baseline, timed in the same run); both
+//                            from the fork to the arrival of their mark on standard error
+//                            (the marks' own clock starts only to the nearest 10 ms)
 //   peak memory              the process's maximum resident set while the explore list
 //                            is walked to its end and back
 //   whole frame in a fling   p95 and worst of the frames while the list is flung up and
@@ -111,12 +113,12 @@ public:
             const AppRun base =
                 runApp(QDir(buildDir()).filePath(QStringLiteral("bench/app/startup_baseline")),
                        {picture}, kCpus);
-            baseline.append(double(base.timing(QStringLiteral("first paint"))));
+            baseline.append(double(base.arrivalMs(QStringLiteral("first paint"))));
             const AppRun r = run(QStringLiteral("start"),
                                  {QStringLiteral("wait-ready"), QStringLiteral("quit")});
             if (r.exitCode != 0)
                 return false;
-            ready.append(double(r.timing(QStringLiteral("explore ready"))));
+            ready.append(double(r.arrivalMs(QStringLiteral("explore ready"))));
             quits.append(quitTime(r));
         }
         f->baselineMs = percentile(baseline, 0.5);

@@ -17,8 +17,10 @@ struct Store
 
 Store &store()
 {
-    static Store s;
-    return s;
+    // Kept for the life of the process: its values can be large (the paging lists of a
+    // whole catalogue), and freeing them one by one at exit only delays the exit.
+    static Store *s = new Store;
+    return *s;
 }
 
 void forget(QObject *object)

@@ -89,6 +89,53 @@ QString linkLabel(const QString &address)
         host = host.mid(4);
     return host.isEmpty() ? address : host;
 }
+// A screen-sized piece of drawer artwork that is rendered when it is first drawn or hit
+// (or asked for by prepare()), not when the drawer is built: at start-up the drawer is
+// closed and its blocker hidden, so neither is on screen. Its bounds are known at once.
+class DeferredArtworkItem : public QGraphicsPixmapItem
+{
+public:
+    DeferredArtworkItem(const QString &name, QSize size, QGraphicsItem *parent)
+        : QGraphicsPixmapItem(parent), _name(name), _size(size)
+    {
+        setShapeMode(QGraphicsPixmapItem::BoundingRectShape);
+    }
+
+    void prepare()
+    {
+        if (_made)
+            return;
+        _made = true;
+        prepareGeometryChange();
+        setPixmap(Artwork::pixmap(_name, _size));
+    }
+
+    QRectF boundingRect() const override
+    {
+        return _made ? QGraphicsPixmapItem::boundingRect() : QRectF(offset(), QSizeF(_size));
+    }
+    QPainterPath shape() const override
+    {
+        const_cast<DeferredArtworkItem *>(this)->prepare();
+        return QGraphicsPixmapItem::shape();
+    }
+    bool contains(const QPointF &point) const override
+    {
+        const_cast<DeferredArtworkItem *>(this)->prepare();
+        return QGraphicsPixmapItem::contains(point);
+    }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
+    {
+        prepare();
+        QGraphicsPixmapItem::paint(painter, option, widget);
+    }
+
+private:
+    QString _name;
+    QSize _size;
+    bool _made = false;
+};
+
 } // namespace
 
 SidePanel::SidePanel(QGraphicsItem *parent) : DisplayObject(parent)
@@ -109,20 +156,15 @@ SidePanel::SidePanel(QGraphicsItem *parent) : DisplayObject(parent)
     _blocker->setOpacity(0);
     _blocker->setVisible(false);
     _stage_blocker_btn =
-        new QGraphicsPixmapItem(Artwork::pixmap(QStringLiteral("shell/blocker.svg"),
-                                                QSize(screenWidth, Constants::SCREEN_HEIGHT)),
-                                _blocker);
-    _stage_blocker_btn->setShapeMode(QGraphicsPixmapItem::BoundingRectShape);
+        new DeferredArtworkItem(QStringLiteral("shell/blocker.svg"),
+                                QSize(screenWidth, Constants::SCREEN_HEIGHT), _blocker);
 
     _panel = new DisplayObject(this);
     _panel->setZValue(1);
     _panel->setPos(CLOSED_POSITION, 0);
 
-    _background_mc =
-        new QGraphicsPixmapItem(Artwork::pixmap(QStringLiteral("shell/drawer_background.svg"),
-                                                QSize(PAGE_WIDTH, Constants::DESIGN_HEIGHT)),
-                                _panel);
-    _background_mc->setShapeMode(QGraphicsPixmapItem::BoundingRectShape);
+    _background_mc = new DeferredArtworkItem(QStringLiteral("shell/drawer_background.svg"),
+                                             QSize(PAGE_WIDTH, Constants::DESIGN_HEIGHT), _panel);
     _background_mc->setZValue(0);
 
     buildFooter();
@@ -219,6 +261,9 @@ QGraphicsItem *SidePanel::blockerItem() const
 
 void SidePanel::onPanelOpening(int ms)
 {
+    // The drawer's artwork is there before it slides into view.
+    static_cast<DeferredArtworkItem *>(_stage_blocker_btn)->prepare();
+    static_cast<DeferredArtworkItem *>(_background_mc)->prepare();
     Tween::to(_blocker, "x", 0.0, ms);
     Tween::fadeIn(_blocker, ms);
     Tween::to(_panel, "x", qreal(OPEN_POSITION), ms);
@@ -363,6 +408,7 @@ bool SidePanel::handleDragEvent(QEvent *event)
 
 void SidePanel::beginDrag(qreal screenX)
 {
+    static_cast<DeferredArtworkItem *>(_background_mc)->prepare();
     _dragging = true;
     _dragStartX = screenX;
     _pointerX = screenX;
