@@ -9,8 +9,9 @@ AndroidStartup::AndroidStartup(QSizeF screen, bool showLogo, QGraphicsItem *pare
     : DisplayObject(parent)
 {
     _background = new QGraphicsPixmapItem(this);
-    _logo =
-        new QGraphicsPixmapItem(Artwork::pixmap(QStringLiteral("shell/startup_logo.svg")), this);
+    // The logo is drawn only where it shows.
+    _logo = new QGraphicsPixmapItem(
+        showLogo ? Artwork::pixmap(QStringLiteral("shell/startup_logo.svg")) : QPixmap(), this);
     _logo->setVisible(showLogo);
     setScreenSize(screen);
 }

@@ -90,9 +90,12 @@ ORVApp::ORVApp(AppServices services, QGraphicsItem *parent)
                                {QStringLiteral("app_update_freq_days"), 0},
                                {QStringLiteral("domain"), settings.serverDomain()}});
 
+    // The screens are built while the opaque start-up screen covers them: until it goes,
+    // frames draw only the start-up screen (fully transparent items are not painted).
     for (int i = 0; i < 2; ++i) {
         _layers[i] = new DisplayObject(this);
         _layers[i]->setZValue(i);
+        _layers[i]->setOpacity(0);
     }
 
     _startupScreen = new AndroidStartup(
@@ -243,7 +246,9 @@ void ORVApp::handleExplorePanelReady()
     _phase = Phase::Running;
     Timings::mark(QStringLiteral("explore ready"));
 
-    // The start-up screen fades away, then goes.
+    // The start-up screen fades away over the screens, then goes.
+    for (DisplayObject *layer : _layers)
+        layer->setOpacity(1);
     AndroidStartup *startup = _startupScreen;
     _startupScreen = nullptr;
     startup->setAcceptedMouseButtons(Qt::NoButton);
