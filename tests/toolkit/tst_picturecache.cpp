@@ -1,14 +1,18 @@
 // The lists' picture cache on real picture files: only the part shown is decoded, once
 // however many ask, answers come later and exactly once, cancelled and orphaned requests
 // are dropped, the memory limit evicts the pictures used longest ago, failures are not
-// kept.
+// kept, a picture too large to decode answers with a placeholder.
 
 #include "toolkit/picturecache.h"
 
+#include <QBuffer>
 #include <QColor>
+#include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 #include <memory>
 
 namespace {
@@ -208,6 +212,39 @@ private slots:
         QTRY_COMPARE(loaded.count(), 1);
         QCOMPARE(loaded.pictures.size(), 1);
         QFile::remove(path);
+    }
+
+    // A tile picture whose header claims far more pixels than any screen shows is not
+    // decoded: the tile gets a placeholder of its own size, kept like a picture.
+    void aPictureTooLargeAnswersAPlaceholder()
+    {
+        QImage small(64, 48, QImage::Format_RGB32);
+        small.fill(Qt::darkGreen);
+        QByteArray jpeg;
+        {
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(small.save(&buffer, "JPEG"));
+        }
+        // The frame header made to claim 60000 by 60000 pixels.
+        const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+        QVERIFY(frame > 0);
+        qToBigEndian(quint16(60000), jpeg.data() + frame + 5);
+        qToBigEndian(quint16(60000), jpeg.data() + frame + 7);
+        const QString path = _dir.filePath(QStringLiteral("claims.jpg"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(jpeg);
+        file.close();
+
+        PictureCache cache;
+        Answers answers;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^picture refused: .*claims.jpg"));
+        cache.request(path, kTilePart, &_receiver, answers.done());
+        QTRY_COMPARE(answers.count(), 1);
+        QCOMPARE(answers.errors, QStringList());
+        QCOMPARE(answers.pictures.first().size(), kTilePart.size());
+        QCOMPARE(cache.find(path, kTilePart).size(), kTilePart.size());
     }
 };
 
