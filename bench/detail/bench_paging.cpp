@@ -2,9 +2,11 @@
 // the time from a paging request (the next button) to the next photograph drawn into
 // the background and frosted into the three glass layers. The request includes the
 // playground record's five queries and the off-thread decode of the photograph. Run
-// twice in one process: with the frost cache (one blur shared by the three layers) and
-// without it (a blur per layer). Prints p50 and p95 of each and their ratio; the goal is
-// p95 at most 40 ms with the cache.
+// twice in one process: with the frost cache (the photograph scaled and blurred once, on
+// a worker thread, the UI thread only swapping the results in) and without it (drawn and
+// blurred for each layer on the UI thread). Prints p50 and p95 of each and their ratio,
+// and the longest the UI thread was busy with one event (the longest stall); the goals
+// are p95 at most 40 ms and no stall over 16 ms with the cache.
 
 #include "artwork/artwork.h"
 #include "content/database.h"
@@ -34,7 +36,34 @@
 namespace {
 
 constexpr double kGoalP95Ms = 40;
+constexpr double kGoalStallMs = 16;
 constexpr int kLaps = 3;
+
+// Times every event the UI thread handles from the event loop (nested deliveries count
+// with the one that made them): the longest is the longest stall.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (_depth++ == 0)
+            _clock.start();
+        const bool result = QApplication::notify(receiver, event);
+        if (--_depth == 0)
+            _longestNs = std::max(_longestNs, _clock.nsecsElapsed());
+        return result;
+    }
+
+    void resetLongest() { _longestNs = 0; }
+    double longestMs() const { return double(_longestNs) / 1e6; }
+
+private:
+    int _depth = 0;
+    QElapsedTimer _clock;
+    qint64 _longestNs = 0;
+};
 
 bool waitFor(const std::function<bool()> &done, int timeoutMs)
 {
@@ -73,7 +102,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     QLoggingCategory::setFilterRules(
         QStringLiteral("corvella.*.debug=false\ncorvella.*.info=false"));
 
@@ -137,9 +166,13 @@ int main(int argc, char **argv)
     pageThrough(*panel, designs / kLaps + 1);
 
     CaseStudyBackdrop::setFrostCacheEnabled(true);
+    app.resetLongest();
     const std::vector<double> cached = pageThrough(*panel, designs);
+    const double cachedStall = app.longestMs();
     CaseStudyBackdrop::setFrostCacheEnabled(false);
+    app.resetLongest();
     const std::vector<double> uncached = pageThrough(*panel, designs);
+    const double uncachedStall = app.longestMs();
     CaseStudyBackdrop::setFrostCacheEnabled(true);
     if (cached.empty() || uncached.empty())
         return 1;
@@ -149,13 +182,17 @@ int main(int argc, char **argv)
     std::printf("paging, %d designs x %d laps, 1024x768: page request to photograph frosted in "
                 "three layers\n",
                 designs, kLaps);
-    std::printf("  frost cache on : p50 %6.1f ms  p95 %6.1f ms  (%zu pages)\n", c50, c95,
-                cached.size());
-    std::printf("  frost cache off: p50 %6.1f ms  p95 %6.1f ms  (%zu pages)\n", u50, u95,
-                uncached.size());
+    std::printf(
+        "  frost cache on : p50 %6.1f ms  p95 %6.1f ms  longest stall %5.1f ms  (%zu pages)\n", c50,
+        c95, cachedStall, cached.size());
+    std::printf(
+        "  frost cache off: p50 %6.1f ms  p95 %6.1f ms  longest stall %5.1f ms  (%zu pages)\n", u50,
+        u95, uncachedStall, uncached.size());
     std::printf("  cache saves    : p50 %.2fx  p95 %.2fx\n", u50 / c50, u95 / c95);
     std::printf("  goal p95 <= %.0f ms with the cache: %s\n", kGoalP95Ms,
                 c95 <= kGoalP95Ms ? "met" : "MISSED");
+    std::printf("  goal no UI-thread stall over %.0f ms with the cache: %s\n", kGoalStallMs,
+                cachedStall <= kGoalStallMs ? "met" : "MISSED");
     std::fflush(stdout);
 
     delete panel;
