@@ -276,11 +276,13 @@ void SearchPanel::showResults(const QVariantList &rows, const QString &ageSearch
     _noResults->setVisible(rows.isEmpty());
     if (rows.isEmpty()) {
         // The paging list and the scroller stay as they were.
+        _shownSearch = _searchId;
         _tilePane->setRows({});
         updateVisibleBand();
         frostSearchBar();
         return;
     }
+    _shownSearch = _searchId;
     const bool oneAge = !ageSearched.isEmpty() && ageSearched != SearchQuery::ANY;
     _tilePane->setRows(rows, oneAge ? ageSearched : QString());
     QVariant earlier = DataStore::get(PAGING_KEY);
@@ -440,32 +442,44 @@ void SearchPanel::frostSearchBar()
 {
     // The results layer as it stands under the bar: its background, then what of the logo
     // and the tiles reaches into the strip. Only that strip is drawn and blurred, however
-    // long the results are, and always afresh: the cache would only give the first picture
-    // back.
+    // long the results are, and not the cached picture, which would only give the first
+    // one back. Nothing is drawn again while the strip would come out the same: the same
+    // results at the same place with the same pictures shown.
     const int width = Constants::SCREEN_WIDTH_FULL;
     const int height = SEARCH_BAR_HEIGHT + kFrostMargin;
-    const qreal ratio = 1;
-    QImage strip(QSize(width, height) * ratio, QImage::Format_ARGB32_Premultiplied);
-    strip.fill(QColor::fromRgb(BACKGROUND));
-    {
-        QPainter painter(&strip);
+    const QRectF area(0, 0, width, height);
+    QList<QGraphicsItem *> under;
+    QList<qint64> key{qint64(_shownSearch)};
+    auto consider = [&](QGraphicsItem *item, qint64 id, bool complete) {
+        if (!item->isVisible())
+            return;
+        const QRectF shown = item->itemTransform(_scrollerLayer).mapRect(item->boundingRect());
+        if (!shown.intersects(area))
+            return;
+        under.append(item);
+        key << id << (complete ? 1 : 0) << qint64(std::lround(shown.x() * 16))
+            << qint64(std::lround(shown.y() * 16));
+    };
+    consider(_orvLogo, -1, true);
+    for (SearchResultTile *tile : _tilePane->tiles())
+        consider(tile, tile->index(), tile->isPictureShown());
+    if (key == _frostKey && !_frostStrip.isNull())
+        return;
+    _frostKey = key;
+
+    if (_frostStrip.size() != QSize(width, height))
+        _frostStrip = QImage(QSize(width, height), QImage::Format_ARGB32_Premultiplied);
+    _frostStrip.fill(QColor::fromRgb(BACKGROUND));
+    if (!under.isEmpty()) {
+        QPainter painter(&_frostStrip);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        const QRectF area(0, 0, width, height);
         painter.setClipRect(area);
-        auto draw = [&](QGraphicsItem *item) {
-            if (!item->isVisible())
-                return;
-            const QTransform toLayer = item->itemTransform(_scrollerLayer);
-            if (!toLayer.mapRect(item->boundingRect()).intersects(area))
-                return;
-            painter.setTransform(toLayer);
+        for (QGraphicsItem *item : std::as_const(under)) {
+            painter.setTransform(item->itemTransform(_scrollerLayer));
             ItemPainter::paint(&painter, item);
-        };
-        draw(_orvLogo);
-        for (SearchResultTile *tile : _tilePane->tiles())
-            draw(tile);
+        }
     }
-    _searchbarFroster->frost(strip, FROST_ID, 1, false);
+    _searchbarFroster->frost(_frostStrip, FROST_ID, 1, false);
 }
 
 QStringList SearchPanel::resultIds() const

@@ -4,6 +4,8 @@
 #include "core/resultlisting.h"
 #include "platform/displayobject.h"
 
+#include <QImage>
+#include <QList>
 #include <QString>
 #include <QVariantList>
 
@@ -157,6 +159,10 @@ private:
     QString _age_search_type = SearchQuery::ANY;
     quint64 _searchId = 0;
     quint64 _answeredId = 0;
+    quint64 _shownSearch = 0; // the search whose results are on show
+    // What the search bar was last frosted from, and the strip it was drawn into.
+    QList<qint64> _frostKey;
+    QImage _frostStrip;
     bool _initialized = false;
     bool _pricing = false;
     bool _frostScheduled = false;

@@ -5,8 +5,16 @@
 
 namespace {
 
+// The columns the result tiles and the case study paging through the results read: every
+// column of thousands of found designs (their stories among them) would be sorted, made
+// distinct and carried to the screen for nothing.
 const QString kSelect = QStringLiteral(
-    "SELECT DISTINCT case_studies.*, media.thumbnail_url AS thumbnail_url, media.url AS url "
+    "SELECT DISTINCT case_studies.design_id AS design_id, "
+    "case_studies.design_title AS design_title, case_studies.design_type AS design_type, "
+    "case_studies.age_range AS age_range, case_studies.location_city AS location_city, "
+    "case_studies.location_state AS location_state, "
+    "case_studies.location_country AS location_country, "
+    "media.thumbnail_url AS thumbnail_url, media.url AS url "
     "FROM case_studies INNER JOIN media ON case_studies.design_id = media.linked_design_id");
 const QString kDefaultMedia = QStringLiteral(" WHERE media.media_type LIKE 'Default'");
 const QString kOrder = QStringLiteral(" ORDER BY case_studies.design_title");

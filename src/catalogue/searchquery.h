@@ -6,7 +6,9 @@
 // The statements of the search screen, with every value the user chose bound as a
 // parameter. A search finds the designs with their 'Default' media rows (as the explore
 // list joins them), without duplicate rows, ordered by design_title, that meet every
-// condition asked for:
+// condition asked for. Rows carry what the result tiles and the case study's paging read:
+// design_id, design_title, design_type, age_range, the three location columns and the
+// media row's thumbnail_url and url. The conditions:
 // - age, play system, solution: the column contains the chosen value ("any": no
 //   condition); the value is matched as written ("%" and "_" are no wildcards), ASCII
 //   letters in any case;
