@@ -173,8 +173,24 @@ void AnalyticsClient::sendNext()
                  [this](const QList<QueuedHit> &hits) { sendBatch(hits); });
 }
 
-void AnalyticsClient::sendBatch(const QList<QueuedHit> &hits)
+void AnalyticsClient::sendBatch(const QList<QueuedHit> &peeked)
 {
+    QList<QueuedHit> hits;
+    for (const QueuedHit &hit : peeked) {
+        if (hit.id > _acceptedThrough)
+            hits.append(hit);
+    }
+    if (hits.isEmpty() && !peeked.isEmpty()) {
+        // Only hits already delivered wait: sending them again at once would only repeat
+        // them to the collector, as fast as it answers.
+        _busy = false;
+        if (_recordedSincePeek) {
+            sendNext();
+            return;
+        }
+        _waiting = false;
+        return;
+    }
     if (hits.isEmpty()) {
         _busy = false;
         // A hit recorded while the queue was being read may have come after the read:
@@ -214,6 +230,7 @@ void AnalyticsClient::onUploadFinished()
         if (_failures > 0)
             qCInfo(lcAnalytics) << "collector reachable again after" << _failures << "failures";
         _failures = 0;
+        _acceptedThrough = std::max(_acceptedThrough, _batchLast);
         // The queue runs requests in order: the next peek already sees these gone.
         _queue->remove(_batchFirst, _batchLast);
         emit batchAccepted(_batchSize);

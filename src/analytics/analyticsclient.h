@@ -90,6 +90,9 @@ private:
     qint64 _batchFirst = 0;
     qint64 _batchLast = 0;
     int _batchSize = 0;
+    // The newest hit the collector has accepted in this run. A batch the queue could
+    // not let go of afterwards (a full disk) is not sent again until the next run.
+    qint64 _acceptedThrough = 0;
     bool _busy = false;    // a batch is being read from the queue or is on its way
     bool _waiting = false; // hits may wait in the queue
     bool _recordedSincePeek = false;

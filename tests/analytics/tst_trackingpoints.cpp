@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QUuid>
 #include <functional>
+#include <sqlite3.h>
 
 namespace {
 using Point = std::function<void()>;
@@ -225,6 +226,35 @@ private slots:
         QTest::qWait(100);
         QVERIFY(f.collector().requests().isEmpty());
         QVERIFY(!QFile::exists(AnalyticsTracker::queuePath()));
+    }
+
+    // When the queue cannot let go of a batch the collector accepted (a full disk on a
+    // loaded machine; here another connection holds the queue's write lock), the batch
+    // is not sent again in this run, so each point still arrives once; later hits go.
+    void anAcceptedHitThatCannotLeaveTheQueueIsNotSentAgain()
+    {
+        AnalyticsFixture f;
+        QVERIFY(f.start());
+        TrackingPoints::appOpened();
+        QCOMPARE(f.queued(), 1);
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(AnalyticsTracker::queuePath()).constData(), &db),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("hit queue: remove failed"));
+        AnalyticsTracker::forceDispatchHits();
+        QTRY_COMPARE(f.collector().accepted().size(), 1);
+        // Repeats would follow at once, one per answer.
+        QTest::qWait(300);
+        QCOMPARE(f.collector().requests().size(), 1);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+
+        TrackingPoints::catalogueViewed();
+        AnalyticsTracker::forceDispatchHits();
+        QTRY_COMPARE(f.collector().accepted().size(), 2);
+        QCOMPARE(f.collector().acceptedField("ea"),
+                 (QStringList{"landing-screen", "view-catalog"}));
     }
 
     void pointsBeforeInitAreDropped()
