@@ -22,6 +22,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSimpleTextItem>
 #include <QPainter>
+#include <QStyleOptionGraphicsItem>
 #include <QUrl>
 
 namespace {
@@ -99,6 +100,7 @@ public:
         : QGraphicsPixmapItem(parent), _name(name), _size(size)
     {
         setShapeMode(QGraphicsPixmapItem::BoundingRectShape);
+        setFlag(ItemUsesExtendedStyleOption, true);
     }
 
     void prepare()
@@ -126,6 +128,9 @@ public:
     }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
     {
+        // The closed drawer's edge lies in the view's exposed margin without showing.
+        if (!_made && !option->exposedRect.intersects(boundingRect()))
+            return;
         prepare();
         QGraphicsPixmapItem::paint(painter, option, widget);
     }
