@@ -14,13 +14,14 @@
 //
 // bench_recognition [--positives-per-reference N] [--hard-per-reference N] [--negatives N]
 //                   [--baseline-every N] [--seed N] [--repeat N] [--catalogue APPDIR]
-//                   [--study] [--dump DIR]
+//                   [--study] [--held-only] [--dump DIR]
 //   --baseline-every N  run the slow comparisons on every Nth frame only (default 4;
 //                       0 leaves them out)
 //   --seed N            draw another catalogue and other frames (default 0)
 //   --repeat N          runs per frame, the fastest counts (default 3)
 //   --catalogue APPDIR  the sample catalogue (default: the build's appdir)
 //   --study             recall by one hardship at a time instead
+//   --held-only         only the frames of the other generator (quicker)
 //   --dump DIR          save the frames the recognizer gets wrong
 
 #include "handheldcamera.h"
@@ -105,13 +106,26 @@ qint64 threadNanoseconds()
 #endif
 }
 
+#ifdef __linux__
+// The processors the program may use at its start: frames are drawn on all of them even
+// after the measuring thread has been pinned to one (threads inherit the pinning).
+cpu_set_t g_startProcessors;
+const bool g_startProcessorsKnown =
+    sched_getaffinity(0, sizeof g_startProcessors, &g_startProcessors) == 0;
+#endif
+
 void parallelFor(int count, const std::function<void(int)> &body)
 {
-    const int workers = std::max(1u, std::thread::hardware_concurrency());
+    // Four at most: the machine is often shared with builds and other benchmarks.
+    const int workers = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     std::vector<std::thread> threads;
     std::atomic<int> next{0};
     for (int w = 0; w < workers; ++w) {
         threads.emplace_back([&] {
+#ifdef __linux__
+            if (g_startProcessorsKnown)
+                sched_setaffinity(0, sizeof g_startProcessors, &g_startProcessors);
+#endif
             for (int i = next++; i < count; i = next++)
                 body(i);
         });
@@ -311,7 +325,7 @@ struct HeldOut
 // The recognizer set up as the scan screen sets it up, learning the sample catalogue's
 // reference files, on frames of its printable pictures filmed by HandheldCamera.
 HeldOut heldOutFigures(const QString &appDir, std::unique_ptr<ImageRecognizer> &recognizer,
-                       const QString &dumpDir)
+                       const QString &dumpDir, int repeats)
 {
     HeldOut out;
     const QDir refs(QDir(appDir).filePath("app/2014/_image_recognition"));
@@ -350,6 +364,8 @@ HeldOut heldOutFigures(const QString &appDir, std::unique_ptr<ImageRecognizer> &
     const int positives = int(pictures.size()) * SHOTS;
     std::vector<QImage> frames(size_t(positives + NEGATIVES));
     std::vector<int> expected(frames.size(), -1);
+    std::vector<HandheldCamera::Pose> poses(frames.size());
+    std::vector<HandheldCamera::Look> looks(frames.size());
     parallelFor(int(frames.size()), [&](int i) {
         QRandomGenerator r(quint32(i) * 104729u + 11u);
         HandheldCamera::Pose pose;
@@ -384,6 +400,8 @@ HeldOut heldOutFigures(const QString &appDir, std::unique_ptr<ImageRecognizer> &
             picture = i % 3 == 1 ? SceneMaker::playground(quint32(500000 + i))
                                  : SceneMaker::unrelated(quint32(i));
         }
+        poses[size_t(i)] = pose;
+        looks[size_t(i)] = look;
         QImage small = HandheldCamera::half(HandheldCamera::shot(picture, pose, look));
         QByteArray jpeg;
         QBuffer buffer(&jpeg);
@@ -399,20 +417,36 @@ HeldOut heldOutFigures(const QString &appDir, std::unique_ptr<ImageRecognizer> &
                                        });
     QElapsedTimer clock;
     for (size_t i = 0; i < frames.size(); ++i) {
-        found.clear();
-        recognizer->resetDetection();
         Frame f;
         f.expected = expected[i];
-        const qint64 cpu0 = threadNanoseconds();
-        clock.restart();
-        recognizer->detect(frames[i]);
-        score(out.outcome, f, found, clock.nsecsElapsed() / 1e6,
-              (threadNanoseconds() - cpu0) / 1e6);
+        // The best of a few runs, as for the frames above.
+        double ms = 1e9, cpuMs = 1e9;
+        for (int run = 0; run < repeats; ++run) {
+            found.clear();
+            recognizer->resetDetection();
+            const qint64 cpu0 = threadNanoseconds();
+            clock.restart();
+            recognizer->detect(frames[i]);
+            ms = std::min(ms, clock.nsecsElapsed() / 1e6);
+            cpuMs = std::min(cpuMs, (threadNanoseconds() - cpu0) / 1e6);
+        }
+        score(out.outcome, f, found, ms, cpuMs);
         const bool missed =
             f.expected >= 0 && std::find(found.begin(), found.end(), f.expected) == found.end();
-        if (!dumpDir.isEmpty() && (missed || (f.expected < 0 && !found.empty())))
-            frames[i].save(
-                QStringLiteral("%1/held-%2-exp%3.png").arg(dumpDir).arg(i).arg(f.expected));
+        if (!dumpDir.isEmpty() && (missed || (f.expected < 0 && !found.empty()))) {
+            const HandheldCamera::Pose &p = poses[i];
+            const HandheldCamera::Look &l = looks[i];
+            frames[i].save(QStringLiteral("%1/held-%2-exp%3-w%4-p%5-y%6-r%7-refl%8-mot%9.png")
+                               .arg(dumpDir)
+                               .arg(i)
+                               .arg(f.expected)
+                               .arg(int(p.width))
+                               .arg(int(p.pitch))
+                               .arg(int(p.yaw))
+                               .arg(int(p.roll))
+                               .arg(l.reflection, 0, 'f', 2)
+                               .arg(std::hypot(l.motion.x(), l.motion.y()), 0, 'f', 1));
+        }
     }
     out.ran = true;
 
@@ -484,6 +518,7 @@ int main(int argc, char **argv)
     quint32 seed = 0;
     QString dumpDir;
     bool study = false;
+    bool heldOnly = false;
     int repeats = 3;
     QString catalogueDir = qEnvironmentVariable("CORVELLA_BINARY_DIR");
     catalogueDir = catalogueDir.isEmpty()
@@ -505,10 +540,19 @@ int main(int argc, char **argv)
             dumpDir = args[++i];
         else if (args[i] == QLatin1String("--study"))
             study = true;
+        else if (args[i] == QLatin1String("--held-only"))
+            heldOnly = true;
         else if (args[i] == QLatin1String("--repeat") && i + 1 < args.size())
             repeats = std::max(1, args[++i].toInt());
         else if (args[i] == QLatin1String("--catalogue") && i + 1 < args.size())
             catalogueDir = args[++i];
+    }
+
+    if (heldOnly) {
+        pinToOneCore();
+        std::unique_ptr<ImageRecognizer> recognizer;
+        const HeldOut held = heldOutFigures(catalogueDir, recognizer, dumpDir, repeats);
+        return held.ran ? 0 : 1;
     }
 
     QElapsedTimer clock;
@@ -924,7 +968,7 @@ int main(int argc, char **argv)
     }
 
     // Frames of another generator, of the sample catalogue's prints and references.
-    HeldOut held = heldOutFigures(catalogueDir, recognizer, dumpDir);
+    HeldOut held = heldOutFigures(catalogueDir, recognizer, dumpDir, repeats);
 
     // Per-frame recall is judged on the frames of the other generator (not the one the
     // recognizer was tuned on); the rest on everything.

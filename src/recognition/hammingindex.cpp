@@ -1,6 +1,7 @@
 #include "recognition/hammingindex.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numeric>
 
@@ -112,7 +113,8 @@ void HammingIndex::build()
     if (!_hashed) {
         _bits.clear();
         _offsets.clear();
-        _bucketed.clear();
+        _firstHalves.clear();
+        _secondHalves.clear();
         _entries.clear();
         return;
     }
@@ -128,7 +130,8 @@ void HammingIndex::build()
     const size_t buckets = size_t(1) << _keyBits;
     _offsets.assign(size_t(_tables), {});
     _entries.assign(size_t(_tables), {});
-    _bucketed.assign(size_t(_tables), {});
+    _firstHalves.assign(size_t(_tables), {});
+    _secondHalves.assign(size_t(_tables), {});
     std::vector<std::uint32_t> keys(n);
     for (int t = 0; t < _tables; ++t) {
         std::vector<std::uint32_t> &offsets = _offsets[size_t(t)];
@@ -141,13 +144,16 @@ void HammingIndex::build()
         for (size_t b = 0; b < buckets; ++b)
             offsets[b + 1] += offsets[b];
         entries.resize(n);
-        std::vector<Descriptor256> &bucketed = _bucketed[size_t(t)];
-        bucketed.resize(n);
+        std::vector<Half> &first = _firstHalves[size_t(t)];
+        std::vector<Half> &second = _secondHalves[size_t(t)];
+        first.resize(n);
+        second.resize(n);
         std::vector<std::uint32_t> fill(offsets.begin(), offsets.end() - 1);
         for (size_t i = 0; i < n; ++i) {
             const std::uint32_t at = fill[keys[i]]++;
             entries[at] = std::uint32_t(i);
-            bucketed[at] = _descriptors[i];
+            first[at] = {{_descriptors[i].w[0], _descriptors[i].w[1]}};
+            second[at] = {{_descriptors[i].w[2], _descriptors[i].w[3]}};
         }
     }
 }
@@ -176,19 +182,25 @@ void HammingIndex::query(const Descriptor256 &q, int maxDistance, std::vector<Hi
     for (int t = 0; t < _tables; ++t) {
         keys[t] = keyOf(q, t);
         const std::uint32_t at = _offsets[size_t(t)][keys[t]];
-        __builtin_prefetch(_bucketed[size_t(t)].data() + at);
+        __builtin_prefetch(_firstHalves[size_t(t)].data() + at);
         __builtin_prefetch(_entries[size_t(t)].data() + at);
     }
     for (int t = 0; t < _tables; ++t) {
         const std::uint32_t key = keys[t];
         const std::vector<std::uint32_t> &offsets = _offsets[size_t(t)];
         const std::uint32_t *entries = _entries[size_t(t)].data();
-        const Descriptor256 *bucketed = _bucketed[size_t(t)].data();
+        const Half *first = _firstHalves[size_t(t)].data();
+        const Half *second = _secondHalves[size_t(t)].data();
         const std::uint32_t begin = offsets[key];
         const std::uint32_t end = offsets[key + 1];
         _measured += end - begin;
         for (std::uint32_t e = begin; e < end; ++e) {
-            const int d = hammingDistance(q, bucketed[e]);
+            const int near =
+                std::popcount(q.w[0] ^ first[e].w[0]) + std::popcount(q.w[1] ^ first[e].w[1]);
+            if (near > maxDistance)
+                continue;
+            const int d = near + std::popcount(q.w[2] ^ second[e].w[0]) +
+                          std::popcount(q.w[3] ^ second[e].w[1]);
             if (d <= maxDistance) {
                 // A near neighbour usually shares several tables' keys: measured again,
                 // reported once.

@@ -22,7 +22,8 @@
 //
 // Each table keeps its own copy of the descriptors, bucket by bucket, so that a query
 // reads each bucket in one sweep: 150 references of 300 points take about 17 MB with 12
-// tables, and a frame's 300 queries measure about 230,000 of them.
+// tables, and a frame's 300 queries measure a few hundred thousand of them, most only
+// by their first half.
 //
 // Descriptors are added in groups (one per reference); the tables are rebuilt on the
 // first query after a change, in one counting-sort pass.
@@ -73,9 +74,16 @@ private:
     std::vector<std::vector<std::uint8_t>> _bits;
     // Per table: bucket start offsets (2^keyBits + 1) into that table's entries, and the
     // entries bucket by bucket: a copy of each descriptor (a bucket is measured in one
-    // sequential sweep) and its index.
+    // sequential sweep) and its index. The copy is kept in two halves of 128 bits: most
+    // stored descriptors are already too far on the first half, so a query reads the
+    // second half of few of them (the sweep is bound by memory, not by counting bits).
+    struct Half
+    {
+        std::uint64_t w[2];
+    };
     std::vector<std::vector<std::uint32_t>> _offsets;
-    std::vector<std::vector<Descriptor256>> _bucketed;
+    std::vector<std::vector<Half>> _firstHalves;
+    std::vector<std::vector<Half>> _secondHalves;
     std::vector<std::vector<std::uint32_t>> _entries;
     std::vector<std::uint32_t> _seen;
     std::uint32_t _stamp = 0;

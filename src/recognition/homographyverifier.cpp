@@ -174,12 +174,17 @@ HomographyVerifier::Result HomographyVerifier::verify(const FeatureSet &ref,
     // The simpler model wins when it explains nearly as many points: then the points do
     // not pin down a perspective (they lie in a strip, or the picture is seen square-on),
     // and the homography's perspective is fitted to noise.
+    HomographyRansac::Result affine;
+    bool affineTried = false;
     if (options.preferAffine) {
-        HomographyRansac::Result affine =
+        affine =
             HomographyRansac::fitAffine(src, dst, options.reprojectionError, options.maxIterations);
+        affineTried = true;
         if (affine.found &&
-            affine.inliers * AFFINE_PREFERENCE_DEN >= fit.inliers * AFFINE_PREFERENCE_NUM)
+            affine.inliers * AFFINE_PREFERENCE_DEN >= fit.inliers * AFFINE_PREFERENCE_NUM) {
             fit = std::move(affine);
+            affine = {};
+        }
     }
     if (!fit.found) {
         result.rejection = "no homography";
@@ -190,15 +195,41 @@ HomographyVerifier::Result HomographyVerifier::verify(const FeatureSet &ref,
         result.rejection = "too few inliers";
         return result;
     }
+    const Verdict verdict = acceptable(fit, src, ref, frame, options, result);
+    if (verdict == Verdict::Accepted)
+        return result;
+    // Points found by descriptor on a small or partly hidden picture (a reflection over
+    // one side) often lie on one part of it, and the homography through them swings the
+    // rest into an outline no held picture has. An affine map through enough of them
+    // keeps the picture's shape and is the better guess where it is. A homography whose
+    // outline is fine but whose perspective this camera cannot give is refused as it is:
+    // an affine map would only hide the perspective.
+    if (verdict == Verdict::BadOutline && affineTried && affine.found &&
+        affine.inliers >= minInliers) {
+        Result second;
+        second.matches = result.matches;
+        second.inliers = affine.inliers;
+        if (acceptable(affine, src, ref, frame, options, second) == Verdict::Accepted)
+            return second;
+    }
+    return result;
+}
+
+HomographyVerifier::Verdict HomographyVerifier::acceptable(const HomographyRansac::Result &fit,
+                                                           const std::vector<cv::Point2f> &src,
+                                                           const FeatureSet &ref,
+                                                           const FeatureSet &frame,
+                                                           const Options &options, Result &result)
+{
     const std::vector<std::uint8_t> &mask = fit.inlierMask;
     result.homography = fit.homography;
 
     if (!plausibleOutline(result.homography, ref.width, ref.height, frame.width, frame.height,
                           result.corners, result.rejection))
-        return result;
+        return Verdict::BadOutline;
     if (options.camera && !options.camera->isPlausiblePlane(result.homography)) {
         result.rejection = "no pose of this camera gives that view";
-        return result;
+        return Verdict::Refused;
     }
     // Inliers bunched in one small patch of the reference (a logo, a repeated texture)
     // do not show that the picture is there.
@@ -212,9 +243,9 @@ HomographyVerifier::Result HomographyVerifier::verify(const FeatureSet &ref,
     const double spread = cv::contourArea(hull) / std::max(1.0, double(ref.width) * ref.height);
     if (spread < options.minSpread) {
         result.rejection = "inliers bunched in a small part of the picture";
-        return result;
+        return Verdict::Refused;
     }
     result.accepted = true;
     result.rejection = "";
-    return result;
+    return Verdict::Accepted;
 }

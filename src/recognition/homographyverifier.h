@@ -2,6 +2,7 @@
 
 #include "recognition/cameraparameters.h"
 #include "recognition/featureset.h"
+#include "recognition/homographyransac.h"
 #include "recognition/pointmatch.h"
 
 #include <opencv2/core.hpp>
@@ -13,8 +14,11 @@
 // reference picture itself: the matches must agree on one homography (RANSAC) with
 // enough inliers, and that homography must be one a flat picture can produce (kept
 // orientation, convex outline of a sensible size, bounded foreshortening, inliers spread
-// over the picture, and, with camera parameters, a plausible pose). Colours, textures or
-// a few shapes that merely look alike give matches that agree on no such geometry.
+// over the picture, and, with camera parameters, a plausible pose). Where the
+// homography's outline is none a held picture has, an affine map through enough of the
+// matches may stand in for it (matches on one part of a small or partly hidden picture).
+// Colours, textures or a few shapes that merely look alike give matches that agree on no
+// such geometry.
 class HomographyVerifier
 {
 public:
@@ -58,4 +62,12 @@ public:
     static bool plausibleOutline(const cv::Matx33d &homography, int refWidth, int refHeight,
                                  int frameWidth, int frameHeight,
                                  std::array<cv::Point2f, 4> &corners, const char *&reason);
+
+private:
+    enum class Verdict { Accepted, BadOutline, Refused };
+    // Whether the model fitted to src (reference points) is a view of the picture; fills
+    // result's homography, corners and, unless accepted, its rejection.
+    static Verdict acceptable(const HomographyRansac::Result &fit,
+                              const std::vector<cv::Point2f> &src, const FeatureSet &ref,
+                              const FeatureSet &frame, const Options &options, Result &result);
 };

@@ -23,16 +23,19 @@ namespace {
 std::atomic<bool> g_exists{false};
 
 // A reference needs a few votes before its geometry is worth checking (a vote within the
-// match threshold counts two).
-constexpr int MIN_VOTES = 8;
+// match threshold counts two). A small or steep print gets few: most candidates this low
+// are refused for too few matches before any model is fitted, which costs little.
+constexpr int MIN_VOTES = 5;
 // Appearance (AppearanceCheck) needed of a detection with MIN_INLIERS agreeing points,
 // lowered by APPEARANCE_PER_INLIER for each further point down to APPEARANCE_FLOOR.
 // Over the benchmark's frames a true detection scores 0.55 to 0.95 (a few blurred or
 // half-hidden prints less), a wrong one at most about 0.3, the other pricing card
-// included.
+// included, and a wrong one never has more than about 20 agreeing points; a steep or
+// reflecting view of the right picture with 30 to 70 agreeing points can score as low as
+// 0.2, since the thumbnail cannot show what the view blurs or clips.
 constexpr double APPEARANCE_AT_MIN_INLIERS = 0.55;
-constexpr double APPEARANCE_PER_INLIER = 0.01;
-constexpr double APPEARANCE_FLOOR = 0.25;
+constexpr double APPEARANCE_PER_INLIER = 0.015;
+constexpr double APPEARANCE_FLOOR = 0.15;
 // Tracking (and the refinement of a fresh detection) looks for each reference point this
 // far (frame pixels) from where the last homography puts it, and accepts a looser
 // descriptor match there, since position already agrees.
@@ -422,16 +425,24 @@ void ImageRecognizer::guidedMatches(const FeatureSet &ref, const FeatureSet &fra
 std::vector<ImageRecognizer::Found> ImageRecognizer::track(const FeatureSet &frame,
                                                            const cv::Mat &gray)
 {
+    return measureNear(_tracked, frame, gray, MIN_TRACK_INLIERS, 0);
+}
+
+std::vector<ImageRecognizer::Found> ImageRecognizer::measureNear(const std::vector<Tracked> &models,
+                                                                 const FeatureSet &frame,
+                                                                 const cv::Mat &gray,
+                                                                 int minInliers, int refinedInliers)
+{
     std::vector<Found> found;
-    if (_tracked.empty() || frame.isEmpty())
+    if (models.empty() || frame.isEmpty())
         return found;
     HomographyVerifier::Options options;
-    options.minInliers = MIN_TRACK_INLIERS;
+    options.minInliers = minInliers;
     options.orientationFilter = false;
     options.preferAffine = false;
     options.camera = _camera ? &*_camera : nullptr;
     std::vector<PointMatch> matches;
-    for (const Tracked &t : _tracked) {
+    for (const Tracked &t : models) {
         const Reference &ref = _references[size_t(t.slot)];
         QElapsedTimer timer;
         timer.start();
@@ -442,8 +453,10 @@ std::vector<ImageRecognizer::Found> ImageRecognizer::track(const FeatureSet &fra
             HomographyVerifier::verify(ref.features, frame, matches, options);
         ++_times.checked;
         if (r.accepted) {
-            const Found f{t.slot, r.inliers, r.homography, r.corners};
-            if (looksAlike(ref, f, gray))
+            Found f{t.slot, r.inliers, r.homography, r.corners};
+            if (refinedInliers > 0)
+                refine(ref, frame, f);
+            if (f.inliers >= refinedInliers && looksAlike(ref, f, gray))
                 found.push_back(f);
         }
         _times.verifyNs += timer.nsecsElapsed();
@@ -481,36 +494,9 @@ void ImageRecognizer::refine(const Reference &ref, const FeatureSet &frame, Foun
 std::vector<ImageRecognizer::Found> ImageRecognizer::confirm(const FeatureSet &frame,
                                                              const cv::Mat &gray)
 {
-    std::vector<Found> found;
-    if (_tentative.empty() || frame.isEmpty())
-        return found;
     // A second view of a near miss: it counts when, measured near where the last
     // frame's model puts its points, it has the points and the look of a fresh detection.
-    HomographyVerifier::Options options;
-    options.minInliers = MIN_INLIERS;
-    options.orientationFilter = false;
-    options.preferAffine = false;
-    options.camera = _camera ? &*_camera : nullptr;
-    std::vector<PointMatch> matches;
-    for (const Tracked &t : _tentative) {
-        const Reference &ref = _references[size_t(t.slot)];
-        QElapsedTimer timer;
-        timer.start();
-        guidedMatches(ref.features, frame, t.homography, matches);
-        _times.matchNs += timer.nsecsElapsed();
-        timer.restart();
-        const HomographyVerifier::Result r =
-            HomographyVerifier::verify(ref.features, frame, matches, options);
-        ++_times.checked;
-        if (r.accepted) {
-            Found f{t.slot, r.inliers, r.homography, r.corners};
-            refine(ref, frame, f);
-            if (f.inliers >= RESCUED_INLIERS && looksAlike(ref, f, gray))
-                found.push_back(f);
-        }
-        _times.verifyNs += timer.nsecsElapsed();
-    }
-    return onePerPlace(std::move(found));
+    return onePerPlace(measureNear(_tentative, frame, gray, MIN_INLIERS, RESCUED_INLIERS));
 }
 
 std::vector<ImageRecognizer::Found> ImageRecognizer::search(const FeatureSet &frame,

@@ -157,6 +157,11 @@ private:
     ImageRecognizer();
     std::vector<Found> track(const FeatureSet &frame, const cv::Mat &gray);
     std::vector<Found> confirm(const FeatureSet &frame, const cv::Mat &gray);
+    // Each model's reference measured again near where its homography puts the points:
+    // a detection with at least minInliers agreeing points and the reference's look;
+    // refinedInliers > 0 refines it first and asks that many.
+    std::vector<Found> measureNear(const std::vector<Tracked> &models, const FeatureSet &frame,
+                                   const cv::Mat &gray, int minInliers, int refinedInliers);
     std::vector<Found> search(const FeatureSet &frame, const cv::Mat &gray,
                               std::vector<Tracked> &tentative);
     void guidedMatches(const FeatureSet &ref, const FeatureSet &frame,

@@ -26,6 +26,17 @@ Descriptor256 flipped(Descriptor256 d, int bits, QRandomGenerator &rng)
     return d;
 }
 
+// d with `bits` of its bits from first to last (inclusive) turned over.
+Descriptor256 flippedWithin(Descriptor256 d, int bits, int first, int last, QRandomGenerator &rng)
+{
+    std::set<int> chosen;
+    while (int(chosen.size()) < bits)
+        chosen.insert(first + int(rng.bounded(quint32(last - first + 1))));
+    for (int b : chosen)
+        d.w[b >> 6] ^= std::uint64_t(1) << (b & 63);
+    return d;
+}
+
 std::vector<HammingIndex::Hit> sorted(std::vector<HammingIndex::Hit> hits)
 {
     std::sort(hits.begin(), hits.end(),
@@ -68,6 +79,52 @@ private slots:
                 QCOMPARE(hits[i].distance, expected[i].distance);
             }
         }
+    }
+
+    // The hashed sweep measures a stored descriptor half by half and gives up after the
+    // first half when that alone is too far: the distance reported, and whether the
+    // descriptor is reported at all, must not depend on where its differing bits lie.
+    void hashedDistancesDoNotDependOnWhereBitsDiffer_data()
+    {
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::newRow("first half, at the limit") << 50 << 0 << 127;
+        QTest::newRow("first half, one past the limit") << 51 << 0 << 127;
+        QTest::newRow("second half, at the limit") << 50 << 128 << 255;
+        QTest::newRow("second half, one past the limit") << 51 << 128 << 255;
+        QTest::newRow("across both halves, at the limit") << 50 << 100 << 160;
+        QTest::newRow("first word alone, at the limit") << 50 << 0 << 63;
+    }
+
+    void hashedDistancesDoNotDependOnWhereBitsDiffer()
+    {
+        QFETCH(int, bits);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        constexpr int LIMIT = 50;
+        QRandomGenerator rng(quint32(bits * 1000 + first));
+        // Many short keys: a descriptor 50 bits away shares one in some table almost
+        // surely, so what is reported shows the measuring, not the hashing.
+        HammingIndex index;
+        index.configure(16, 4, true);
+        std::vector<Descriptor256> stored;
+        for (int i = 0; i < 500; ++i)
+            stored.push_back(randomDescriptor(rng));
+        const Descriptor256 query = stored[0];
+        stored.push_back(flippedWithin(query, bits, first, last, rng));
+        const int target = int(stored.size()) - 1;
+        index.add(stored);
+        std::vector<HammingIndex::Hit> hits;
+        index.query(query, LIMIT, hits);
+        const auto hit = std::find_if(hits.begin(), hits.end(), [&](const HammingIndex::Hit &h) {
+            return h.index == target;
+        });
+        QCOMPARE(hit != hits.end(), bits <= LIMIT);
+        if (hit != hits.end())
+            QCOMPARE(hit->distance, bits);
+        for (const HammingIndex::Hit &h : hits)
+            QCOMPARE(h.distance, hammingDistance(query, stored[size_t(h.index)]));
     }
 
     void hashedQueriesFindNearNeighboursOnce_data()

@@ -240,6 +240,51 @@ private slots:
         QVERIFY(homographyError > 3 * error);
     }
 
+    void aPictureSeenByOneCornerFallsBackToAnAffineView()
+    {
+        // A small picture whose matches all lie in its lower left (a reflection hides the
+        // rest), two pixels of noise: the homography through them explains a couple more
+        // matches than an affine map but throws the far corners into a view no held
+        // picture gives. The affine map is then taken, and it puts the picture where it is.
+        FeatureSet ref;
+        ref.width = REF_W;
+        ref.height = REF_H;
+        FeatureSet frame = ref;
+        std::vector<PointMatch> matches;
+        std::vector<cv::Point2f> src, dst;
+        const cv::Matx33d truth = scaleAbout(0.35, 0.35);
+        QRandomGenerator rng(29);
+        for (int i = 0; i < 16; ++i) {
+            const float x = float(10 + rng.bounded(110.0));
+            const float y = float(150 + rng.bounded(80.0));
+            const cv::Point2f noise(float(rng.bounded(4.0) - 2.0), float(rng.bounded(4.0) - 2.0));
+            const cv::Point2f q = apply(truth, cv::Point2f(x, y)) + noise;
+            addPair(ref, frame, matches, x, y, q);
+            src.emplace_back(x, y);
+            dst.push_back(q);
+        }
+        const HomographyRansac::Result homography = HomographyRansac::fit(src, dst, 3.0, 250);
+        const HomographyRansac::Result affine = HomographyRansac::fitAffine(src, dst, 3.0, 250);
+        std::array<cv::Point2f, 4> corners;
+        const char *reason = "";
+        // What makes the case: the homography wins on points and fails as a view.
+        QVERIFY(homography.inliers * 9 > affine.inliers * 10);
+        QVERIFY(!HomographyVerifier::plausibleOutline(homography.homography, REF_W, REF_H, FRAME_W,
+                                                      FRAME_H, corners, reason));
+        HomographyVerifier::Options options;
+        options.orientationFilter = false;
+        options.minSpread = 0;
+        const HomographyVerifier::Result r =
+            HomographyVerifier::verify(ref, frame, matches, options);
+        QVERIFY2(r.accepted, r.rejection);
+        QCOMPARE(r.inliers, affine.inliers);
+        for (int i = 0; i < 4; ++i) {
+            const cv::Point2f c =
+                apply(truth, cv::Point2f(i == 1 || i == 2 ? REF_W : 0, i >= 2 ? REF_H : 0));
+            QVERIFY2(cv::norm(r.corners[size_t(i)] - c) < 15.0, qPrintable(QString::number(i)));
+        }
+    }
+
     void bunchedOrTooFewMatchesAreRefused()
     {
         FeatureSet ref;

@@ -353,6 +353,25 @@ private slots:
         QTest::newRow("pricing card on under a reflection")
             << CARD_ON << view(20, 60, 5, 0.4)
             << withGlare(conditions(38, 0.2, 0.5, 2, 80), 1, 0.12);
+        // Hand-held at its worst: a large reflection over a small print, steep views
+        // on a diagonal with glare or motion, a print far off and shaken.
+        QTest::newRow("a fifth of the frame under a large reflection")
+            << 5 << view(20, 130, 10, 0.2, -0.3, 0.2)
+            << withGlare(conditions(39, 0.3, 0.5, 2, 75), 1, 0.2);
+        QTest::newRow("three reflections on a tilted print")
+            << 6 << view(30, 200, -12, 0.4) << withGlare(conditions(40, 0.2, 0.5, 2, 75), 3, 0.1);
+        QTest::newRow("tilted 45 on a diagonal under a reflection")
+            << 7 << view(45, 45, 15, 0.45) << withGlare(conditions(41, 0.3, 0.5, 2, 75), 1, 0.12);
+        QTest::newRow("tilted 50, a third of the frame")
+            << 8 << view(50, 160, -10, 0.35) << conditions(42, 0.3, 0.5, 2, 75);
+        QTest::newRow("tilted 40 and shaken 6 px across the tilt")
+            << 9 << view(40, 0, 5, 0.4) << withMotion(conditions(43, 0.2, 0.4, 3, 75), 6, 90);
+        QTest::newRow("a seventh of the frame, shaken 4 px")
+            << 10 << view(15, 250, 20, 0.14, 0.4, 0.4)
+            << withMotion(conditions(44, 0.2, 0.4, 2, 80), 4, 10);
+        QTest::newRow("pricing card off, steep and under a reflection")
+            << CARD_OFF << view(40, 120, -10, 0.45)
+            << withGlare(conditions(45, 0.2, 0.5, 2, 80), 1, 0.12);
     }
 
     void heldPrintsAreRecognised()
