@@ -50,6 +50,7 @@ enum OptionIndex {
     SCREEN,
     ANDROID,
     PRINT_OPENS,
+    NO_OPENER,
     PRINT_EVENTS,
     NO_UPDATE_CHECK,
     TIMINGS,
@@ -88,6 +89,9 @@ QList<Option> options()
         flag({QStringLiteral("android")}, QStringLiteral("behave as on Android")),
         flag({QStringLiteral("print-opens")},
              QStringLiteral("print addresses on stdout (\"open: URL\") instead of opening them")),
+        flag({QStringLiteral("no-opener")},
+             QStringLiteral("act as a system without a browser or mail app: every address "
+                            "fails to open and the app says so on screen")),
         flag({QStringLiteral("print-events")},
              QStringLiteral("print every updater event on stdout (\"event: VALUE\")")),
         flag({QStringLiteral("no-update-check")},
@@ -195,6 +199,7 @@ AppOptions AppOptions::parse(const QStringList &arguments)
         return fail(QStringLiteral("no pictures or video at %1").arg(result.cameraFrames));
     result.android = parser.isSet(table[ANDROID].option);
     result.printOpens = parser.isSet(table[PRINT_OPENS].option);
+    result.noOpener = parser.isSet(table[NO_OPENER].option);
     result.printEvents = parser.isSet(table[PRINT_EVENTS].option);
     result.noUpdateCheck = parser.isSet(table[NO_UPDATE_CHECK].option);
     result.timings = parser.isSet(table[TIMINGS].option);

@@ -37,6 +37,7 @@ struct AppOptions
     QSize screen{1024, 768};
     bool android = false;
     bool printOpens = false;
+    bool noOpener = false;
     bool printEvents = false;   // "event: VALUE" on stdout for every updater event
     bool noUpdateCheck = false; // no automatic update checks (scripts may still ask)
     bool timings = false;

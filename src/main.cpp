@@ -26,6 +26,7 @@
 #include <QGraphicsView>
 #include <QIcon>
 #include <QLoggingCategory>
+#include <QScreen>
 #include <cstdio>
 
 namespace {
@@ -76,6 +77,8 @@ int main(int argc, char *argv[])
     options.applyTo(settings);
     if (options.printOpens)
         SystemServices::instance()->setMode(SystemServices::Mode::Print);
+    if (options.noOpener)
+        SystemServices::instance()->setMode(SystemServices::Mode::Unavailable);
     // The update manager is made when the shell first asks for it, once the shared values
     // it reads are set. Without automatic checks the shell keeps the stand-in; scripts can
     // still ask for a check.
@@ -90,7 +93,13 @@ int main(int argc, char *argv[])
     Artwork::loadFonts();
     QApplication::setFont(Artwork::font(14));
 
-    Stage stage(options.screen);
+    // Full screen, the stage takes the screen's size; in a window, the one asked for.
+    const bool fullScreen =
+        settings.isAndroid() && QGuiApplication::platformName() != QLatin1String("offscreen");
+    const QSize window = fullScreen && QGuiApplication::primaryScreen()
+                             ? QGuiApplication::primaryScreen()->size()
+                             : options.screen;
+    Stage stage(Stage::sceneSizeFor(window), window);
     QGraphicsView *view = stage.createView();
     view->setWindowTitle(QStringLiteral("Corvella"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/artwork/shell/app_icon.svg")));
@@ -111,7 +120,7 @@ int main(int argc, char *argv[])
     auto *orv = new ORVApp(services);
     orv->setParentItem(stage.root());
 
-    if (settings.isAndroid() && QGuiApplication::platformName() != QLatin1String("offscreen"))
+    if (fullScreen)
         view->showFullScreen();
     else
         view->show();

@@ -1,5 +1,7 @@
 #include "artwork/artwork.h"
 
+#include "platform/stage.h"
+
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -101,7 +103,11 @@ QPixmap Artwork::pixmap(const QString &name, QSize size, qreal dpr)
 
 qreal Artwork::displayRatio()
 {
-    return qGuiApp && qGuiApp->primaryScreen() ? qGuiApp->primaryScreen()->devicePixelRatio() : 1;
+    // The screen's pixel ratio, times the stage's scale when the design is shown larger
+    // than its points (a 2048x1536 screen at a ratio of 1 draws artwork at 2x).
+    const qreal screen =
+        qGuiApp && qGuiApp->primaryScreen() ? qGuiApp->primaryScreen()->devicePixelRatio() : 1;
+    return screen * Stage::renderScale();
 }
 
 void Artwork::clearCache()

@@ -388,10 +388,13 @@ bool SwipeSlider::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return false;
-    // Keys count once, when they reach the view of the display; they page the band also
-    // while another screen is shown.
+    // Keys count once, when they reach the view of the display, and only while the band
+    // is on show: over the case study they belong to the case study.
     auto *view = qobject_cast<QGraphicsView *>(watched);
-    if (!view || !_keyScene || view->scene() != _keyScene)
+    if (!view || !_keyScene || view->scene() != _keyScene || scene() != _keyScene ||
+        !isVisible())
+        return false;
+    if (NavManager::STATE_MACHINE()->state() != Constants::PANEL_EXPLORE)
         return false;
     const int key = static_cast<QKeyEvent *>(event)->key();
     if (key == Qt::Key_Left)

@@ -30,11 +30,13 @@ bool SystemServices::openUrl(const QUrl &url)
         qCInfo(lcPlatform) << "refused to open" << url.toString();
         return false;
     }
-    _opened.append(url);
-    emit urlOpened(url);
     switch (_mode) {
     case Mode::Launch:
-        QDesktopServices::openUrl(url);
+        if (!QDesktopServices::openUrl(url)) {
+            qCWarning(lcPlatform) << "no application opens" << url.toString();
+            emit openFailed(url);
+            return false;
+        }
         break;
     case Mode::Print:
         std::printf("open: %s\n", url.toEncoded().constData());
@@ -42,8 +44,26 @@ bool SystemServices::openUrl(const QUrl &url)
         break;
     case Mode::Record:
         break;
+    case Mode::Unavailable:
+        qCWarning(lcPlatform) << "no application opens" << url.toString();
+        emit openFailed(url);
+        return false;
     }
+    _opened.append(url);
+    emit urlOpened(url);
     return true;
+}
+
+QString SystemServices::failureText(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("mailto"))
+        return tr("No e-mail app on this device can send this message.");
+    if (scheme == QLatin1String("tel"))
+        return tr("This device cannot place calls.");
+    if (url.isLocalFile())
+        return tr("No app on this device can open this file.");
+    return tr("No web browser on this device can open this page.");
 }
 
 bool SystemServices::openFile(const QString &nativePath)
@@ -54,12 +74,11 @@ bool SystemServices::openFile(const QString &nativePath)
         return false;
     }
     const QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
-    _opened.append(url);
-    emit urlOpened(url);
     switch (_mode) {
     case Mode::Launch:
         if (!QDesktopServices::openUrl(url)) {
             qCWarning(lcPlatform) << "Error: no application opens" << nativePath;
+            emit openFailed(url);
             return false;
         }
         break;
@@ -69,7 +88,13 @@ bool SystemServices::openFile(const QString &nativePath)
         break;
     case Mode::Record:
         break;
+    case Mode::Unavailable:
+        qCWarning(lcPlatform) << "Error: no application opens" << nativePath;
+        emit openFailed(url);
+        return false;
     }
+    _opened.append(url);
+    emit urlOpened(url);
     return true;
 }
 

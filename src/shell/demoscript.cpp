@@ -1,9 +1,13 @@
 #include "shell/demoscript.h"
 
+#include "core/constants.h"
+#include "core/datastore.h"
 #include "core/navmanager.h"
 #include "platform/statemachine.h"
 #include "platform/timings.h"
+#include "shell/opennotice.h"
 #include "shell/orvapp.h"
+#include "shell/sessionrestore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsView>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QPointer>
@@ -146,14 +151,36 @@ void DemoScript::run(const QString &name, const QStringList &args, Done done)
         });
         step->start(16);
     } else if (name == QLatin1String("key")) {
-        if (args.size() != 1 ||
-            (args[0] != QLatin1String("left") && args[0] != QLatin1String("right")))
-            return done(QStringLiteral("key takes left or right"));
-        const int key = args[0] == QLatin1String("left") ? Qt::Key_Left : Qt::Key_Right;
+        static const QHash<QString, int> keys{{QStringLiteral("left"), Qt::Key_Left},
+                                              {QStringLiteral("right"), Qt::Key_Right},
+                                              {QStringLiteral("back"), Qt::Key_Back}};
+        if (args.size() != 1 || !keys.contains(args[0]))
+            return done(QStringLiteral("key takes left, right or back"));
+        const int key = keys.value(args[0]);
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
         QCoreApplication::sendEvent(_view, &press);
         QCoreApplication::sendEvent(_view, &release);
+        done({});
+    } else if (name == QLatin1String("screen")) {
+        // What is on show: the navigation state and, on the case study, its design.
+        const QString state = NavManager::STATE_MACHINE()->state();
+        print(QStringLiteral("screen: %1").arg(state));
+        if (state == Constants::PANEL_CASE_STUDY)
+            print(QStringLiteral("design: %1")
+                      .arg(DataStore::getString(QStringLiteral("current_playground_id"))));
+        done({});
+    } else if (name == QLatin1String("notice")) {
+        // The notice of an address the system could not open, while it is on show.
+        const QString text = _app->openNotice() ? _app->openNotice()->text() : QString();
+        print(QStringLiteral("notice: %1").arg(text.isEmpty() ? QStringLiteral("none") : text));
+        done({});
+    } else if (name == QLatin1String("suspend")) {
+        // As when the system sends the app to the background: what is on show is noted.
+        if (!_app->session())
+            return done(QStringLiteral("the application is not running yet"));
+        _app->session()->save();
+        print(QStringLiteral("suspend: noted"));
         done({});
     } else if (name == QLatin1String("type")) {
         const QString text = args.join(QLatin1Char(' '));

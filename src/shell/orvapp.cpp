@@ -11,10 +11,14 @@
 #include "platform/settings.h"
 #include "platform/stage.h"
 #include "platform/statemachine.h"
+#include "platform/systemservices.h"
 #include "platform/timings.h"
 #include "platform/tween.h"
 #include "shell/androidstartup.h"
+#include "shell/backkey.h"
 #include "shell/logging.h"
+#include "shell/opennotice.h"
+#include "shell/sessionrestore.h"
 #include "shell/sidebarnav.h"
 #include "shell/sidepanel.h"
 #include "shell/startupnotice.h"
@@ -57,6 +61,14 @@ ORVApp::ORVApp(AppServices services, QGraphicsItem *parent)
             &ORVApp::handleTransitionDenied);
 
     connect(this, &DisplayObject::addedToStage, this, &ORVApp::onAddedToStage);
+    // An address the system cannot open (no browser, no mail app) is said on screen.
+    connect(SystemServices::instance(), &SystemServices::openFailed, this, [this](const QUrl &url) {
+        if (!_openNotice) {
+            Stage *stage = Stage::instance();
+            _openNotice = new OpenNotice(stage ? static_cast<QGraphicsItem *>(stage->top()) : this);
+        }
+        _openNotice->show(SystemServices::failureText(url));
+    });
     if (qGuiApp) {
         // The first activation is the start itself; every later one is a return.
         connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
@@ -194,6 +206,8 @@ void ORVApp::handleDataReady()
     });
     connect(SIDE_PANEL->sideBarNav()->updateMark(), &UpdateProgressMark::openRequested, this,
             [this] { openUpdatePopup(UpdaterEvent::UPDATE_STARTED); });
+    _backKey = new BackKey(SIDE_PANEL->sideBarNav(), this);
+    _session = new SessionRestore(SIDE_PANEL->sideBarNav(), this);
     explore->setParentItem(_layers[0]);
 
     // Being the first change, this runs no entry action: the explore screen is already
@@ -266,6 +280,8 @@ void ORVApp::handleExplorePanelReady()
         }
     }
     UpdateService::instance()->checkForUpdate(force);
+    // After the system ended the app in the background: back to what was on show.
+    _session->restore();
     emit running();
 }
 

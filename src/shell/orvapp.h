@@ -2,10 +2,13 @@
 
 #include "core/appservices.h"
 #include "platform/displayobject.h"
+#include "shell/opennotice.h"
 
 #include <QPointer>
 
 class AndroidStartup;
+class BackKey;
+class SessionRestore;
 class ExploreScreen;
 class SidePanel;
 class UpdatePopup;
@@ -49,6 +52,12 @@ public:
     // closing). At most one is open; it is created by the updater events that open it.
     UpdatePopup *updatePopup() const;
 
+    // The system back key's handler and the note of what was on show (for scripts).
+    BackKey *backKey() const { return _backKey; }
+    SessionRestore *session() const { return _session; }
+    // The notice of an address the system could not open (nullptr before the first).
+    OpenNotice *openNotice() const { return _openNotice; }
+
 signals:
     void running();
 
@@ -83,5 +92,8 @@ private:
     DisplayObject *SEARCH_PANEL = nullptr;
     DisplayObject *VIDEOS_PANEL = nullptr;
     SidePanel *SIDE_PANEL = nullptr;
+    BackKey *_backKey = nullptr;
+    SessionRestore *_session = nullptr;
+    QPointer<OpenNotice> _openNotice;
     QPointer<UpdatePopup> _updatePopup;
 };

@@ -242,12 +242,20 @@ private slots:
         QCOMPARE(band.slider->page(), 4.0);
         _animations->advanceBy(400);
 
-        // Keys page the band also while it is off the display.
+        // Keys go to the screen on show: not to the band off the display, nor to the band
+        // under the case study.
         band.stage.scene()->removeItem(band.slider);
+        QCoreApplication::sendEvent(band.view, &right);
+        QCOMPARE(band.slider->page(), 4.0);
+        band.slider->setParentItem(band.stage.root());
+        NavManager::STATE_MACHINE()->changeState(Constants::PANEL_CASE_STUDY);
+        QCOMPARE(NavManager::STATE_MACHINE()->state(), Constants::PANEL_CASE_STUDY);
+        QCoreApplication::sendEvent(band.view, &right);
+        QCOMPARE(band.slider->page(), 4.0);
+        NavManager::STATE_MACHINE()->changeState(Constants::PANEL_EXPLORE);
         QCoreApplication::sendEvent(band.view, &right);
         QCOMPARE(band.slider->page(), 2.0);
         _animations->advanceBy(400);
-        band.slider->setParentItem(band.stage.root());
     }
 
     void dragPagesPastAQuarterOfThePage_data()
