@@ -336,6 +336,7 @@ void ScanPanel::onFrameTick()
     _workBuffer = FrameSource::grayFrame(_cameraBuffer, QSize(WORK_WIDTH, WORK_HEIGHT));
     if (_workBuffer.isNull())
         return;
+    emit frameExamined();
     // A detection report arrives inside detect() and may end the scan there.
     _recognizer->detect(_workBuffer);
 }

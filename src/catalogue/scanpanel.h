@@ -130,6 +130,8 @@ signals:
     // Every reference file of the first showing has been learnt or left out.
     void referencesLoaded(int learnt);
     void scanStarted();
+    // A camera frame of the running scan is about to go to the recognizer.
+    void frameExamined();
     void scanEnded(bool success);
     // The design query of a detection has answered; rows tiles are shown (0 for none).
     void resultsAnswered(int rows);

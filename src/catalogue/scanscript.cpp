@@ -6,6 +6,9 @@
 #include "core/scriptcommands.h"
 #include "platform/stage.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QGraphicsView>
 #include <QPointer>
 #include <QTimer>
@@ -15,7 +18,86 @@ namespace ScanScript {
 
 namespace {
 
+// Times the scans of the screen from the first camera frame each hands to the
+// recognizer: to the detection, to the result tiles in place, and to the end of the
+// first paint of the view after that.
+class ScanTimes : public QObject
+{
+public:
+    explicit ScanTimes(ScanPanel *panel) : QObject(panel)
+    {
+        connect(panel, &ScanPanel::scanStarted, this, [this] {
+            _started = true;
+            _frames = 0;
+            _detectedMs = _shownMs = _drawnMs = -1;
+            _clock.invalidate();
+        });
+        connect(panel, &ScanPanel::frameExamined, this, [this] {
+            if (!_clock.isValid())
+                _clock.start();
+            ++_frames;
+        });
+        connect(panel, &ScanPanel::scanEnded, this, [this](bool success) {
+            if (success && _clock.isValid())
+                _detectedMs = _clock.nsecsElapsed() / 1e6;
+        });
+        connect(panel, &ScanPanel::resultsAnswered, this, [this](int rows) {
+            if (_detectedMs < 0 || _shownMs >= 0)
+                return;
+            _shownMs = _clock.nsecsElapsed() / 1e6;
+            if (rows > 0)
+                watchPaint();
+        });
+    }
+
+    QString report() const
+    {
+        if (!_started)
+            return {};
+        return QStringLiteral("scan-times: frames %1 detected %2 ms shown %3 ms drawn %4 ms")
+            .arg(_frames)
+            .arg(_detectedMs, 0, 'f', 2)
+            .arg(_shownMs, 0, 'f', 2)
+            .arg(_drawnMs, 0, 'f', 2);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (_inside || event->type() != QEvent::Paint || watched != _viewport)
+            return false;
+        // Delivered here, inside the timing; the view paints as usual.
+        _inside = true;
+        QCoreApplication::sendEvent(watched, event);
+        _inside = false;
+        _drawnMs = _clock.nsecsElapsed() / 1e6;
+        watched->removeEventFilter(this);
+        _viewport = nullptr;
+        return true;
+    }
+
+private:
+    void watchPaint()
+    {
+        QGraphicsView *view = Stage::instance() ? Stage::instance()->view() : nullptr;
+        if (!view || _viewport)
+            return;
+        _viewport = view->viewport();
+        _viewport->installEventFilter(this);
+    }
+
+    QElapsedTimer _clock;
+    QPointer<QWidget> _viewport;
+    int _frames = 0;
+    double _detectedMs = -1;
+    double _shownMs = -1;
+    double _drawnMs = -1;
+    bool _started = false;
+    bool _inside = false;
+};
+
 QPointer<ScanPanel> g_panel;
+QPointer<ScanTimes> g_times;
 // A scan lasts at most 5 s; the margin covers the design query and a slow machine.
 constexpr int SCAN_COMMAND_TIMEOUT_MS = 20000;
 
@@ -79,11 +161,24 @@ void scan(const QStringList &args, const ScriptCommands::Done &done)
         finish(QStringLiteral("tapping the Scan button started no scan"));
 }
 
+void scanTimes(const QStringList &args, const ScriptCommands::Done &done)
+{
+    if (!args.isEmpty())
+        return done(QStringLiteral("scan-times takes no arguments"));
+    const QString line = g_times ? g_times->report() : QString();
+    if (line.isEmpty())
+        return done(QStringLiteral("no scan has run"));
+    ScriptCommands::print(line);
+    done({});
+}
+
 } // namespace
 
 void setPanel(ScanPanel *panel)
 {
     g_panel = panel;
+    delete g_times;
+    g_times = panel ? new ScanTimes(panel) : nullptr;
 }
 
 ScanPanel *panel()
@@ -94,6 +189,7 @@ ScanPanel *panel()
 void registerCommands()
 {
     ScriptCommands::add(QStringLiteral("scan"), scan);
+    ScriptCommands::add(QStringLiteral("scan-times"), scanTimes);
     const ScriptCommands::Command before = ScriptCommands::find(QStringLiteral("results"));
     ScriptCommands::add(QStringLiteral("results"),
                         [before](const QStringList &args, const ScriptCommands::Done &done) {

@@ -8,7 +8,11 @@ class ScanPanel;
 //   "status: TEXT" with the status line;
 // - "results", while the scan screen is on show, prints "result: DESIGN_ID" for each
 //   result tile in order, then "results: N"; on other screens it is left to the command
-//   of that name registered before (the search screen's).
+//   of that name registered before (the search screen's);
+// - "scan-times" prints "scan-times: frames N detected X ms shown Y ms drawn Z ms" for
+//   the last scan: the camera frames it looked at, and from the first of them to the
+//   detection, to the result tiles in place and to the end of the first paint after
+//   that (-1 for what did not happen).
 namespace ScanScript {
 
 // Remembers the screen the application created, for the commands to act on.

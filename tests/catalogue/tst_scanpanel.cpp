@@ -226,12 +226,21 @@ private slots:
         ScanPanel *panel = screen.panel;
         QVERIFY(screen.show());
         QSignalSpy ended(panel, &ScanPanel::scanEnded);
+        QSignalSpy examined(panel, &ScanPanel::frameExamined);
+        screen.run(1000);
+        QCOMPARE(examined.count(), 0);
         panel->startScan();
         screen.run(4800);
         QCOMPARE(ended.count(), 0);
         screen.run(200);
         QCOMPARE(ended.count(), 1);
         QCOMPARE(panel->statusText(), ScanPanel::NOT_DETECTED_TEXT);
+        // One new camera frame a tick at five a second, none once the scan has ended.
+        QVERIFY2(examined.count() >= 20 && examined.count() <= 25,
+                 qPrintable(QString::number(examined.count())));
+        const int seen = int(examined.count());
+        screen.run(1000);
+        QCOMPARE(int(examined.count()), seen);
         // The next scan starts afresh: the message goes, the button is taken again.
         panel->startScan();
         QVERIFY(panel->isScanning());
@@ -484,10 +493,15 @@ private slots:
         ScanScript::registerCommands();
         QVERIFY(screen.show());
         QString error = QStringLiteral("not done");
+        ScriptCommands::find("scan-times")({}, [&error](const QString &e) { error = e; });
+        QCOMPARE(error, QStringLiteral("no scan has run"));
         ScriptCommands::find("scan")({}, [&error](const QString &e) { error = e; });
         QVERIFY(screen.panel->isScanning());
         QVERIFY(screen.scanToTheEnd());
         QTRY_COMPARE(error, QString());
+        error = QStringLiteral("not done");
+        ScriptCommands::find("scan-times")({}, [&error](const QString &e) { error = e; });
+        QCOMPARE(error, QString());
         error = QStringLiteral("not done");
         ScriptCommands::find("results")({}, [&error](const QString &e) { error = e; });
         QCOMPARE(error, QString());
