@@ -1,5 +1,7 @@
 // Runs the real application binary offscreen on the sample catalogue with scripts.
 
+#include "support/appscriptrun.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -15,34 +17,15 @@ class TestAppScript : public QObject
     QString _appDir;
     QTemporaryDir _tmp;
 
+    AppScriptRun _app{_tmp.path()};
+
     int run(const QStringList &lines, QString *out, QString *err, const QStringList &extra = {})
     {
-        const QString script = _tmp.filePath(QStringLiteral("s%1.script").arg(qrand()));
-        QFile f(script);
-        f.open(QIODevice::WriteOnly);
-        f.write(lines.join('\n').toUtf8());
-        f.close();
-        QProcess p;
-        p.setWorkingDirectory(_tmp.path());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.start(_binary,
-                QStringList{"--app-dir", _appDir, "--storage-dir", _tmp.filePath("storage"),
-                            "--print-opens", "--no-update-check", "--script", script} +
-                    extra);
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            return -1;
-        }
-        *out = QString::fromUtf8(p.readAllStandardOutput());
-        *err = QString::fromUtf8(p.readAllStandardError());
-        return p.exitCode();
-    }
-    static int qrand()
-    {
-        static int n = 0;
-        return ++n;
+        const AppScriptRun::Result r = _app.run(
+            lines, QStringList{"--storage-dir", _tmp.filePath("storage"), "--print-opens"} + extra);
+        *out = r.out;
+        *err = r.err;
+        return r.code;
     }
 
 private slots:

@@ -1,6 +1,8 @@
 // Runs the real application binary offscreen on the sample catalogue with scripts that
 // drive the search screen and read its results back.
 
+#include "support/appscriptrun.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -15,36 +17,19 @@ class TestSearchScript : public QObject
     QString _binary;
     QString _appDir;
     QTemporaryDir _tmp;
-    int _scripts = 0;
     // Every design that has a tile picture, by id, with its title.
     QMap<QString, QString> _titles;
 
+    AppScriptRun _app{_tmp.path()};
+
+    // A storage folder of its own for each run: every run starts from the packaged
+    // catalogue.
     int run(const QStringList &lines, QString *out, QString *err)
     {
-        const QString script = _tmp.filePath(QStringLiteral("s%1.script").arg(++_scripts));
-        QFile f(script);
-        if (!f.open(QIODevice::WriteOnly))
-            return -1;
-        f.write(lines.join('\n').toUtf8());
-        f.close();
-        QProcess p;
-        p.setWorkingDirectory(_tmp.path());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        // A storage folder of its own for each run: every run starts from the packaged
-        // catalogue.
-        const QString storage = _tmp.filePath(QStringLiteral("storage%1").arg(_scripts));
-        p.start(_binary, {"--app-dir", _appDir, "--storage-dir", storage, "--no-update-check",
-                          "--script", script});
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            return -1;
-        }
-        *out = QString::fromUtf8(p.readAllStandardOutput());
-        *err = QString::fromUtf8(p.readAllStandardError());
-        return p.exitCode();
+        const AppScriptRun::Result r = _app.run(lines);
+        *out = r.out;
+        *err = r.err;
+        return r.code;
     }
 
     // The "result: ID" lines and the count of the "results: N" line after them, of the

@@ -3,6 +3,8 @@
 // the background returns to the screen and design that were on show; a normal quit
 // starts afresh; an address the system cannot open is said on screen for a few seconds.
 
+#include "support/appscriptrun.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -15,51 +17,22 @@ class TestSystemSide : public QObject
 {
     Q_OBJECT
 
-    QString _binary;
-    QString _appDir;
     QTemporaryDir _tmp;
-    int _scripts = 0;
+    AppScriptRun _app{_tmp.path()};
 
-    QString writeScript(const QStringList &lines)
-    {
-        const QString path = _tmp.filePath(QStringLiteral("s%1.script").arg(++_scripts));
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return {};
-        f.write(lines.join('\n').toUtf8());
-        return path;
-    }
-    void start(QProcess &p, const QString &storage, const QStringList &lines,
-               const QStringList &extra = {})
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.start(_binary, QStringList{"--app-dir", _appDir, "--storage-dir", storage,
-                                     "--no-update-check", "--script", writeScript(lines)} +
-                             extra);
-    }
-    // Runs a script to its end; its standard output.
+    // Runs a script to its end; its standard output (and its errors when it failed).
     QString run(const QString &storage, const QStringList &lines, const QStringList &extra = {})
     {
-        QProcess p;
-        start(p, storage, lines, extra);
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            return QStringLiteral("timed out");
-        }
-        const QString out = QString::fromUtf8(p.readAllStandardOutput());
-        if (p.exitCode() != 0)
-            return out + QString::fromUtf8(p.readAllStandardError());
-        return out;
+        const AppScriptRun::Result r =
+            _app.run(lines, QStringList{"--storage-dir", storage} + extra);
+        return r.code == 0 ? r.out : r.out + r.err;
     }
     // Runs a script until its output shows `until`, then ends the process as the system
     // ends a background app: at once, without a chance to clean up.
     QString runAndKill(const QString &storage, const QStringList &lines, const QString &until)
     {
         QProcess p;
-        start(p, storage, lines);
+        _app.start(p, lines, {"--storage-dir", storage});
         QString out;
         const bool seen = QTest::qWaitFor(
             [&] {
@@ -73,19 +46,13 @@ class TestSystemSide : public QObject
     }
     static QString value(const QString &out, const QString &key)
     {
-        const auto m = QRegularExpression(QStringLiteral("^%1: (.*)$").arg(key),
-                                          QRegularExpression::MultilineOption)
-                           .match(out);
-        return m.hasMatch() ? m.captured(1) : QString();
+        return AppScriptRun::Result{0, out, {}, 0}.value(key);
     }
 
 private slots:
     void initTestCase()
     {
-        const QString bin = qEnvironmentVariable("CORVELLA_BINARY_DIR");
-        _binary = bin + "/corvella";
-        _appDir = bin + "/appdir";
-        QVERIFY2(QFile::exists(_binary), qPrintable(_binary));
+        QVERIFY2(QFile::exists(AppScriptRun::binary()), qPrintable(AppScriptRun::binary()));
         QVERIFY(_tmp.isValid());
     }
 

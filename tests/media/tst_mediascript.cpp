@@ -1,6 +1,8 @@
 // The media script commands in the real application on the sample catalogue: a design's
 // gallery, each kind of medium opened as a tap does, its state line and closing.
 
+#include "support/appscriptrun.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -16,32 +18,15 @@ class TestMediaScript : public QObject
     QString _binary;
     QString _appDir;
     QTemporaryDir _tmp;
-    int _scripts = 0;
+
+    AppScriptRun _app{_tmp.path()};
 
     int run(const QStringList &lines, QString *out, QString *err, const QStringList &extra = {})
     {
-        const QString script = _tmp.filePath(QStringLiteral("s%1.script").arg(++_scripts));
-        QFile f(script);
-        if (!f.open(QIODevice::WriteOnly))
-            return -1;
-        f.write(lines.join('\n').toUtf8());
-        f.close();
-        QProcess p;
-        p.setWorkingDirectory(_tmp.path());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.start(_binary, QStringList{"--app-dir", _appDir, "--storage-dir",
-                                     _tmp.filePath(QStringLiteral("storage%1").arg(_scripts)),
-                                     "--print-opens", "--no-update-check", "--script", script} +
-                             extra);
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            return -1;
-        }
-        *out = QString::fromUtf8(p.readAllStandardOutput());
-        *err = QString::fromUtf8(p.readAllStandardError());
-        return p.exitCode();
+        const AppScriptRun::Result r = _app.run(lines, QStringList{"--print-opens"} + extra);
+        *out = r.out;
+        *err = r.err;
+        return r.code;
     }
 
     static QStringList stateLines(const QString &out)

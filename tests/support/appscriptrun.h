@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// The built application run offscreen on the build's sample catalogue with a script,
+// for the tests that drive the whole program. Each run writes its script into the given
+// scratch folder and, unless the arguments name one, gets a storage folder of its own
+// there (a first start on the packaged catalogue).
+class AppScriptRun
+{
+public:
+    struct Result
+    {
+        int code = -1; // -1: timed out or crashed
+        QString out;
+        QString err;
+        qint64 ms = 0;
+
+        // The lines of standard output that start with "PREFIX: ", without the prefix.
+        QStringList values(const QString &prefix) const;
+        // The first of them (empty when there is none).
+        QString value(const QString &prefix) const;
+    };
+
+    explicit AppScriptRun(const QString &scratch);
+
+    static QString binary();       // CORVELLA_BINARY_DIR/corvella
+    static QString sampleAppDir(); // CORVELLA_BINARY_DIR/appdir
+
+    // Runs the script to its end with these extra arguments (after --app-dir,
+    // --storage-dir and --script, before which --no-update-check comes unless
+    // updateChecks is set).
+    Result run(const QStringList &lines, const QStringList &arguments = {}, int timeoutMs = 120000);
+    // Starts the script in `process` without waiting (for tests that end the process
+    // themselves).
+    void start(QProcess &process, const QStringList &lines, const QStringList &arguments = {});
+
+    // A fresh storage folder name below the scratch folder.
+    QString newStorage();
+    void setUpdateChecks(bool on) { _updateChecks = on; }
+
+private:
+    QString writeScript(const QStringList &lines);
+    QStringList argumentsFor(const QString &script, const QStringList &arguments);
+
+    QString _scratch;
+    int _runs = 0;
+    bool _updateChecks = false;
+};
