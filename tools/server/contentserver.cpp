@@ -47,6 +47,22 @@ struct CurrentRequest
 };
 thread_local CurrentRequest t_request;
 
+// A file's modification time as an HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT"), in
+// English whatever the locale.
+std::string httpDate(std::time_t time)
+{
+    static const char *const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::tm utc{};
+    gmtime_r(&time, &utc);
+    char text[40];
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", days[utc.tm_wday],
+                  utc.tm_mday, months[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min,
+                  utc.tm_sec);
+    return text;
+}
+
 void setText(httplib::Response &res, int status, const std::string &text)
 {
     res.status = status;
@@ -392,6 +408,7 @@ void ContentServer::serveFile(const httplib::Request &req, const std::string &re
     }
     const std::string etag = EntityTag::ofDigest(digest);
     res.set_header("ETag", etag);
+    res.set_header("Last-Modified", httpDate(st.st_mtime));
     // httplib hands the handler its own request object, which is not const; the ranges
     // are changed in place because httplib applies them after the handler has returned.
     auto &ranges = const_cast<httplib::Ranges &>(req.ranges);

@@ -26,7 +26,8 @@ class ThreadPool;
 // and GET of files below "/app/2014/", on a pool of request threads. Paths that try
 // to leave the content root get 400, missing files 404, bodies over the limit 413;
 // every reply with an error status carries a short text. Files carry a strong ETag
-// (the quoted SHA-256 of their bytes) and answer If-None-Match, Range and If-Range.
+// (the quoted SHA-256 of their bytes) and their modification time as Last-Modified,
+// and answer If-None-Match, Range and If-Range.
 // The faults of the options' FaultPlan are injected into matching replies.
 // Connections wait for their requests in a ConnectionGate, which applies the time and
 // per-address limits, and go to the pool of request threads with a whole request head;
