@@ -40,6 +40,8 @@ bool containsToken(const QByteArray &value, const char *token)
 
 class ConnectionPool;
 
+thread_local HttpTransfer::Counters t_counters;
+
 } // namespace
 
 // One connection to a server and the requests written to it, answered in order: the
@@ -171,6 +173,7 @@ private:
 HttpConnection::HttpConnection(const QUrl &url, const QString &key, QObject *parent)
     : QObject(parent), _key(key)
 {
+    ++t_counters.connections;
     const bool secure = url.scheme() == QLatin1String("https");
     _socket = secure ? new QSslSocket(this) : new QTcpSocket(this);
     _socket->setReadBufferSize(kSocketBuffer);
@@ -190,11 +193,33 @@ HttpConnection::~HttpConnection()
 {
     if (_socket)
         _socket->disconnect(this);
+    // Gone with the thread's pool (the application quits): transfers still queued here
+    // hear nothing more, and do not reach for it.
+    for (HttpTransfer *transfer : _queue)
+        transfer->_connection = nullptr;
 }
 
 void HttpConnection::send(HttpTransfer *transfer)
 {
+    ++t_counters.requests;
+    if (!_queue.empty())
+        ++t_counters.pipelined;
     _queue.push_back(transfer);
+    if (_dead) {
+        // The socket failed at once (while it was being set up): the transfer hears of
+        // it from the event loop, never from inside its own start().
+        QMetaObject::invokeMethod(
+            transfer,
+            [transfer, reason = _socket->errorString()] {
+                if (transfer->_connection)
+                    return;
+                transfer->connectionEnded(true, reason);
+            },
+            Qt::QueuedConnection);
+        _queue.clear();
+        transfer->_connection = nullptr;
+        return;
+    }
     // A socket still connecting keeps the request until it is connected.
     _socket->write(transfer->_requestBytes);
     if (_socket->state() == QAbstractSocket::ConnectedState)
@@ -317,6 +342,11 @@ void HttpTransfer::closeIdleConnections()
     ConnectionPool::current()->clear();
 }
 
+HttpTransfer::Counters HttpTransfer::counters()
+{
+    return t_counters;
+}
+
 void HttpTransfer::start(const QNetworkRequest &request, Handlers handlers,
                          const HttpTransfer *after)
 {
@@ -385,6 +415,7 @@ void HttpTransfer::attach(HttpConnection *connection)
 
 void HttpTransfer::sendElsewhere()
 {
+    ++t_counters.resent;
     // Its request was never answered: it goes out again on another connection.
     _pipelined = false;
     _sinceProgress.restart();

@@ -80,6 +80,16 @@ public:
     // Closes the kept connections of the calling thread.
     static void closeIdleConnections();
 
+    // What the transfers of the calling thread have done since it started.
+    struct Counters
+    {
+        qint64 requests = 0;    // requests sent, those sent again included
+        qint64 connections = 0; // connections opened
+        qint64 pipelined = 0;   // requests sent behind another one's
+        qint64 resent = 0;      // requests sent again after a connection ended unanswered
+    };
+    static Counters counters();
+
 private:
     friend class HttpConnection;
 

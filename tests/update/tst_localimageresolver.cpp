@@ -58,9 +58,14 @@ private:
     // it would have come back by then.
     void fetchSentinel()
     {
+        // The server logs a request once its answer has gone out, which may be after the
+        // client has it: the sentinel's line is awaited too, so that the log is complete.
+        const QByteArray line = "\"GET /app/2014/" + kSentinel.toUtf8() + "\"";
+        const int logged = int(_server.accessLog().count(line));
         QSignalSpy stored(LocalImageResolver::notifier(), &LocalImageResolver::fileStored);
         LocalImageResolver::writeToAppStorage(_server.baseUrl() + "/app/2014/" + kSentinel);
         QVERIFY(stored.wait(10000));
+        QVERIFY(QTest::qWaitFor([&] { return _server.accessLog().count(line) > logged; }, 10000));
     }
     static inline const QString kSentinel = QStringLiteral("documents/plan.pdf");
 
@@ -207,7 +212,9 @@ void TestLocalImageResolver::missingFileIsFetchedIntoStorage()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), ContentTreeFixture::bytes(150000, 7));
     QCOMPARE(LocalImageResolver::resolve(path), fileUrl(storageFile("photos/remote.jpg")));
-    QVERIFY(_server.accessLog().contains("\"GET /app/2014/photos/remote.jpg\" 200"));
+    // Logged once the answer has gone out, which may be after the client has it.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        _server.accessLog().contains("\"GET /app/2014/photos/remote.jpg\" 200"), 10000);
 
     // Written through a temporary file that is gone once the file is in place.
     QCOMPARE(storedFiles(), QStringList{storageFile("photos/remote.jpg")});
@@ -367,8 +374,14 @@ void TestLocalImageResolver::fetchesOfOneFileShareADownload()
                                               });
     }
     QTRY_COMPARE_WITH_TIMEOUT(done, 3, 10000);
-    QCOMPARE(_server.accessLog().mid(logBefore.size()).count("GET /app/2014/videos/clip.mp4"), 1);
     QCOMPARE(storedFiles(), QStringList{storageFile("videos/clip.mp4")});
+    // The server logs a request once its answer has gone out, which may be after the
+    // client has it; a second request for the clip would have gone out before the
+    // sentinel's, whose line is awaited.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        _server.accessLog().mid(logBefore.size()).contains("GET /app/2014/videos/clip.mp4"), 10000);
+    fetchSentinel();
+    QCOMPARE(_server.accessLog().mid(logBefore.size()).count("GET /app/2014/videos/clip.mp4"), 1);
 }
 
 QTEST_GUILESS_MAIN(TestLocalImageResolver)
