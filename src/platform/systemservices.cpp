@@ -30,13 +30,15 @@ bool SystemServices::openUrl(const QUrl &url)
         qCInfo(lcPlatform) << "refused to open" << url.toString();
         return false;
     }
+    return launch(url);
+}
+
+bool SystemServices::launch(const QUrl &url)
+{
+    bool launched = true;
     switch (_mode) {
     case Mode::Launch:
-        if (!QDesktopServices::openUrl(url)) {
-            qCWarning(lcPlatform) << "no application opens" << url.toString();
-            emit openFailed(url);
-            return false;
-        }
+        launched = QDesktopServices::openUrl(url);
         break;
     case Mode::Print:
         std::printf("open: %s\n", url.toEncoded().constData());
@@ -45,6 +47,10 @@ bool SystemServices::openUrl(const QUrl &url)
     case Mode::Record:
         break;
     case Mode::Unavailable:
+        launched = false;
+        break;
+    }
+    if (!launched) {
         qCWarning(lcPlatform) << "no application opens" << url.toString();
         emit openFailed(url);
         return false;
@@ -73,29 +79,7 @@ bool SystemServices::openFile(const QString &nativePath)
         qCWarning(lcPlatform) << "No file found:" << nativePath;
         return false;
     }
-    const QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
-    switch (_mode) {
-    case Mode::Launch:
-        if (!QDesktopServices::openUrl(url)) {
-            qCWarning(lcPlatform) << "Error: no application opens" << nativePath;
-            emit openFailed(url);
-            return false;
-        }
-        break;
-    case Mode::Print:
-        std::printf("open: %s\n", url.toEncoded().constData());
-        std::fflush(stdout);
-        break;
-    case Mode::Record:
-        break;
-    case Mode::Unavailable:
-        qCWarning(lcPlatform) << "Error: no application opens" << nativePath;
-        emit openFailed(url);
-        return false;
-    }
-    _opened.append(url);
-    emit urlOpened(url);
-    return true;
+    return launch(QUrl::fromLocalFile(file.absoluteFilePath()));
 }
 
 void SystemServices::keepAwake(bool awake)

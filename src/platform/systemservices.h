@@ -50,6 +50,8 @@ signals:
 
 private:
     explicit SystemServices(QObject *parent = nullptr);
+    // Hands an address that passed the checks to the system, or prints or records it.
+    bool launch(const QUrl &url);
 
     Mode _mode = Mode::Launch;
     QList<QUrl> _opened;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "updatefixture.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -83,19 +85,9 @@ public:
         if (!log.open(QIODevice::ReadOnly))
             return {};
         const QByteArray all = log.readAll();
-        const QList<QByteArray> lines = all.mid(_seen).split('\n');
+        const QByteArray fresh = all.mid(_seen);
         _seen = all.size();
-        QStringList out;
-        for (const QByteArray &line : lines) {
-            const int quote = line.indexOf('"');
-            const int end = line.indexOf('"', quote + 1);
-            if (quote < 0 || end < 0)
-                continue;
-            const QList<QByteArray> request = line.mid(quote + 1, end - quote - 1).split(' ');
-            out << QString::fromUtf8(request.value(0) + ' ' + request.value(1) + ' ' +
-                                     line.mid(end + 1).trimmed());
-        }
-        return out;
+        return UpdateFixture::requestsIn(fresh);
     }
 
 private:

@@ -89,10 +89,16 @@ public:
     QStringList requests()
     {
         const QByteArray log = _process.accessLog();
-        const QList<QByteArray> lines = log.mid(_logSeen).split('\n');
+        const QByteArray fresh = log.mid(_logSeen);
         _logSeen = log.size();
+        return requestsIn(fresh);
+    }
+    // The requests of access log lines that put the request line in quotes and the
+    // status right after it (the server's log and nginx's "combined" form alike).
+    static QStringList requestsIn(const QByteArray &log)
+    {
         QStringList out;
-        for (const QByteArray &line : lines) {
+        for (const QByteArray &line : log.split('\n')) {
             const int quote = line.indexOf('"');
             const int end = line.indexOf('"', quote + 1);
             if (quote < 0 || end < 0)
