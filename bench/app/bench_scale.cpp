@@ -4,8 +4,9 @@
 // tiles). For each size it prints every figure with its goal and PASS or MISS:
 //
 //   start to explore ready   median over runs, as a ratio to a bare Qt program that
-//                            opens a 1024x768 view with one picture and quits after its
-//                            first paint (startup_baseline, timed in the same run); both
+//                            opens a 1024x768 view with one picture (a 969x768 photograph
+//                            of the sample) and quits after its first paint
+//                            (startup_baseline, timed in the same run); both
 //                            from the fork to the arrival of their mark on standard error
 //                            (the marks' own clock starts only to the nearest 10 ms)
 //   peak memory              the process's maximum resident set while the explore list
@@ -30,7 +31,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -108,6 +109,11 @@ public:
             return false;
 
         const QString picture = baselinePicture();
+        if (picture.isEmpty()) {
+            std::printf("no sample photograph for the bare program in %s\n",
+                        qPrintable(BenchCatalogue::sampleAppDir()));
+            return false;
+        }
         QList<double> ready, baseline;
         for (int i = 0; i < kStartRuns; ++i) {
             const AppRun base =
@@ -189,13 +195,20 @@ private:
         return r;
     }
 
-    // One tile picture of the catalogue, for the bare program to show.
-    QString baselinePicture() const
+    // The bare program shows the same picture at every size: the screen-sized background
+    // photograph of the build's sample catalogue's first design folder.
+    static QString baselinePicture()
     {
-        QDirIterator it(QDir(_appDir).filePath(QStringLiteral("app/2014")),
-                        {QStringLiteral("*.jpg"), QStringLiteral("*.png")}, QDir::Files,
-                        QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
-        return it.hasNext() ? it.next() : QString();
+        const QDir content(
+            QDir(BenchCatalogue::sampleAppDir()).filePath(QStringLiteral("app/2014")));
+        for (const QString &folder :
+             content.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            const QString picture = content.filePath(folder + QLatin1Char('/') + folder +
+                                                     QStringLiteral("-background.jpg"));
+            if (QFileInfo::exists(picture))
+                return picture;
+        }
+        return {};
     }
 
     static const char *verdict(bool pass) { return pass ? "PASS" : "MISS"; }

@@ -222,7 +222,10 @@ void CaseStudyBackdrop::liftSnapshot()
 {
     if (!_snapshotOnScreen)
         return;
-    Tween::fadeOut(_snapshot, SNAPSHOT_FADE_MS, [this] { _snapshotOnScreen = false; });
+    Tween::fadeOut(_snapshot, SNAPSHOT_FADE_MS, [this] {
+        _snapshotOnScreen = false;
+        emit snapshotLifted();
+    });
 }
 
 void CaseStudyBackdrop::clearSnapshot()

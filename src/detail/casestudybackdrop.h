@@ -77,6 +77,8 @@ public:
 signals:
     void shown(const QString &designId);
     void tapped();
+    // The snapshot has faded out.
+    void snapshotLifted();
     // A swipe across the background: +1 towards the right, -1 towards the left.
     void swiped(int offsetX);
 

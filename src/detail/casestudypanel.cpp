@@ -38,8 +38,9 @@ namespace S = CaseStudySections;
 namespace {
 
 // Stacking of the screen's parts, bottom to top. The snapshot covers everything while
-// paging; only the large titles (left out of it, so that the old ones can fade out before
-// the new ones fade in), the previous and next buttons and a notice stay above it.
+// paging; only the previous and next buttons and a notice stay above it, and, while it is
+// on screen, the large titles (left out of it, so that the old ones can fade out before
+// the new ones fade in).
 enum Z {
     Z_BACKGROUND = 0,
     Z_LAYERS = 1,
@@ -185,9 +186,10 @@ void CaseStudyPanel::setUp()
     _logo->setZValue(Z_ARTWORK);
     for (QGraphicsItem *item : {static_cast<QGraphicsItem *>(_titles->title()),
                                 static_cast<QGraphicsItem *>(_titles->location())}) {
-        item->setZValue(Z_TITLES);
+        item->setZValue(Z_ARTWORK);
         _backdrop->leaveOutOfSnapshot(item);
     }
+    connect(_backdrop, &CaseStudyBackdrop::snapshotLifted, this, [this] { raiseTitles(false); });
     _prevBtn->setZValue(Z_PAGING);
     _nextBtn->setZValue(Z_PAGING);
     _footer->setZValue(Z_FOOTER);
@@ -350,7 +352,15 @@ void CaseStudyPanel::page(int step)
     if (designId.isEmpty())
         return;
     _backdrop->coverScreen();
+    raiseTitles(true);
     PlaygroundData::loadPlaygroundData(designId, uint(next), true);
+}
+
+void CaseStudyPanel::raiseTitles(bool aboveSnapshot)
+{
+    for (QGraphicsItem *item : {static_cast<QGraphicsItem *>(_titles->title()),
+                                static_cast<QGraphicsItem *>(_titles->location())})
+        item->setZValue(aboveSnapshot ? Z_TITLES : Z_ARTWORK);
 }
 
 void CaseStudyPanel::share()

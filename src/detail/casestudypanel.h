@@ -98,6 +98,9 @@ private:
     void enterSection(const QString &key);
     void onSectionTapped(const QString &key);
     void fadePagingButtons(bool in);
+    // The large titles above the paging snapshot while it is on screen, else in their
+    // place among the artwork.
+    void raiseTitles(bool aboveSnapshot);
 
     void onBackgroundShown(const QString &designId);
     void onLoadFailed(const QString &designId, const QString &errorText);

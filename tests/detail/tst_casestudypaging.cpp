@@ -309,6 +309,9 @@ private slots:
             }
         }
         QVERIFY(changed);
+        // With the snapshot gone, the titles are back below the views' content.
+        QVERIFY(!_panel->backdrop()->isSnapshotOnScreen());
+        QVERIFY(title->zValue() < _panel->viewHost()->contentHost()->zValue());
         QCOMPARE(title->text(), QString("Meadow\nCommons\nPark"));
         QVERIFY(title->isVisible());
         QCOMPARE(title->opacity(), 1.0);
