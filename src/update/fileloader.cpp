@@ -56,18 +56,6 @@ QByteArray readSmallFile(const QString &path)
     return file.read(1024).trimmed();
 }
 
-// Folders known to exist on this thread: a chain of files into one folder checks it once.
-bool ensureFolder(const QString &folder)
-{
-    thread_local QString lastMade;
-    if (folder == lastMade && QFileInfo::exists(folder))
-        return true;
-    if (!QDir().mkpath(folder))
-        return false;
-    lastMade = folder;
-    return true;
-}
-
 // An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT"); invalid when the text is not one.
 QDateTime httpDate(const QByteArray &text)
 {
@@ -268,20 +256,25 @@ void FileLoader::acceptHeaders()
         _resumedFrom = 0;
     }
     // The folder and the file are made only once there is a body to write, so a request
-    // that fails leaves storage as it was.
-    const QString folder = QFileInfo(_temporary).path();
-    if (!ensureFolder(folder)) {
-        fail(Error::Write, QStringLiteral("cannot create the folder %1").arg(folder));
-        return;
-    }
+    // that fails leaves storage as it was. The folder usually exists already: it is
+    // made when the file cannot be opened without it.
     _file.setFileName(_temporary);
     const QIODevice::OpenMode mode =
         (_resumedFrom > 0 ? QIODevice::WriteOnly | QIODevice::Append
                           : QIODevice::WriteOnly | QIODevice::Truncate) |
         QIODevice::Unbuffered;
     if (!_file.open(mode)) {
-        fail(Error::Write, _file.errorString());
-        return;
+        const QString folder = QFileInfo(_temporary).path();
+        if (QFileInfo(folder).isDir() || !QDir().mkpath(folder)) {
+            fail(Error::Write, QFileInfo(folder).isDir()
+                                   ? _file.errorString()
+                                   : QStringLiteral("cannot create the folder %1").arg(folder));
+            return;
+        }
+        if (!_file.open(mode)) {
+            fail(Error::Write, _file.errorString());
+            return;
+        }
     }
     _writing = true;
     // A fresh body is hashed as it arrives; a resumed one is read back whole at the end.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 
 namespace {
 
@@ -612,10 +613,11 @@ bool HttpTransfer::deliver(qint64 most)
     const qint64 available = _connection->socket()->bytesAvailable();
     if (available <= 0)
         return false;
-    if (_buffer.empty())
-        _buffer.resize(size_t(kReadPiece));
+    // One buffer for the thread: the handler is done with a piece before the next read,
+    // and a chain of small files does not allocate and clear one per file.
+    thread_local std::unique_ptr<char[]> buffer(new char[kReadPiece]);
     const qint64 n =
-        _connection->socket()->read(_buffer.data(), std::min({available, most, kReadPiece}));
+        _connection->socket()->read(buffer.get(), std::min({available, most, kReadPiece}));
     if (n <= 0)
         return false;
     _responseBytes += n;
@@ -623,7 +625,7 @@ bool HttpTransfer::deliver(qint64 most)
     if (_framing != Framing::UntilClose)
         _remaining -= n;
     if (_handlers.body)
-        _handlers.body(_buffer.data(), n);
+        _handlers.body(buffer.get(), n);
     return _running;
 }
 

@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <functional>
-#include <vector>
 
 class HttpConnection;
 class QTimer;
@@ -134,7 +133,6 @@ private:
     qint64 _contentLength = -1;
     qint64 _remaining = 0; // of the body or of the current chunk
     qint64 _bodyBytes = 0;
-    std::vector<char> _buffer;
 
     Error _error = Error::None;
     QString _errorString;
