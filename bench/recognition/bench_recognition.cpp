@@ -315,6 +315,29 @@ void print(const char *name, const Outcome &o)
                 o.falseOnNegative, o.negatives);
 }
 
+// Where detect() spends its time, over a set of frames.
+struct StageFigures
+{
+    std::vector<double> extract, match, verify, checked;
+
+    void add(const ImageRecognizer::StageTimes &t)
+    {
+        extract.push_back(t.extractNs / 1e6);
+        match.push_back(t.matchNs / 1e6);
+        verify.push_back(t.verifyNs / 1e6);
+        checked.push_back(t.checked);
+    }
+
+    void print(const char *name) const
+    {
+        std::printf("           stages p50/p95 %s: points %.2f/%.2f ms, matching %.2f/%.2f ms, "
+                    "geometry %.2f/%.2f ms (%.0f/%.0f references checked)\n",
+                    name, percentile(extract, 0.5), percentile(extract, 0.95),
+                    percentile(match, 0.5), percentile(match, 0.95), percentile(verify, 0.5),
+                    percentile(verify, 0.95), percentile(checked, 0.5), percentile(checked, 0.95));
+    }
+};
+
 struct HeldOut
 {
     bool ran = false;
@@ -416,6 +439,7 @@ HeldOut heldOutFigures(const QString &appDir, std::unique_ptr<ImageRecognizer> &
                                                found.push_back(d.id);
                                        });
     QElapsedTimer clock;
+    StageFigures stagesPositive, stagesNegative;
     for (size_t i = 0; i < frames.size(); ++i) {
         Frame f;
         f.expected = expected[i];
@@ -431,6 +455,8 @@ HeldOut heldOutFigures(const QString &appDir, std::unique_ptr<ImageRecognizer> &
             cpuMs = std::min(cpuMs, (threadNanoseconds() - cpu0) / 1e6);
         }
         score(out.outcome, f, found, ms, cpuMs);
+        const ImageRecognizer::StageTimes &st = recognizer->lastStageTimes();
+        (f.expected >= 0 ? stagesPositive : stagesNegative).add(st);
         const bool missed =
             f.expected >= 0 && std::find(found.begin(), found.end(), f.expected) == found.end();
         if (!dumpDir.isEmpty() && (missed || (f.expected < 0 && !found.empty()))) {
@@ -500,6 +526,8 @@ HeldOut heldOutFigures(const QString &appDir, std::unique_ptr<ImageRecognizer> &
                 "%d shots each):\n",
                 out.references, SHOTS);
     print("recognizer", out.outcome);
+    stagesPositive.print("with a print");
+    stagesNegative.print("without one");
     return out;
 }
 

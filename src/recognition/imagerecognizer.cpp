@@ -58,6 +58,9 @@ constexpr double TENTATIVE_APPEARANCE_MARGIN = 0.15;
 constexpr double LOOKALIKE_CORRELATION = 0.45;
 constexpr double LOOKALIKE_ASPECT = 0.1;
 constexpr size_t MAX_LOOKALIKES = 3;
+// A candidate with this share of its matches on a picture found in the same frame is
+// not checked (onAFoundPicture).
+constexpr double ON_FOUND_SHARE = 0.6;
 
 } // namespace
 
@@ -574,9 +577,16 @@ std::vector<ImageRecognizer::Found> ImageRecognizer::search(const FeatureSet &fr
     HomographyVerifier::Options options;
     options.minInliers = RESCUE_MIN_INLIERS;
     options.camera = _camera ? &*_camera : nullptr;
+    int checked = 0;
     for (size_t i = 0; i < order.size(); ++i) {
         const Reference &ref = _references[size_t(order[i])];
         const int matchCount = int(perCandidate[i].size());
+        if (onAFoundPicture(order[i], perCandidate[i], frame, found)) {
+            qCDebug(lcRecognition, "reference %d: %d votes, its matches on a picture found", ref.id,
+                    votes[size_t(order[i])]);
+            continue;
+        }
+        ++checked;
         const HomographyVerifier::Result r =
             HomographyVerifier::verify(ref.features, frame, std::move(perCandidate[i]), options);
         qCDebug(lcRecognition,
@@ -599,12 +609,57 @@ std::vector<ImageRecognizer::Found> ImageRecognizer::search(const FeatureSet &fr
             near.push_back({f.inliers, {f.slot, f.homography}});
     }
     _times.verifyNs += timer.nsecsElapsed();
-    _times.checked += int(order.size());
+    _times.checked += checked;
     std::stable_sort(near.begin(), near.end(),
                      [](const auto &a, const auto &b) { return a.first > b.first; });
     for (size_t i = 0; i < near.size() && i < MAX_TENTATIVE; ++i)
         tentative.push_back(near[i].second);
     return onePerPlace(std::move(found));
+}
+
+bool ImageRecognizer::onAFoundPicture(int slot, const std::vector<PointMatch> &matches,
+                                      const FeatureSet &frame,
+                                      const std::vector<Found> &found) const
+{
+    // The points of a picture in view are the likeliest frame points to match some other
+    // reference by chance. A candidate whose matches lie mostly on a picture already
+    // found there would at best be dropped for it (one picture at one place), and costs a
+    // full geometric check to find that out. A lookalike of the found reference is still
+    // checked: which of the two it is is decided by their looks.
+    if (found.empty() || matches.empty())
+        return false;
+    for (const Found &f : found) {
+        const Reference &theirs = _references[size_t(f.slot)];
+        const Reference &mine = _references[size_t(slot)];
+        if (std::find(theirs.lookalikes.begin(), theirs.lookalikes.end(), slot) !=
+                theirs.lookalikes.end() ||
+            std::find(mine.lookalikes.begin(), mine.lookalikes.end(), f.slot) !=
+                mine.lookalikes.end())
+            return false;
+    }
+    int inside = 0;
+    for (const PointMatch &m : matches) {
+        const FeaturePoint &p = frame.points[size_t(m.framePoint)];
+        for (const Found &f : found) {
+            if (insideOutline(f.corners, cv::Point2f(p.x, p.y))) {
+                ++inside;
+                break;
+            }
+        }
+    }
+    return inside >= ON_FOUND_SHARE * double(matches.size());
+}
+
+bool ImageRecognizer::insideOutline(const std::array<cv::Point2f, 4> &corners, cv::Point2f p)
+{
+    // The outline is convex and runs clockwise on screen (HomographyVerifier).
+    for (size_t i = 0; i < 4; ++i) {
+        const cv::Point2f &a = corners[i];
+        const cv::Point2f &b = corners[(i + 1) % 4];
+        if ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < 0)
+            return false;
+    }
+    return true;
 }
 
 std::vector<ImageRecognizer::Found> ImageRecognizer::onePerPlace(std::vector<Found> found)

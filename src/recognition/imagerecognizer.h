@@ -170,6 +170,9 @@ private:
     bool looksAlike(const Reference &reference, const Found &found, const cv::Mat &gray,
                     double *similarity = nullptr, double *needed = nullptr) const;
     static std::vector<Found> onePerPlace(std::vector<Found> found);
+    bool onAFoundPicture(int slot, const std::vector<PointMatch> &matches, const FeatureSet &frame,
+                         const std::vector<Found> &found) const;
+    static bool insideOutline(const std::array<cv::Point2f, 4> &corners, cv::Point2f p);
     void findLookalikes();
     void fail(Failure failure);
 
