@@ -4,6 +4,10 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -29,6 +33,16 @@ LoadFigures runLoad(int port, int clients, std::chrono::milliseconds duration,
             client.set_connection_timeout(10);
             client.set_read_timeout(30);
             client.set_tcp_nodelay(true);
+            // Each client is a device of its own: the server limits the connections of
+            // one address. Loopback answers on all of 127.0.0.0/8.
+            client.set_socket_options([c](socket_t sock) {
+                int yes = 1;
+                setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+                sockaddr_in source{};
+                source.sin_family = AF_INET;
+                source.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 0x100 + std::uint32_t(c));
+                ::bind(sock, reinterpret_cast<sockaddr *>(&source), sizeof source);
+            });
             std::vector<double> mine;
             std::uint64_t errors = 0, bytes = 0;
             ++ready;

@@ -132,6 +132,8 @@ private slots:
     void idleConnectionsAreClosed();
     void connectionsPerAddress();
     void pipelinedRequests();
+    void unreadBodyEndsTheConnection_data();
+    void unreadBodyEndsTheConnection();
     void refusedRequestsAreLogged_data();
     void refusedRequestsAreLogged();
     void comparisonsBeyondTheMemoryBudget();
@@ -430,6 +432,34 @@ void TestContentServerLimits::pipelinedRequests()
     const QByteArray last = readReply(*socket);
     QVERIFY(last.startsWith("HTTP/1.1 200"));
     QVERIFY(last.endsWith("plain"));
+}
+
+void TestContentServerLimits::unreadBodyEndsTheConnection_data()
+{
+    QTest::addColumn<QByteArray>("head"); // of a request refused before its body is read
+
+    QTest::newRow("multipart comparison")
+        << QByteArray("POST /compareFilesController.php HTTP/1.1\r\nHost: x\r\n"
+                      "Content-Type: multipart/form-data; boundary=b\r\n");
+    QTest::newRow("POST to another address")
+        << QByteArray("POST /elsewhere HTTP/1.1\r\nHost: x\r\n"
+                      "Content-Type: application/x-www-form-urlencoded\r\n");
+}
+
+void TestContentServerLimits::unreadBodyEndsTheConnection()
+{
+    // A body the server does not read must not be read as the next request: this one
+    // holds a request of its own.
+    QFETCH(QByteArray, head);
+    const QByteArray body = "--b\r\n\r\nGET /metadata.json HTTP/1.1\r\nHost: x\r\n\r\n--b--\r\n";
+    const auto reply = HttpTestClient::rawUntilEnd(
+        _server.port(),
+        head + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body, 10000);
+    QVERIFY(reply.status == 400 || reply.status == 404);
+    QCOMPARE(reply.headers.value("connection"), QByteArray("close"));
+    QVERIFY(reply.end != HttpTestClient::End::Open);
+    QVERIFY2(!reply.body.contains("HTTP/1.1") && !reply.body.contains("major_version"),
+             reply.body.constData());
 }
 
 void TestContentServerLimits::refusedRequestsAreLogged_data()

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +14,10 @@ ClientStream::ClientStream(ClientConnection &connection, std::chrono::millisecon
       _buffer(std::move(connection.pending))
 {
     connection.pending.clear();
+    // A send blocks at most the write time-out; it need not then wait for room first.
+    const timeval limit{time_t(writeTimeout.count() / 1000),
+                        suseconds_t(writeTimeout.count() % 1000 * 1000)};
+    setsockopt(connection.fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
 }
 
 ClientStream::~ClientStream()
@@ -25,12 +30,40 @@ bool ClientStream::hasWholeHead() const
     return ConnectionGate::hasWholeHead(_buffer.substr(_offset));
 }
 
+bool ClientStream::awaitWholeHead(std::chrono::milliseconds wait, Clock::time_point &firstByte)
+{
+    _buffer.erase(0, _offset);
+    _offset = 0;
+    firstByte = Clock::now();
+    const auto until = firstByte + wait;
+    while (!ConnectionGate::hasWholeHead(_buffer)) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+        if (left.count() <= 0 || !waitFor(POLLIN, left))
+            return false;
+        char chunk[16384];
+        ssize_t n = 0;
+        do {
+            n = ::recv(_connection.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            continue;
+        if (n <= 0) {
+            _failed = true;
+            return false;
+        }
+        if (_buffer.empty())
+            firstByte = Clock::now();
+        _buffer.append(chunk, std::size_t(n));
+    }
+    return true;
+}
+
 bool ClientStream::waitFor(short events, std::chrono::milliseconds timeout) const
 {
     const auto until = Clock::now() + timeout;
     for (;;) {
         const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+            std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
         pollfd p{_connection.fd, events, 0};
         const int n = ::poll(&p, 1, int(std::max<long long>(0, left)));
         if (n < 0 && errno == EINTR)
@@ -91,15 +124,12 @@ ssize_t ClientStream::write(const char *ptr, size_t size)
 {
     std::size_t sent = 0;
     while (sent < size) {
-        const ssize_t n =
-            ::send(_connection.fd, ptr + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n = ::send(_connection.fd, ptr + sent, size - sent, MSG_NOSIGNAL);
         if (n > 0) {
             sent += std::size_t(n);
             continue;
         }
         if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(POLLOUT, _writeTimeout))
             continue;
         _failed = true;
         return sent > 0 ? ssize_t(sent) : -1;

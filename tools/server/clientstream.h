@@ -29,6 +29,11 @@ public:
     bool failed() const { return _failed; }
     // Whether the bytes received and not yet read hold a whole request head.
     bool hasWholeHead() const;
+    // Waits at most wait for a whole request head to arrive; what arrives stays for the
+    // next read. A client sending requests back to back is answered without going
+    // through the gate, which costs two thread switches per request. firstByte is set
+    // to when the head began to arrive.
+    bool awaitWholeHead(std::chrono::milliseconds wait, Clock::time_point &firstByte);
 
     bool is_readable() const override;
     bool is_writable() const override;

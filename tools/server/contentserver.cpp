@@ -30,6 +30,10 @@ constexpr unsigned KEEP_ALIVE_MAX = 100;
 // httplib's own: a read that waits this long for the next byte fails.
 constexpr std::chrono::milliseconds READ_TIMEOUT{5000};
 constexpr std::chrono::milliseconds WRITE_TIMEOUT{5000};
+// How long a request thread waits for the next request on a connection before handing
+// it to the gate: long enough for a client that sends its requests back to back, short
+// enough that idle and trickling clients hold no thread.
+constexpr std::chrono::milliseconds NEXT_REQUEST_WAIT{25};
 // Memory a comparison needs, as a multiple of its form body: the body, its decoded
 // form, the parsed documents and the device inventory (measured at about 8 for an
 // inventory of a quarter of a million files).
@@ -44,6 +48,9 @@ struct CurrentRequest
 {
     const ClientConnection *connection = nullptr;
     const ClientStream *stream = nullptr;
+    // The connection cannot carry another request: the body was left unread, or the
+    // request could not be read, so where the next one starts is unknown.
+    bool closeAfter = false;
 };
 thread_local CurrentRequest t_request;
 
@@ -61,6 +68,13 @@ std::string httpDate(std::time_t time)
                   utc.tm_mday, months[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min,
                   utc.tm_sec);
     return text;
+}
+
+// Ends the connection once this reply has been sent, and tells the client so.
+void closeAfterReply(httplib::Response &res)
+{
+    t_request.closeAfter = true;
+    res.set_header("Connection", "close");
 }
 
 void setText(httplib::Response &res, int status, const std::string &text)
@@ -202,6 +216,9 @@ ContentServer::ContentServer(ServerOptions options)
     });
     _listener->set_error_handler(
         httplib::Server::HandlerWithResponse([](const httplib::Request &, httplib::Response &res) {
+            // A request httplib could not read leaves the stream at an unknown place.
+            if (res.status == 400 || res.status == 414)
+                closeAfterReply(res);
             if (!res.body.empty() || res.content_provider_)
                 return httplib::Server::HandlerResponse::Unhandled;
             switch (res.status) {
@@ -260,18 +277,20 @@ void ContentServer::serveConnection(ConnectionGate::Connection connection)
             const bool last = connection->requests + 1 >= KEEP_ALIVE_MAX;
             bool closed = false;
             const bool answered = _listener->answerOne(stream, last, closed);
+            const bool closeAfter = t_request.closeAfter;
             t_request = {};
             ++connection->requests;
-            if (!answered || closed || last || stream.failed() || stream.deadlinePassed()) {
+            if (!answered || closed || last || closeAfter || stream.failed() ||
+                stream.deadlinePassed()) {
                 keep = false;
                 break;
             }
-            // A pipelined request already here is answered at once; otherwise the
-            // connection waits in the gate.
-            if (!stream.hasWholeHead())
+            // A request already here, or arriving at once, is answered on this thread;
+            // otherwise the connection waits in the gate.
+            if (!stream.awaitWholeHead(NEXT_REQUEST_WAIT, connection->requestStart))
                 break;
-            connection->requestStart = std::chrono::steady_clock::now();
         }
+        keep = keep && !stream.failed();
     }
     if (keep)
         _gate->resume(std::move(connection));
@@ -457,10 +476,12 @@ void ContentServer::handleCompare(const httplib::Request &req, httplib::Response
 {
     if (req.path != "/compareFilesController.php") {
         setText(res, 404, "not found");
+        closeAfterReply(res);
         return;
     }
     if (req.is_multipart_form_data()) {
         setText(res, 400, "expected an application/x-www-form-urlencoded form");
+        closeAfterReply(res);
         return;
     }
     std::string body;
