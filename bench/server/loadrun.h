@@ -8,8 +8,9 @@
 #include <string>
 
 // Many clients, each on its own thread with its own keep-alive connection from its own
-// loopback address (127.0.1.1 + client), sending requests back to back for a fixed time. A request counts as an error when it fails
-// to connect or read, or when its status or length is not the expected one.
+// loopback address (127.0.1.1 + client), sending requests back to back for a fixed time. A request
+// counts as an error when it fails to connect or read, or when its status or length is not the
+// expected one.
 struct LoadFigures
 {
     std::uint64_t requests = 0;
