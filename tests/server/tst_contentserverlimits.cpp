@@ -120,6 +120,9 @@ class TestContentServerLimits : public QObject
 private slots:
     void initTestCase();
 
+    void badLimitValues_data();
+    void badLimitValues();
+
     void onlyRegularFilesInsideTheRoot_data();
     void onlyRegularFilesInsideTheRoot();
     void comparisonListsOnlyFilesInsideTheRoot();
@@ -165,6 +168,34 @@ void TestContentServerLimits::initTestCase()
     QVERIFY(QFile::link(".", _tree->pathOf("loop"))); // the root itself: not a folder of it
     QCOMPARE(::mkfifo(QFile::encodeName(_tree->pathOf("photos/pipe.jpg")).constData(), 0644), 0);
     QVERIFY(_server.start(_dir.path(), {"--threads", "1"}));
+}
+
+void TestContentServerLimits::badLimitValues_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no request time")
+        << QStringList{"--request-timeout", "0"} << "--request-timeout takes seconds";
+    QTest::newRow("idle time in words")
+        << QStringList{"--idle-timeout", "five"} << "--idle-timeout takes seconds";
+    QTest::newRow("no connections per address")
+        << QStringList{"--max-connections-per-address", "0"} << "--max-connections-per-address";
+    QTest::newRow("comparison memory with a unit")
+        << QStringList{"--comparison-memory", "512M"} << "--comparison-memory takes megabytes";
+}
+
+void TestContentServerLimits::badLimitValues()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    QProcess process;
+    process.start(ContentServerProcess::binaryPath(),
+                  QStringList{"--root", _dir.path(), "--port", "0"} + args);
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitCode(), 2);
+    const QString error = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(error.contains(message), qPrintable(error));
 }
 
 void TestContentServerLimits::onlyRegularFilesInsideTheRoot_data()

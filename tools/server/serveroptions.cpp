@@ -174,8 +174,8 @@ Options:
                                 least 256; @THREADS@ here)
   --max-body BYTES              largest request body accepted (default 67108864)
   --request-timeout SECONDS     time a request's head and body may take to
-                                arrive, from its first byte (default 30); a head
-                                still incomplete then gets 408 and the
+                                arrive, from its first byte (default 30); a
+                                request still incomplete then gets 408 and the
                                 connection is closed
   --idle-timeout SECONDS        an open connection without a request is closed
                                 after this time (default 5)
