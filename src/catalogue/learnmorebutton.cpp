@@ -1,6 +1,7 @@
 #include "catalogue/learnmorebutton.h"
 
 #include "artwork/artwork.h"
+#include "platform/accessibleitem.h"
 #include "toolkit/taphandler.h"
 
 #include <QCursor>
@@ -22,6 +23,7 @@ LearnMoreButton::LearnMoreButton(const QString &label, QGraphicsItem *parent)
     _width = PADDING + QFontMetricsF(Artwork::font(FONT_PX, QFont::Bold)).horizontalAdvance(label) +
              8 + CHEVRON + PADDING;
     connect(tapHandler(), &TapHandler::pressedChanged, this, [this] { update(); });
+    AccessibleItem::of(this)->setName(label);
 }
 
 void LearnMoreButton::setTapGate(TapGate *gate)

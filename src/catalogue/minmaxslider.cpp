@@ -1,8 +1,10 @@
 #include "catalogue/minmaxslider.h"
 
 #include "catalogue/minmaxsliderhandle.h"
+#include "platform/accessibleitem.h"
 #include "platform/clock.h"
 
+#include <QLocale>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -33,6 +35,13 @@ MinMaxSlider::MinMaxSlider(qreal trackWidth, QGraphicsItem *parent)
     }
     _changeTimer = new OneShotTimer(this);
     connect(_changeTimer, &OneShotTimer::timeout, this, &MinMaxSlider::change);
+    // Named by the screen; its value is the range between the handles.
+    AccessibleItem::describe(this, QAccessible::Slider)->setValue([this] {
+        const Range values = getValues();
+        const QLocale locale;
+        return tr("%1 to %2")
+            .arg(locale.toString(values.min, 'f', 0), locale.toString(values.max, 'f', 0));
+    });
 }
 
 void MinMaxSlider::setRange(double min, double max)

@@ -11,6 +11,7 @@
 #include "core/constants.h"
 #include "core/datastore.h"
 #include "core/navmanager.h"
+#include "platform/accessibleitem.h"
 #include "platform/statemachine.h"
 #include "toolkit/taphandler.h"
 
@@ -93,6 +94,11 @@ PlaygroundResult::PlaygroundResult(QGraphicsItem *parent) : DisplayObject(parent
     _tilePicture = std::make_unique<TilePicture>(this);
     _tap = new TapHandler(this);
     connect(_tap, &TapHandler::tapped, this, &PlaygroundResult::open);
+    // Read as the design's name and location; pressed as a tap, so a moving list's closed
+    // gate holds it as it holds a finger.
+    AccessibleItem *accessible = AccessibleItem::describe(this, QAccessible::Button);
+    accessible->setName([this] { return accessibleName(); });
+    accessible->setAvailable([this] { return takesTaps(); });
 
     _icon = new AgeIcon(this);
     _icon->setSize(QSizeF(ICON_SIZE, ICON_SIZE));
@@ -111,6 +117,15 @@ QString PlaygroundResult::locationLine(const QString &city, const QString &state
     if (!city.isEmpty() && !state.isEmpty())
         line += QStringLiteral(", ");
     return line + state;
+}
+
+QString PlaygroundResult::accessibleName() const
+{
+    if (_id.isEmpty())
+        return {};
+    const QString name = _name.contains(QLatin1Char('&')) ? HtmlEntities::decode(_name) : _name;
+    const QString location = locationText();
+    return location.isEmpty() ? name : name + QStringLiteral(", ") + location;
 }
 
 QString PlaygroundResult::locationText() const

@@ -58,6 +58,8 @@ public:
 
     // The location line: city, ", " when both are there, then state (or country).
     QString locationText() const;
+    // What assistive technology reads: the name (entities decoded), then the location.
+    QString accessibleName() const;
     static QString locationLine(const QString &city, const QString &state);
 
     // Layout of the parts in tile coordinates (name_txt, location_txt, text_background).

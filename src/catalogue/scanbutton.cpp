@@ -1,6 +1,7 @@
 #include "catalogue/scanbutton.h"
 
 #include "artwork/artwork.h"
+#include "platform/accessibleitem.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -13,7 +14,9 @@ constexpr int GLYPH_GAP = 10;
 } // namespace
 
 ScanButton::ScanButton(QGraphicsItem *parent) : TapButton(parent)
-{}
+{
+    AccessibleItem::of(this)->setName([] { return tr(LABEL.toUtf8().constData()); });
+}
 
 void ScanButton::setUsable(bool usable)
 {

@@ -1,6 +1,7 @@
 #include "catalogue/searchclearbutton.h"
 
 #include "artwork/artwork.h"
+#include "platform/accessibleitem.h"
 #include "toolkit/taphandler.h"
 
 #include <QCursor>
@@ -19,6 +20,7 @@ SearchClearButton::SearchClearButton(QSizeF size, QGraphicsItem *parent)
     setCursor(Qt::PointingHandCursor);
     setCacheMode(DeviceCoordinateCache);
     connect(tapHandler(), &TapHandler::pressedChanged, this, [this] { update(); });
+    AccessibleItem::of(this)->setName([] { return tr(LABEL.toUtf8().constData()); });
 }
 
 QRectF SearchClearButton::boundingRect() const

@@ -1,6 +1,7 @@
 #include "catalogue/sliderbutton.h"
 
 #include "artwork/artwork.h"
+#include "platform/accessibleitem.h"
 #include "platform/tween.h"
 #include "toolkit/taphandler.h"
 
@@ -16,6 +17,9 @@ SliderButton::SliderButton(const QString &artwork, QGraphicsItem *parent) : TapB
     setCursor(Qt::PointingHandCursor);
     setCacheMode(DeviceCoordinateCache);
     connect(tapHandler(), &TapHandler::pressedChanged, this, [this] { update(); });
+    // The arrow's meaning, from its artwork.
+    AccessibleItem::describe(this, QAccessible::Button,
+                             artwork.contains(QLatin1String("prev")) ? tr("Previous") : tr("Next"));
 }
 
 QRectF SliderButton::boundingRect() const

@@ -1,6 +1,7 @@
 #include "catalogue/videoplaybutton.h"
 
 #include "artwork/artwork.h"
+#include "platform/accessibleitem.h"
 #include "toolkit/taphandler.h"
 
 #include <QCursor>
@@ -13,6 +14,7 @@ VideoPlayButton::VideoPlayButton(QGraphicsItem *parent)
     setCursor(Qt::PointingHandCursor);
     connect(tapHandler(), &TapHandler::pressedChanged, this,
             [this](bool pressed) { setOpacity(pressed ? 0.7 : 1.0); });
+    AccessibleItem::of(this)->setName(tr("Play video"));
 }
 
 void VideoPlayButton::setTapGate(TapGate *gate)

@@ -2,6 +2,7 @@
 
 #include "artwork/artwork.h"
 #include "detail/logging.h"
+#include "platform/accessibleitem.h"
 #include "platform/imageloader.h"
 #include "update/localimageresolver.h"
 
@@ -11,6 +12,7 @@
 GalleryThumbnail::GalleryThumbnail(QGraphicsItem *parent) : TapButton(parent)
 {
     setAcceptedMouseButtons(Qt::LeftButton);
+    AccessibleItem::of(this)->setName(tr("Photo"));
 }
 
 GalleryThumbnail::~GalleryThumbnail() = default;

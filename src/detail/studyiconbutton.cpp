@@ -1,6 +1,7 @@
 #include "detail/studyiconbutton.h"
 
 #include "artwork/artwork.h"
+#include "platform/accessibleitem.h"
 #include "platform/tween.h"
 
 #include <QCursor>
@@ -18,6 +19,7 @@ StudyIconButton::StudyIconButton(const QString &icon, const QString &label, QGra
     recolour();
     setAcceptedMouseButtons(Qt::LeftButton);
     setCursor(Qt::PointingHandCursor);
+    AccessibleItem::of(this)->setName(label);
 }
 
 QPixmap StudyIconButton::renderArtwork() const

@@ -3,6 +3,7 @@
 #include "artwork/artwork.h"
 #include "content/htmlsanitizer.h"
 #include "info/infostyle.h"
+#include "platform/accessibleitem.h"
 #include "toolkit/taphandler.h"
 
 #include <QGraphicsTextItem>
@@ -51,6 +52,7 @@ ContactPageLink::ContactPageLink(const QString &label, const QString &url, QGrap
 
     if (_openable)
         _mark = Artwork::pixmap(markFor(url), QSize(MARK_SIZE, MARK_SIZE));
+    AccessibleItem::describe(this, QAccessible::Link, _label_txt->toPlainText());
 }
 
 QString ContactPageLink::labelText() const

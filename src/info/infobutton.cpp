@@ -2,6 +2,7 @@
 
 #include "artwork/artwork.h"
 #include "info/infostyle.h"
+#include "platform/accessibleitem.h"
 #include "toolkit/taphandler.h"
 
 #include <QPainter>
@@ -19,6 +20,7 @@ InfoButton::InfoButton(const QString &icon, const QString &label, qreal width,
 {
     setAcceptedMouseButtons(Qt::LeftButton);
     connect(tapHandler(), &TapHandler::pressedChanged, this, [this] { update(); });
+    AccessibleItem::of(this)->setName(label);
 }
 
 void InfoButton::setUsable(bool usable)

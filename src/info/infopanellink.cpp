@@ -3,6 +3,7 @@
 #include "artwork/artwork.h"
 #include "content/htmlsanitizer.h"
 #include "info/infostyle.h"
+#include "platform/accessibleitem.h"
 #include "platform/tween.h"
 
 #include <QGraphicsTextItem>
@@ -42,6 +43,7 @@ InfoPanelLink::InfoPanelLink(const QString &topic, const QString &contents, QGra
     else
         _label_txt->setTextWidth(std::ceil(document->idealWidth()) + 1);
     setTint(0);
+    AccessibleItem::of(this)->setName(_label_txt->toPlainText());
 }
 
 InfoPanelLink::~InfoPanelLink()

@@ -2,6 +2,7 @@
 
 #include "artwork/artwork.h"
 #include "info/infostyle.h"
+#include "platform/accessibleitem.h"
 #include "toolkit/toggleswitch.h"
 
 #include <QBrush>
@@ -27,6 +28,11 @@ InfoSwitchRow::InfoSwitchRow(const QString &label, const QString &hint, qreal wi
     const QRectF track = _toggle->boundingRect();
     _toggle->setPos(width - track.width(), (HEIGHT - track.height()) / 2);
     connect(this, &TapButton::clicked, _toggle, &ToggleSwitch::tap);
+    // The row is the switch to assistive technology: its label names it, its hint
+    // describes it; the knob inside stays unnamed so that it is not met twice.
+    AccessibleItem *accessible = AccessibleItem::describe(this, QAccessible::CheckBox, label);
+    accessible->setDescription([this] { return _hint_txt->text(); });
+    accessible->setChecked([this] { return _toggle->selected(); });
 }
 
 QString InfoSwitchRow::label() const

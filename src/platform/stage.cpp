@@ -1,6 +1,8 @@
 #include "platform/stage.h"
 
 #include "platform/displayobject.h"
+#include "platform/keyboardfocus.h"
+#include "platform/stageaccessibility.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -88,6 +90,7 @@ Stage::~Stage()
 {
     if (g_stage == this)
         g_stage = nullptr;
+    delete _keyboardFocus;
     delete _view;
 }
 
@@ -145,6 +148,9 @@ QGraphicsView *Stage::createView()
 {
     if (_view)
         return _view;
+    // Before the view exists, so that assistive technology's first look at it finds the
+    // display's items.
+    StageAccessibility::install();
     _view = new StageView(_scene, this);
     _view->setFrameShape(QFrame::NoFrame);
     _view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -162,5 +168,6 @@ QGraphicsView *Stage::createView()
     _view->resize(_window);
     fitView();
     _view->setFocusPolicy(Qt::StrongFocus);
+    _keyboardFocus = new KeyboardFocus(_view, this);
     return _view;
 }

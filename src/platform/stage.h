@@ -7,6 +7,7 @@ class QGraphicsScene;
 class QGraphicsView;
 class QTimer;
 class DisplayObject;
+class KeyboardFocus;
 
 // The display: one scene the size of the screen, shown by one view, with a frame
 // ticker (30 frames a second by default) that drives all per-frame motion. There is
@@ -70,6 +71,9 @@ public:
     // Fits the scene into the view's current size (called when the view is resized).
     void fitView();
 
+    // Tab focus over the controls on show, made with the view (null before).
+    KeyboardFocus *keyboardFocus() const { return _keyboardFocus; }
+
 signals:
     void frame();
     void frameRateChanged(int framesPerSecond);
@@ -78,6 +82,7 @@ signals:
 private:
     QGraphicsScene *_scene = nullptr;
     QGraphicsView *_view = nullptr;
+    KeyboardFocus *_keyboardFocus = nullptr;
     DisplayObject *_root = nullptr;
     DisplayObject *_top = nullptr;
     QTimer *_ticker = nullptr;

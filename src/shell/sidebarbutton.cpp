@@ -1,6 +1,7 @@
 #include "shell/sidebarbutton.h"
 
 #include "artwork/artwork.h"
+#include "platform/accessibleitem.h"
 #include "platform/tween.h"
 
 #include <QCursor>
@@ -19,6 +20,7 @@ SidebarButton::SidebarButton(const QString &icon, const QString &label, QGraphic
     _normal = render(kNormalColour, false);
     _white = render(Qt::white, true);
     setAcceptedMouseButtons(Qt::LeftButton);
+    AccessibleItem::describe(this, QAccessible::Button, label);
     applyLook();
 }
 

@@ -2,6 +2,7 @@
 
 #include "artwork/artwork.h"
 #include "core/updateservice.h"
+#include "platform/accessibleitem.h"
 #include "platform/tween.h"
 #include "update/updatemanager.h"
 #include "update/updatepopuptext.h"
@@ -25,6 +26,7 @@ UpdateProgressMark::UpdateProgressMark(QGraphicsItem *parent) : TapButton(parent
     setOpacity(0);
     setTakesTaps(false);
     connect(this, &TapButton::clicked, this, &UpdateProgressMark::openRequested);
+    AccessibleItem::of(this)->setName(tr("Update progress"));
 }
 
 UpdateProgressMark::~UpdateProgressMark()

@@ -1,6 +1,7 @@
 #include "toolkit/picturebutton.h"
 
 #include "artwork/artwork.h"
+#include "platform/accessibleitem.h"
 
 #include <QCursor>
 #include <QPainter>
@@ -14,6 +15,24 @@ PictureButton::PictureButton(const QString &artwork, QSize size, QGraphicsItem *
     : PictureButton(parent)
 {
     setPixmap(Artwork::pixmap(artwork, size));
+    // Arrows and media controls are named by what their artwork shows; other pictures
+    // (logos) by the screen that knows where they lead.
+    const QString file = artwork.section(QLatin1Char('/'), -1);
+    QString name;
+    if (file.contains(QLatin1String("prev")))
+        name = tr("Previous");
+    else if (file.contains(QLatin1String("next")))
+        name = tr("Next");
+    else if (file.contains(QLatin1String("close")))
+        name = tr("Close");
+    else if (file.contains(QLatin1String("replay")))
+        name = tr("Replay");
+    else if (file.contains(QLatin1String("pause")))
+        name = tr("Pause");
+    else if (file.contains(QLatin1String("play")))
+        name = tr("Play");
+    if (!name.isEmpty())
+        AccessibleItem::of(this)->setName(name);
 }
 
 void PictureButton::setPixmap(const QPixmap &pixmap)

@@ -1,5 +1,6 @@
 #include "toolkit/toggleswitch.h"
 
+#include "platform/accessibleitem.h"
 #include "platform/tween.h"
 #include "toolkit/filledrect.h"
 #include "toolkit/taphandler.h"
@@ -25,6 +26,8 @@ ToggleSwitch::ToggleSwitch(QGraphicsItem *parent) : DisplayObject(parent)
     _toggle->setCornerRadius(KNOB_WIDTH / 2.0);
     _toggle->setAcceptedMouseButtons(Qt::NoButton);
     _toggle->setPos(_track->x(), (kTrackSize.height() - KNOB_WIDTH) / 2);
+    // Named by the screen that shows it.
+    AccessibleItem::describe(this, QAccessible::CheckBox)->setChecked([this] { return _selected; });
 }
 
 void ToggleSwitch::setSelected(bool selected)

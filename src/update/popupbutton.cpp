@@ -1,6 +1,7 @@
 #include "update/popupbutton.h"
 
 #include "artwork/artwork.h"
+#include "platform/accessibleitem.h"
 #include "toolkit/taphandler.h"
 #include "update/popupstyle.h"
 
@@ -25,6 +26,7 @@ PopupButton::PopupButton(const QString &label, Kind kind, QGraphicsItem *parent)
     setCursor(Qt::PointingHandCursor);
     setLabel(label);
     setTappable(true);
+    AccessibleItem::of(this)->setName([this] { return _label; });
     connect(tapHandler(), &TapHandler::pressedChanged, this, [this] { update(); });
 }
 

@@ -1,6 +1,7 @@
 #include "update/stageblocker.h"
 
 #include "artwork/artwork.h"
+#include "platform/accessibleitem.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
@@ -11,6 +12,8 @@ StageBlocker::StageBlocker(QSizeF size, QGraphicsItem *parent) : DisplayObject(p
     setFlag(ItemIgnoresParentOpacity, true);
     setAcceptedMouseButtons(Qt::AllButtons);
     setSize(size);
+    // Whatever lies beneath is out of reach, for assistive technology too.
+    AccessibleItem::describe(this, QAccessible::NoRole)->setBlocker(true);
 }
 
 void StageBlocker::setSize(QSizeF size)

@@ -2,6 +2,7 @@
 
 #include "artwork/artwork.h"
 #include "core/constants.h"
+#include "platform/accessibleitem.h"
 #include "platform/clock.h"
 #include "platform/stage.h"
 #include "platform/tween.h"
@@ -106,6 +107,13 @@ UpdatePopup::UpdatePopup(UpdateManager *manager, QGraphicsItem *parent)
     addButton(CLOSE, tr("Close"), PopupButton::Kind::Secondary);
     addButton(CONTINUE, tr("Continue"), PopupButton::Kind::Primary);
     addButton(OK, tr("OK"), PopupButton::Kind::Primary);
+
+    AccessibleItem *accessible = AccessibleItem::describe(this, QAccessible::Dialog);
+    accessible->setName([this] { return _title->text(); });
+    accessible->setDescription([this] {
+        const QGraphicsTextItem *message = _fields.value(DIALOG_TXT);
+        return message && message->isVisible() ? message->toPlainText() : QString();
+    });
 
     _closeTimer = new OneShotTimer(this);
     connect(_closeTimer, &OneShotTimer::timeout, this, &UpdatePopup::close);
