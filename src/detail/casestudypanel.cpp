@@ -12,6 +12,7 @@
 #include "detail/casestudyfooter.h"
 #include "detail/casestudygallerypanel.h"
 #include "detail/casestudygeometry.h"
+#include "detail/casestudykeys.h"
 #include "detail/casestudynotice.h"
 #include "detail/casestudyrelatedpanel.h"
 #include "detail/casestudysections.h"
@@ -171,6 +172,7 @@ void CaseStudyPanel::setUp()
 
     connect(_prevBtn, &PictureButton::clicked, this, [this] { page(-1); });
     connect(_nextBtn, &PictureButton::clicked, this, [this] { page(1); });
+    new CaseStudyKeys(this, _prevBtn, _nextBtn, [this](int step) { page(step); });
     _prevBtn->setTappable(true);
     _nextBtn->setTappable(true);
     _nextBtn->setPos(G::nextButtonX(), (G::CONTENT_REGION_HEIGHT - _nextBtn->height()) / 2);
