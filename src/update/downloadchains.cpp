@@ -24,6 +24,7 @@ void DownloadChains::enqueue(const QList<Item> &items)
 namespace {
 // Requests a chain has out: the one being answered and the next.
 constexpr int kRequestsPerChain = 2;
+constexpr int kSpareLoaders = 8;
 } // namespace
 
 bool DownloadChains::startChain()
@@ -54,11 +55,16 @@ void DownloadChains::fetchNext(int chain)
 {
     const Item item = _queue.front();
     _queue.pop_front();
-    auto *loader = new FileLoader(this);
-    connect(loader, &FileLoader::headersReceived, this, [this, loader] { onHeaders(loader); });
-    connect(loader, &FileLoader::transferred, this, [this, loader] { onTransferred(loader); });
-    connect(loader, &FileLoader::finished, this, [this, loader] { onLoaderFinished(loader); });
-    connect(loader, &FileLoader::progressed, this, &DownloadChains::progressed);
+    // Loaders of finished files are used again: a new object per file, and its deletion
+    // from the event loop, cost more than a small file's transfer.
+    FileLoader *loader = _spare.isEmpty() ? nullptr : _spare.takeLast();
+    if (!loader) {
+        loader = new FileLoader(this);
+        connect(loader, &FileLoader::headersReceived, this, [this, loader] { onHeaders(loader); });
+        connect(loader, &FileLoader::transferred, this, [this, loader] { onTransferred(loader); });
+        connect(loader, &FileLoader::finished, this, [this, loader] { onLoaderFinished(loader); });
+        connect(loader, &FileLoader::progressed, this, &DownloadChains::progressed);
+    }
     _loaders.append(loader);
     _items.append(item);
     const FileLoader *after = _chains[chain].isEmpty() ? nullptr : _chains[chain].last();
@@ -103,7 +109,6 @@ void DownloadChains::onLoaderFinished(FileLoader *loader)
     const bool written = loader->error() == FileLoader::Error::None;
     const qint64 bytes = loader->fileSize();
     const QString error = loader->errorString();
-    loader->deleteLater();
     if (!written)
         qCInfo(lcUpdate).noquote() << "not fetched:" << item.url.toString() << error;
     // A download that failed before its body was complete ends its turn in the chain.
@@ -112,6 +117,10 @@ void DownloadChains::onLoaderFinished(FileLoader *loader)
         _chains[chain].removeOne(loader);
         goOn(chain);
     }
+    if (_spare.size() < kSpareLoaders)
+        _spare.append(loader);
+    else
+        loader->deleteLater();
     emit fileFinished(item, written, bytes, error);
 }
 

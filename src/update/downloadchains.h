@@ -65,4 +65,5 @@ private:
     QList<FileLoader *> _loaders; // every download not finished yet
     QList<Item> _items;           // what each of _loaders fetches, same order
     QList<Chain> _chains;
+    QList<FileLoader *> _spare; // finished loaders, to be used again
 };

@@ -8,13 +8,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFuture>
-#include <QLocale>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -57,17 +57,33 @@ QByteArray readSmallFile(const QString &path)
 }
 
 // An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT"); invalid when the text is not one.
+// Read by hand: every download has one, and a locale's parser also consults the time
+// zone each time.
 QDateTime httpDate(const QByteArray &text)
 {
-    const QString value = QString::fromLatin1(text).trimmed();
-    const int comma = value.indexOf(QLatin1Char(','));
-    if (comma < 0 || !value.endsWith(QLatin1String(" GMT")))
+    static const char months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    const QByteArray value = text.trimmed();
+    const int comma = value.indexOf(',');
+    // "06 Nov 1994 08:49:37 GMT"
+    const QList<QByteArray> parts = value.mid(comma + 1).trimmed().split(' ');
+    if (comma < 0 || parts.size() != 5 || parts.at(4) != "GMT" || parts.at(1).size() != 3)
         return {};
-    const QString rest = value.mid(comma + 1).trimmed().chopped(4);
-    const QDateTime local = QLocale::c().toDateTime(rest, QStringLiteral("dd MMM yyyy HH:mm:ss"));
-    if (!local.isValid())
+    const int month = int(QByteArrayView(months).indexOf(parts.at(1)));
+    const QList<QByteArray> clock = parts.at(3).split(':');
+    bool ok[5] = {};
+    const int day = parts.at(0).toInt(&ok[0]);
+    const int year = parts.at(2).toInt(&ok[1]);
+    const int hour = clock.value(0).toInt(&ok[2]);
+    const int minute = clock.value(1).toInt(&ok[3]);
+    const int second = clock.value(2).toInt(&ok[4]);
+    if (month < 0 || month % 3 != 0 || clock.size() != 3 ||
+        !std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }))
         return {};
-    return QDateTime(local.date(), local.time(), Qt::UTC);
+    const QDate date(year, month / 3 + 1, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time, Qt::UTC);
 }
 
 QString checkedPath(const QString &destination)
@@ -205,32 +221,45 @@ void FileLoader::begin(qint64 offset, const FileLoader *after)
     }
     if (!_options.ifNoneMatch.isEmpty())
         sent.setRawHeader("If-None-Match", _options.ifNoneMatch);
-    dropTransfer();
     if (!HttpTransfer::supports(sent.url())) {
+        dropTransfer();
         fail(Error::Refused, QStringLiteral("not an address this loader can fetch"));
         return;
     }
-    _transfer = new HttpTransfer(this);
+    // One transfer object serves every download of this loader; only a new download
+    // started from inside the transfer's own handlers gets a new one.
+    if (_transfer && _inTransfer > 0) {
+        _transfer->abort();
+        _transfer->deleteLater();
+        _transfer = nullptr;
+    }
+    if (!_transfer)
+        _transfer = new HttpTransfer(this);
     HttpTransfer::Handlers handlers;
-    handlers.headers = [this] { onHeaders(); };
+    handlers.headers = [this] {
+        const Nested nested(_inTransfer);
+        onHeaders();
+    };
     handlers.body = [this](const char *data, qint64 size) { onBody(data, size); };
-    handlers.finished = [this] { onFinished(); };
-    _transfer->start(sent, std::move(handlers), after ? after->_transfer : nullptr);
+    handlers.finished = [this] {
+        const Nested nested(_inTransfer);
+        onFinished();
+    };
+    _transfer->start(sent, std::move(handlers),
+                     after && after->_transfer && after->_transfer->isRunning() ? after->_transfer
+                                                                                : nullptr);
 }
 
 void FileLoader::dropTransfer()
 {
-    if (!_transfer)
-        return;
-    _transfer->abort();
-    _transfer->deleteLater();
-    _transfer = nullptr;
+    if (_transfer)
+        _transfer->abort();
 }
 
 void FileLoader::onHeaders()
 {
     acceptHeaders();
-    if (_transfer && _running)
+    if (_running && _transfer && _transfer->isRunning())
         emit headersReceived();
 }
 
@@ -307,11 +336,9 @@ void FileLoader::onBody(const char *data, qint64 size)
 
 void FileLoader::onFinished()
 {
-    HttpTransfer *transfer = _transfer;
-    if (!transfer)
+    const HttpTransfer *transfer = _transfer;
+    if (!transfer || !_running)
         return;
-    _transfer = nullptr;
-    transfer->deleteLater();
 
     const bool resumable = _claimed && isStrong(_etag) && fileSize() > 0;
     if (transfer->error() != HttpTransfer::Error::None) {

@@ -148,7 +148,16 @@ private:
     QNetworkRequest _request;
     QString _destination;
     Options _options;
+    // Counts the handlers of the transfer under way on the stack.
+    struct Nested
+    {
+        explicit Nested(int &depth) : _depth(depth) { ++_depth; }
+        ~Nested() { --_depth; }
+        int &_depth;
+    };
+
     HttpTransfer *_transfer = nullptr;
+    int _inTransfer = 0;
     QFile _file;
     bool _writing = false; // the body goes to _file
     bool _hashing = false; // _digest follows the whole file

@@ -10,6 +10,10 @@
 
 #include <algorithm>
 #include <deque>
+
+#ifdef Q_OS_LINUX
+#include <sys/socket.h>
+#endif
 #include <memory>
 
 namespace {
@@ -88,6 +92,7 @@ private:
     QTcpSocket *_socket = nullptr;
     QString _key;
     std::deque<HttpTransfer *> _queue;
+    bool _plain = true; // not encrypted
     bool _proven = false;
     bool _closing = false;
     bool _dead = false;
@@ -176,6 +181,7 @@ HttpConnection::HttpConnection(const QUrl &url, const QString &key, QObject *par
 {
     ++t_counters.connections;
     const bool secure = url.scheme() == QLatin1String("https");
+    _plain = !secure;
     _socket = secure ? new QSslSocket(this) : new QTcpSocket(this);
     _socket->setReadBufferSize(kSocketBuffer);
     connect(_socket, &QTcpSocket::connected, this,
@@ -221,8 +227,24 @@ void HttpConnection::send(HttpTransfer *transfer)
         transfer->_connection = nullptr;
         return;
     }
-    // A socket still connecting keeps the request until it is connected.
-    _socket->write(transfer->_requestBytes);
+    const QByteArray &bytes = transfer->_requestBytes;
+    qint64 sent = 0;
+#ifdef Q_OS_LINUX
+    // On a connected plain socket with nothing queued, the request (a few hundred bytes)
+    // goes straight out: the socket's own write path would switch its write notifier on
+    // and off again, and each switch wakes the event loop once more per request.
+    if (_plain && _socket->state() == QAbstractSocket::ConnectedState &&
+        _socket->bytesToWrite() == 0) {
+        const ssize_t n = ::send(int(_socket->socketDescriptor()), bytes.constData(),
+                                 size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+            sent = n;
+    }
+#endif
+    if (sent == bytes.size())
+        return;
+    // The rest, or all of it while the socket still connects, goes through the socket.
+    _socket->write(bytes.constData() + sent, bytes.size() - sent);
     if (_socket->state() == QAbstractSocket::ConnectedState)
         _socket->flush(); // now, not on the next turn of the event loop
 }

@@ -78,7 +78,9 @@ void TestFileLoader::initTestCase()
     QVERIFY(_dir.isValid());
     _tree = std::make_unique<ContentTreeFixture>(_dir.path());
     QVERIFY(_tree->write("videos/big.mp4", ContentTreeFixture::bytes(3 << 20, 11)));
-    QVERIFY(_tree->write("photos/small.jpg", ContentTreeFixture::bytes(900, 12)));
+    // A time the download cannot have by chance: it takes the server's.
+    QVERIFY(_tree->write("photos/small.jpg", ContentTreeFixture::bytes(900, 12),
+                         QDateTime(QDate(2019, 7, 4), QTime(13, 5, 9), Qt::UTC)));
     QVERIFY(_tree->write("photos/empty.jpg", ""));
     QVERIFY(_server.start(_dir.path()));
 }
@@ -126,6 +128,10 @@ void TestFileLoader::streamsTheBodyIntoTheDestination()
     QCOMPARE(read(destination), body);
     // Nothing but the file: no temporary file is left beside it.
     QCOMPARE(filesOut(), QStringList{"file.bin"});
+    // It carries the server's modification time (Last-Modified), to the second.
+    const QFileInfo served(_tree->pathOf(path.mid(QString("/app/2014/").size())));
+    QCOMPARE(QFileInfo(destination).lastModified().toSecsSinceEpoch(),
+             served.lastModified().toSecsSinceEpoch());
 }
 
 void TestFileLoader::failuresLeaveTheDestinationAlone_data()
