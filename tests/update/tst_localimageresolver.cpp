@@ -310,7 +310,9 @@ void TestLocalImageResolver::pathsLeavingTheRoot()
     fetchSentinel();
     QCOMPARE(stored.count(), 1);
     QCOMPARE(failed.count(), 0);
-    QCOMPARE(_server.accessLog().mid(logBefore.size()).count("\"GET "), 1);
+    // The server writes its log line after the reply: wait for the sentinel's line (so
+    // that it is not counted with the next case either).
+    QTRY_COMPARE(_server.accessLog().mid(logBefore.size()).count("\"GET "), 1);
     QCOMPARE(storedFiles(), QStringList{storageFile(kSentinel)});
 }
 
