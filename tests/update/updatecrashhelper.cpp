@@ -46,6 +46,8 @@ int main(int argc, char *argv[])
     DataStore::set("update_data",
                    QVariantMap{{"app_update_delay_hours", 0}, {"domain", args.value(3)}});
 
+    // Read by the event handler while the application runs, so it lives as long.
+    bool continued = false;
     if (mode == "open") {
         QObject::connect(Database::getInstance(), &DatabaseNotifier::openFailed, &app,
                          [](const QString &why) {
@@ -69,7 +71,6 @@ int main(int argc, char *argv[])
             },
             Qt::SingleShotConnection);
     } else {
-        bool continued = false;
         QObject::connect(UpdaterEvent::target(), &UpdaterEvent::raised, &app,
                          [&continued](const QString &type) {
                              print("event: " + type);
