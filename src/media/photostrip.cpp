@@ -26,6 +26,14 @@ PhotoStrip::PhotoStrip(QGraphicsItem *parent)
 
 PhotoStrip::~PhotoStrip()
 {
+    // Photographs still waiting for their pictures are outside the display tree, so the
+    // strip's children do not take them along.
+    for (GalleryItem *item : std::as_const(_items)) {
+        if (!item->parentItem()) {
+            item->disconnect(this);
+            delete item;
+        }
+    }
     for (QGraphicsPixmapItem *copy : _copies) {
         if (!copy->parentItem())
             delete copy;

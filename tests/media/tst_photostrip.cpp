@@ -14,6 +14,7 @@
 #include <QGraphicsView>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -297,6 +298,27 @@ private slots:
         QVERIFY(_strip->stripChildren().isEmpty());
         QCOMPARE(_strip->windowX(), 0.0);
         QVERIFY(!_strip->currentItem());
+    }
+
+    // A photograph whose picture has not arrived is outside the display tree; it goes
+    // with the strip all the same.
+    void waitingPhotographGoesWithTheStrip()
+    {
+        const QString remote = _fixture->path("remote");
+        HeldFileServer server(remote);
+        LocalImageResolver::setWebImageFolder(server.address());
+        const QString url = photo("W").value("url").toString();
+        QImage image(800, 600, QImage::Format_RGB32);
+        image.fill(Qt::darkBlue);
+        TestFiles::writeImage(remote + url, image, "JPG");
+        server.hold(url);
+        _strip->setData({photo("W")});
+        QTRY_VERIFY(server.requestCount(url) > 0);
+        const QPointer<GalleryItem> waiting = _strip->item("W");
+        QVERIFY(waiting);
+        QVERIFY(!waiting->parentItem());
+        _strip.reset();
+        QVERIFY(waiting.isNull());
     }
 
     // The overlay's own touch area drives the strip: a real drag through the view.
