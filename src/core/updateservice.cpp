@@ -9,8 +9,12 @@ UpdateService *UpdateService::instance()
 {
     if (!g_service && g_factory)
         g_service = g_factory();
-    if (!g_service)
-        g_service = new UpdateService;
+    if (!g_service) {
+        // The do-nothing service, made once: an installed service may replace it and
+        // be removed again, and each time it comes back.
+        static UpdateService *const standIn = new UpdateService;
+        g_service = standIn;
+    }
     return g_service;
 }
 
