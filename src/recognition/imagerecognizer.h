@@ -56,14 +56,17 @@ class RecognitionReference;
 //   a few agree on a model, and measured again near where that model puts the
 //   reference's points, a margin more than MIN_INLIERS agree (small, steep or
 //   reflecting prints leave few points to find by descriptor alone),
-// - that homography is one a flat picture held in front of the camera can have
-//   (HomographyVerifier),
+// - that homography (or, where its outline is none a held picture has, an affine map
+//   through enough of the points) is one a flat picture held in front of the camera can
+//   have (HomographyVerifier),
 // - the frame, seen through it, has the picture's layout of light and dark
 //   (AppearanceCheck, which leaves out what lies outside the frame and what a
 //   reflection clips to white); the fewer points agree, the closer that layout must be,
 // - and no reference that looks much like it (the pricing cards share their header)
 //   looks more like the frame there.
-// Of two detections at the same place only the one with more agreeing points is kept.
+// Of two detections at the same place only the one with more agreeing points is kept;
+// a candidate whose matches lie mostly on a picture already found in the frame is not
+// checked at all, unless the two look alike.
 // After a detection the next frames follow the same references ("_track"): their points
 // are compared only with that reference's points near where the last homography puts
 // them, which is cheaper and holds on to the picture through more blur and tilt; when
