@@ -57,6 +57,7 @@ enum OptionIndex {
     SETTING,
     SCRIPT,
     CAMERA_FRAMES,
+    LANGUAGE,
     VERBOSE,
     HELP,
     VERSION,
@@ -108,6 +109,10 @@ QList<Option> options()
         valued(QStringLiteral("camera-frames"),
                QStringLiteral("play pictures (a folder or one file) or a video as the camera"),
                QStringLiteral("PATH")),
+        valued(QStringLiteral("language"),
+               QStringLiteral("language of the user interface (de, en, ...); \"en\" shows the "
+                              "original texts"),
+               QStringLiteral("CODE"), QStringLiteral("the system's")),
         flag({QStringLiteral("verbose")},
              QStringLiteral("show informational log lines as well as warnings")),
         flag({QStringLiteral("h"), QStringLiteral("help")},
@@ -197,6 +202,13 @@ AppOptions AppOptions::parse(const QStringList &arguments)
     result.cameraFrames = parser.value(table[CAMERA_FRAMES].option);
     if (parser.isSet(table[CAMERA_FRAMES].option) && !QFileInfo::exists(result.cameraFrames))
         return fail(QStringLiteral("no pictures or video at %1").arg(result.cameraFrames));
+    if (parser.isSet(table[LANGUAGE].option)) {
+        static const QRegularExpression code(
+            QStringLiteral("^[A-Za-z]{2,3}([_-][A-Za-z0-9]{2,8})*$"));
+        result.language = parser.value(table[LANGUAGE].option);
+        if (!code.match(result.language).hasMatch())
+            return fail(QStringLiteral("--language takes a language code, for example de or en"));
+    }
     result.android = parser.isSet(table[ANDROID].option);
     result.printOpens = parser.isSet(table[PRINT_OPENS].option);
     result.noOpener = parser.isSet(table[NO_OPENER].option);

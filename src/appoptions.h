@@ -44,7 +44,9 @@ struct AppOptions
     bool verbose = false;
     QString script;
     QString cameraFrames; // pictures or a video played as the camera
-    QString qtPlatform;   // the value of Qt's -platform option, if given
+    // The language of the user interface ("de", "en", "de_DE", ...); empty: the system's.
+    QString language;
+    QString qtPlatform; // the value of Qt's -platform option, if given
 
     // arguments as in main(), the program name first.
     static AppOptions parse(const QStringList &arguments);

@@ -27,9 +27,33 @@
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QScreen>
+#include <QTranslator>
 #include <cstdio>
 
 namespace {
+// The built-in catalogues live in the resources under :/i18n as corvella_<code>.qm. An
+// explicit language is tried as given (de_DE, then de); otherwise the system's list of
+// languages in its order of preference. English is the language of the source texts,
+// so "en" needs no catalogue and none is loaded for it.
+void installTranslator(QCoreApplication &app, const QString &language)
+{
+    const QString dir = QStringLiteral(":/i18n");
+    const QStringList wanted =
+        language.isEmpty() ? QLocale::system().uiLanguages() : QStringList{language};
+    auto *translator = new QTranslator(&app);
+    for (QString code : wanted) {
+        code.replace(QLatin1Char('-'), QLatin1Char('_'));
+        if (code.section(QLatin1Char('_'), 0, 0)
+                .compare(QLatin1String("en"), Qt::CaseInsensitive) == 0)
+            break;
+        if (translator->load(QLocale(code), QStringLiteral("corvella"), QStringLiteral("_"), dir)) {
+            QCoreApplication::installTranslator(translator);
+            return;
+        }
+    }
+    delete translator;
+}
+
 int printTo(std::FILE *stream, const QString &text, int exitCode)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
@@ -72,6 +96,7 @@ int main(int argc, char *argv[])
                                                         "corvella.*.debug=true"));
 
     QApplication app(argc, argv);
+    installTranslator(app, options.language);
     Timings::setEnabled(options.timings);
     Settings &settings = Settings::current();
     options.applyTo(settings);

@@ -17,10 +17,15 @@
 // tile of the section shows the section's age icon.
 namespace ExploreGrouping {
 
-inline const QString SECTION_FEATURED = QStringLiteral("Featured Designs");
-inline const QString SECTION_5_12_YEARS = QStringLiteral("5-12 Years");
-inline const QString SECTION_2_5_YEARS = QStringLiteral("2-5 Years");
-inline const QString SECTION_6_23_MONTHS = QStringLiteral("6-23 Months");
+// The titles in English; the sections show them translated (context "ExploreGrouping").
+inline const QString SECTION_FEATURED =
+    QStringLiteral(QT_TRANSLATE_NOOP("ExploreGrouping", "Featured Designs"));
+inline const QString SECTION_5_12_YEARS =
+    QStringLiteral(QT_TRANSLATE_NOOP("ExploreGrouping", "5-12 Years"));
+inline const QString SECTION_2_5_YEARS =
+    QStringLiteral(QT_TRANSLATE_NOOP("ExploreGrouping", "2-5 Years"));
+inline const QString SECTION_6_23_MONTHS =
+    QStringLiteral(QT_TRANSLATE_NOOP("ExploreGrouping", "6-23 Months"));
 
 struct Section
 {

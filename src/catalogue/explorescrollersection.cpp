@@ -4,6 +4,7 @@
 #include "toolkit/tilegrid.h"
 
 #include <QBrush>
+#include <QCoreApplication>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsSimpleTextItem>
 
@@ -37,7 +38,7 @@ ExploreScrollerSection::ExploreScrollerSection(QGraphicsItem *parent) : DisplayO
 
 void ExploreScrollerSection::setTitle(const QString &title)
 {
-    _title->setText(title);
+    _title->setText(QCoreApplication::translate("ExploreGrouping", title.toUtf8().constData()));
 }
 
 QString ExploreScrollerSection::title() const

@@ -45,7 +45,8 @@ void ScanButton::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
     painter->drawRoundedRect(pill, radius, radius);
 
     const QFont font = Artwork::font(22, QFont::Bold);
-    const qreal textWidth = QFontMetricsF(font).horizontalAdvance(LABEL);
+    const QString label = tr(LABEL.toUtf8().constData());
+    const qreal textWidth = QFontMetricsF(font).horizontalAdvance(label);
     const qreal left = (WIDTH - (GLYPH_SIZE + GLYPH_GAP + textWidth)) / 2;
     const QRectF glyph(left, (HEIGHT - GLYPH_SIZE) / 2.0, GLYPH_SIZE, GLYPH_SIZE);
     const QRectF device = painter->deviceTransform().mapRect(glyph);
@@ -56,6 +57,6 @@ void ScanButton::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
     painter->setFont(font);
     painter->setPen(Qt::white);
     painter->drawText(QRectF(glyph.right() + GLYPH_GAP, 0, textWidth + 2, HEIGHT),
-                      Qt::AlignLeft | Qt::AlignVCenter, LABEL);
+                      Qt::AlignLeft | Qt::AlignVCenter, label);
     painter->restore();
 }

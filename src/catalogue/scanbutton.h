@@ -13,7 +13,8 @@ class ScanButton : public TapButton
 public:
     static constexpr int WIDTH = 200;
     static constexpr int HEIGHT = 56;
-    static inline const QString LABEL = QStringLiteral("Scan");
+    //: The scan screen's button that starts a scan
+    static inline const QString LABEL = QStringLiteral(QT_TRANSLATE_NOOP("ScanButton", "Scan"));
 
     explicit ScanButton(QGraphicsItem *parent = nullptr);
 

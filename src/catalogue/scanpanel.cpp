@@ -129,7 +129,7 @@ void ScanPanel::build()
 
     _hintTxt =
         makeText(HINT_FONT, QColor(0x33, 0x33, 0x33), fullWidth - Constants::SIDEBAR_WIDTH, this);
-    _hintTxt->setPlainText(HINT_TEXT);
+    _hintTxt->setPlainText(tr(HINT_TEXT.toUtf8().constData()));
     _hintTxt->setZValue(3);
     _hintTxt->setPos(Constants::SIDEBAR_WIDTH,
                      STRIP_TOP + (STRIP_HEIGHT - _hintTxt->boundingRect().height()) / 2);
@@ -353,7 +353,7 @@ void ScanPanel::onDetected(const QList<DetectedReference> &detected)
             setPersistedFlag(QStringLiteral("pricing_on"), true);
             DataStore::set(QStringLiteral("pricing_enabled"), true);
             DataStore::set(QStringLiteral("is_pricing_turned_on"), true);
-            setStatusText(PRICING_ENABLED_TEXT);
+            setStatusText(tr(PRICING_ENABLED_TEXT.toUtf8().constData()));
         }
         if (text.contains(ContentSchema::TAG_PRICING_OFF)) {
             setPersistedFlag(QStringLiteral("pricing_enabled"), false);
@@ -428,7 +428,7 @@ void ScanPanel::endScan()
     const bool success = _statusIcon->state() == ScanStatusIcon::SUCCESS;
     if (!success) {
         _statusIcon->setState(ScanStatusIcon::FAILED);
-        setStatusText(NOT_DETECTED_TEXT);
+        setStatusText(tr(NOT_DETECTED_TEXT.toUtf8().constData()));
     }
     _scanTimeout->stop();
     setRecognizing(false);

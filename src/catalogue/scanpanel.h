@@ -82,12 +82,14 @@ public:
 
     static inline const QString FROST_ID = QStringLiteral("scanBackground");
     static inline const QString PAGING_KEY = QStringLiteral("caseStudiesSwipeGroupScan");
-    static inline const QString PRICING_ENABLED_TEXT =
-        QStringLiteral("Pricing is now enabled. You may turn pricing on/off via the Info section.");
-    static inline const QString NOT_DETECTED_TEXT =
-        QStringLiteral("Could not detect a playground image. Please scan again.");
-    static inline const QString HINT_TEXT = QStringLiteral(
-        "Hold a printed picture of a playground in front of the camera, then tap Scan.");
+    // The English texts; the screen shows them translated.
+    static inline const QString PRICING_ENABLED_TEXT = QStringLiteral(QT_TRANSLATE_NOOP(
+        "ScanPanel", "Pricing is now enabled. You may turn pricing on/off via the Info section."));
+    static inline const QString NOT_DETECTED_TEXT = QStringLiteral(
+        QT_TRANSLATE_NOOP("ScanPanel", "Could not detect a playground image. Please scan again."));
+    static inline const QString HINT_TEXT = QStringLiteral(QT_TRANSLATE_NOOP(
+        "ScanPanel",
+        "Hold a printed picture of a playground in front of the camera, then tap Scan."));
     static inline const QString REFERENCES_QUERY =
         QStringLiteral("SELECT * FROM image_recognition");
 

@@ -4,6 +4,7 @@
 #include "content/contentschema.h"
 #include "content/htmlentities.h"
 
+#include <QCoreApplication>
 #include <QSet>
 #include <QVariantMap>
 
@@ -27,24 +28,29 @@ QList<Choice> fromRows(const QVariantList &rows, const QString &column, const QS
     return choices;
 }
 
+QString translated(const QString &label)
+{
+    return QCoreApplication::translate("SearchChoices", label.toUtf8().constData());
+}
+
 QList<Choice> ageChoices()
 {
     using namespace ContentSchema;
-    return {{QStringLiteral("Age Range"), SearchQuery::ANY},
-            {QStringLiteral("5-12 Years"), AGE_5_12_YEARS},
-            {QStringLiteral("2-5 Years"), AGE_2_5_YEARS},
-            {QStringLiteral("6-23 Months"), AGE_6_23_MONTHS},
-            {QStringLiteral("All Ages"), SearchQuery::ANY}};
+    return {{QCoreApplication::translate("SearchChoices", "Age Range"), SearchQuery::ANY},
+            {QCoreApplication::translate("SearchChoices", "5-12 Years"), AGE_5_12_YEARS},
+            {QCoreApplication::translate("SearchChoices", "2-5 Years"), AGE_2_5_YEARS},
+            {QCoreApplication::translate("SearchChoices", "6-23 Months"), AGE_6_23_MONTHS},
+            {QCoreApplication::translate("SearchChoices", "All Ages"), SearchQuery::ANY}};
 }
 
 QList<Choice> systemChoices()
 {
-    return {{SYSTEM_FIRST, SearchQuery::ANY}};
+    return {{translated(SYSTEM_FIRST), SearchQuery::ANY}};
 }
 
 QList<Choice> solutionChoices()
 {
-    return {{SOLUTION_FIRST, SearchQuery::ANY}};
+    return {{translated(SOLUTION_FIRST), SearchQuery::ANY}};
 }
 
 } // namespace SearchChoices

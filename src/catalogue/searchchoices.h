@@ -30,9 +30,17 @@ QList<Choice> ageChoices();
 QList<Choice> systemChoices();
 QList<Choice> solutionChoices();
 
-inline const QString SYSTEM_FIRST = QStringLiteral("Playsystem");
-inline const QString SYSTEM_LAST = QStringLiteral("Any Playsystem");
-inline const QString SOLUTION_FIRST = QStringLiteral("Solution Type");
-inline const QString SOLUTION_LAST = QStringLiteral("All Types");
+// The English labels; the drop-downs show them translated (context "SearchChoices").
+inline const QString SYSTEM_FIRST =
+    QStringLiteral(QT_TRANSLATE_NOOP("SearchChoices", "Playsystem"));
+inline const QString SYSTEM_LAST =
+    QStringLiteral(QT_TRANSLATE_NOOP("SearchChoices", "Any Playsystem"));
+inline const QString SOLUTION_FIRST =
+    QStringLiteral(QT_TRANSLATE_NOOP("SearchChoices", "Solution Type"));
+inline const QString SOLUTION_LAST =
+    QStringLiteral(QT_TRANSLATE_NOOP("SearchChoices", "All Types"));
+
+// A label above in the user's language.
+QString translated(const QString &label);
 
 } // namespace SearchChoices

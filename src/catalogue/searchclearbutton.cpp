@@ -38,12 +38,13 @@ void SearchClearButton::paint(QPainter *painter, const QStyleOptionGraphicsItem 
 
     const QFont font = Artwork::font(13, QFont::DemiBold);
     const QFontMetricsF metrics(font);
-    const qreal textWidth = metrics.horizontalAdvance(LABEL);
+    const QString label = tr(LABEL.toUtf8().constData());
+    const qreal textWidth = metrics.horizontalAdvance(label);
     const qreal left = (_size.width() - kIconSize - 7 - textWidth) / 2;
     const QRectF icon(left, (_size.height() - kIconSize) / 2, kIconSize, kIconSize);
     painter->drawPixmap(icon, Artwork::pixmap(kIcon, QSize(kIconSize, kIconSize)), QRectF());
     painter->setFont(font);
     painter->setPen(Qt::white);
     painter->drawText(QRectF(icon.right() + 7, 0, textWidth + 2, _size.height()),
-                      Qt::AlignVCenter | Qt::AlignLeft, LABEL);
+                      Qt::AlignVCenter | Qt::AlignLeft, label);
 }

@@ -10,7 +10,8 @@ class SearchClearButton : public TapButton
 {
     Q_OBJECT
 public:
-    static inline const QString LABEL = QStringLiteral("Clear All");
+    static inline const QString LABEL =
+        QStringLiteral(QT_TRANSLATE_NOOP("SearchClearButton", "Clear All"));
 
     explicit SearchClearButton(QSizeF size, QGraphicsItem *parent = nullptr);
 

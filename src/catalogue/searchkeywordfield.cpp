@@ -12,7 +12,7 @@ SearchKeywordField::SearchKeywordField(QSizeF size, QGraphicsItem *parent)
 {
     _edit = new QLineEdit;
     _edit->setFixedSize(size.toSize());
-    _edit->setPlaceholderText(DEFAULT_LABEL);
+    _edit->setPlaceholderText(tr(DEFAULT_LABEL.toUtf8().constData()));
     _edit->setClearButtonEnabled(true);
     _edit->setAttribute(Qt::WA_TranslucentBackground);
     _edit->setFont(Artwork::font(14, QFont::Medium));

@@ -14,7 +14,8 @@ class SearchKeywordField : public QGraphicsProxyWidget
 {
     Q_OBJECT
 public:
-    static inline const QString DEFAULT_LABEL = QStringLiteral("Search Keyword or Design #");
+    static inline const QString DEFAULT_LABEL =
+        QStringLiteral(QT_TRANSLATE_NOOP("SearchKeywordField", "Search Keyword or Design #"));
 
     explicit SearchKeywordField(QSizeF size, QGraphicsItem *parent = nullptr);
 

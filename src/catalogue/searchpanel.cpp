@@ -95,10 +95,12 @@ SearchPanel::SearchPanel(QGraphicsItem *parent) : DisplayObject(parent)
     {
         const QString icon = QStringLiteral("catalogue/search_no_results.svg");
         auto *mark = new QGraphicsPixmapItem(Artwork::pixmap(icon), _noResults);
-        auto *title = new QGraphicsSimpleTextItem(NO_RESULTS_TITLE, _noResults);
+        auto *title =
+            new QGraphicsSimpleTextItem(tr(NO_RESULTS_TITLE.toUtf8().constData()), _noResults);
         title->setFont(Artwork::font(22, QFont::Bold));
         title->setBrush(Qt::white);
-        auto *hint = new QGraphicsSimpleTextItem(NO_RESULTS_HINT, _noResults);
+        auto *hint =
+            new QGraphicsSimpleTextItem(tr(NO_RESULTS_HINT.toUtf8().constData()), _noResults);
         hint->setFont(Artwork::font(15, QFont::Medium));
         hint->setBrush(QColor(255, 255, 255, 170));
         const qreal width = std::max(title->boundingRect().width(), hint->boundingRect().width());
@@ -213,8 +215,11 @@ void SearchPanel::fillChoices(bool listAll)
             },
             {}, this);
     };
-    fill(_systemCb, SYSTEM_TYPE, SearchChoices::SYSTEM_FIRST, SearchChoices::SYSTEM_LAST);
-    fill(_solutionCb, SOLUTION_TYPE, SearchChoices::SOLUTION_FIRST, SearchChoices::SOLUTION_LAST);
+    using SearchChoices::translated;
+    fill(_systemCb, SYSTEM_TYPE, translated(SearchChoices::SYSTEM_FIRST),
+         translated(SearchChoices::SYSTEM_LAST));
+    fill(_solutionCb, SOLUTION_TYPE, translated(SearchChoices::SOLUTION_FIRST),
+         translated(SearchChoices::SOLUTION_LAST));
     if (listAll)
         runSearch(SearchQuery::everyDesign(), SearchQuery::ANY);
     Database::commit();
@@ -397,11 +402,13 @@ void SearchPanel::updatePriceCaption()
     const bool openTop = values.max >= range.max;
     QString text;
     if (openBottom && openTop)
-        text = QStringLiteral("Any price");
+        text = tr("Any price");
     else if (openTop)
-        text = money(values.min) + QStringLiteral(" and up");
+        //: The price slider's caption when only a lowest price is set; %1 is that price
+        text = tr("%1 and up").arg(money(values.min));
     else if (openBottom)
-        text = QStringLiteral("Up to ") + money(values.max);
+        //: The price slider's caption when only a highest price is set; %1 is that price
+        text = tr("Up to %1").arg(money(values.max));
     else
         text = money(values.min) + QStringLiteral(" \u2013 ") + money(values.max);
     _priceCaption->setText(text);

@@ -68,9 +68,10 @@ public:
     static inline const QString FROST_ID = QStringLiteral("searchBarBackground");
     static inline const QString PAGING_KEY = QStringLiteral("caseStudiesSwipeGroupSearch");
     static inline const QString PRICING_KEY = QStringLiteral("is_pricing_turned_on");
-    static inline const QString NO_RESULTS_TITLE = QStringLiteral("No designs match your search");
+    static inline const QString NO_RESULTS_TITLE =
+        QStringLiteral(QT_TRANSLATE_NOOP("SearchPanel", "No designs match your search"));
     static inline const QString NO_RESULTS_HINT =
-        QStringLiteral("Try another word, or fewer filters.");
+        QStringLiteral(QT_TRANSLATE_NOOP("SearchPanel", "Try another word, or fewer filters."));
 
     explicit SearchPanel(QGraphicsItem *parent = nullptr);
     ~SearchPanel() override;

@@ -3,6 +3,7 @@
 #include "artwork/artwork.h"
 
 #include <QBrush>
+#include <QCoreApplication>
 #include <QGraphicsSimpleTextItem>
 #include <QLinearGradient>
 #include <QPainter>
@@ -31,7 +32,7 @@ VideosSection::VideosSection(QGraphicsItem *parent) : DisplayObject(parent)
 
 void VideosSection::setTitle(const QString &title)
 {
-    _title_txt->setText(title);
+    _title_txt->setText(QCoreApplication::translate("ExploreGrouping", title.toUtf8().constData()));
 }
 
 QString VideosSection::title() const

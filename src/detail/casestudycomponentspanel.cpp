@@ -35,9 +35,9 @@ CaseStudyComponentsPanel::CaseStudyComponentsPanel(QGraphicsItem *parent) : Case
     _coloursHolder->setVerticalGap(2);
 
     _titleField = new CaseStudyNarrowField(COLUMN_WIDTH);
-    _titleField->setContent(TITLE, QString());
+    _titleField->setContent(tr(TITLE.toUtf8().constData()), QString());
     _paletteHeading = new CaseStudyBoldField(COLUMN_WIDTH);
-    _paletteHeading->init(PALETTE_HEADING);
+    _paletteHeading->init(tr(PALETTE_HEADING.toUtf8().constData()));
     _minimumAreaField = new CaseStudyNarrowField(COLUMN_WIDTH);
     _fallHeightField = new CaseStudyNarrowField(COLUMN_WIDTH);
 
@@ -147,13 +147,12 @@ void CaseStudyComponentsPanel::activate()
 
     const QString area = PlaygroundData::minimum_area();
     if (!area.isEmpty()) {
-        _minimumAreaField->setContent(QStringLiteral("Minimum Area Required"),
-                                      area.toHtmlEscaped());
+        _minimumAreaField->setContent(tr("Minimum Area Required"), area.toHtmlEscaped());
         _rightColumn->addChild(_minimumAreaField);
     }
     const QString fall = PlaygroundData::max_fall_height();
     if (!fall.isEmpty()) {
-        _fallHeightField->setContent(QStringLiteral("Maximum Fall Height "), fall.toHtmlEscaped());
+        _fallHeightField->setContent(tr("Maximum Fall Height "), fall.toHtmlEscaped());
         _rightColumn->addChild(_fallHeightField);
     }
 

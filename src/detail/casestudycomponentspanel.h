@@ -25,9 +25,11 @@ class CaseStudyComponentsPanel : public CaseStudyView
 public:
     static constexpr int CONTENT_WIDTH = 720;
     static constexpr int COLUMN_WIDTH = 300;
-    static inline const QString TITLE =
-        QStringLiteral("This playstructure includes the following play components:");
-    static inline const QString PALETTE_HEADING = QStringLiteral("Colors Shown");
+    // The English headings; the view shows them translated.
+    static inline const QString TITLE = QStringLiteral(QT_TRANSLATE_NOOP(
+        "CaseStudyComponentsPanel", "This playstructure includes the following play components:"));
+    static inline const QString PALETTE_HEADING =
+        QStringLiteral(QT_TRANSLATE_NOOP("CaseStudyComponentsPanel", "Colors Shown"));
 
     struct Group
     {

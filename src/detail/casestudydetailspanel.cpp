@@ -137,19 +137,19 @@ void CaseStudyDetailsPanel::activate()
 
     const QString systemType = PlaygroundData::system_type();
     if (!systemType.isEmpty()) {
-        _systemField->setContent(QStringLiteral("Playsystem Type"), systemTypeText(systemType));
+        _systemField->setContent(tr("Playsystem Type"), systemTypeText(systemType));
         _leftColumn->addChild(_systemField);
     }
 
     QString ages = PlaygroundData::age_range_formatted().toHtmlEscaped();
     ages.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    _ageField->setContent(QStringLiteral("Age Range"), ages);
+    _ageField->setContent(tr("Age Range"), ages);
     _leftColumn->addChild(_ageField);
 
     const qint64 price = PlaygroundData::price_approx();
     _hasPrice = price != 0 && systemType.toLower() != QLatin1String("featured");
     if (_hasPrice) {
-        _priceField->setContent(QStringLiteral("Approx. Price"), formatPrice(price));
+        _priceField->setContent(tr("Approx. Price"), formatPrice(price));
         _leftColumn->addChild(_priceField);
         _priceField->setVisible(false);
     }

@@ -19,10 +19,17 @@ constexpr qreal PADDING_Y = 12;
 constexpr qreal MAX_TEXT_WIDTH = 820;
 const QColor BAND_COLOUR(0x0B, 0x14, 0x1D, 200);
 
-const QString CANNOT_OPEN = QStringLiteral("This design could not be opened.");
-const QString NOT_IN_CATALOGUE = QStringLiteral("It is not in the catalogue.");
-const QString NO_PICTURE = QStringLiteral("Its main picture is missing from the catalogue.");
-const QString UNREADABLE = QStringLiteral("The catalogue could not be read.");
+const char *const CANNOT_OPEN =
+    QT_TRANSLATE_NOOP("CaseStudyNotice", "This design could not be opened.");
+//: The reason after "This design could not be opened."
+const char *const NOT_IN_CATALOGUE =
+    QT_TRANSLATE_NOOP("CaseStudyNotice", "It is not in the catalogue.");
+//: The reason after "This design could not be opened."
+const char *const NO_PICTURE =
+    QT_TRANSLATE_NOOP("CaseStudyNotice", "Its main picture is missing from the catalogue.");
+//: The reason after "This design could not be opened."
+const char *const UNREADABLE =
+    QT_TRANSLATE_NOOP("CaseStudyNotice", "The catalogue could not be read.");
 
 } // namespace
 
@@ -30,7 +37,7 @@ QString CaseStudyNotice::lineFor(const QString &errorText)
 {
     // The record names the cause of a failed load in its error text; only the causes a
     // reader of the catalogue can act on or understand get a reason.
-    QString reason;
+    const char *reason = nullptr;
     if (errorText.contains(QLatin1String("no design")))
         reason = NOT_IN_CATALOGUE;
     else if (errorText.contains(QLatin1String("'Default' media")))
@@ -38,7 +45,8 @@ QString CaseStudyNotice::lineFor(const QString &errorText)
     else if (errorText.contains(QLatin1String("query")) &&
              errorText.contains(QLatin1String("failed")))
         reason = UNREADABLE;
-    return reason.isEmpty() ? CANNOT_OPEN : CANNOT_OPEN + QLatin1Char(' ') + reason;
+    const QString line = tr(CANNOT_OPEN);
+    return reason ? line + QLatin1Char(' ') + tr(reason) : line;
 }
 
 CaseStudyNotice::CaseStudyNotice(QGraphicsItem *parent)

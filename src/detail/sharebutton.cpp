@@ -3,7 +3,7 @@
 #include "detail/casestudystyle.h"
 
 ShareButton::ShareButton(QGraphicsItem *parent)
-    : StudyIconButton(QStringLiteral("detail/share.svg"), QStringLiteral("Share"), parent)
+    : StudyIconButton(QStringLiteral("detail/share.svg"), tr("Share"), parent)
 {
     setTint(CaseStudyStyle::BUTTON_IDLE);
 }

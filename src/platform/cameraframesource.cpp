@@ -115,8 +115,8 @@ CameraFrameSource::~CameraFrameSource()
 QString CameraFrameSource::unavailableText() const
 {
     if (!_camera)
-        return NO_CAMERA_TEXT;
-    return _broken ? CAMERA_FAILED_TEXT : QString();
+        return tr(NO_CAMERA_TEXT.toUtf8().constData());
+    return _broken ? tr(CAMERA_FAILED_TEXT.toUtf8().constData()) : QString();
 }
 
 void CameraFrameSource::start()
@@ -151,5 +151,5 @@ void CameraFrameSource::onError()
     _broken = true;
     setActive(false);
     _camera->stop();
-    emit failed(CAMERA_FAILED_TEXT);
+    emit failed(tr(CAMERA_FAILED_TEXT.toUtf8().constData()));
 }

@@ -28,10 +28,11 @@ public:
         QVideoFrameFormat::PixelFormat pixelFormat = QVideoFrameFormat::Format_Invalid;
     };
 
-    static inline const QString NO_CAMERA_TEXT =
-        QStringLiteral("No camera was found on this device, so pictures cannot be scanned.");
+    // The English texts; unavailableText() and failed() give them translated.
+    static inline const QString NO_CAMERA_TEXT = QStringLiteral(QT_TRANSLATE_NOOP(
+        "CameraFrameSource", "No camera was found on this device, so pictures cannot be scanned."));
     static inline const QString CAMERA_FAILED_TEXT =
-        QStringLiteral("The camera could not be started.");
+        QStringLiteral(QT_TRANSLATE_NOOP("CameraFrameSource", "The camera could not be started."));
 
     explicit CameraFrameSource(QObject *parent = nullptr);
     ~CameraFrameSource() override;

@@ -71,7 +71,8 @@ ImageFrameSource::ImageFrameSource(const QString &path, QObject *parent)
                 _files.append(file);
         }
         if (_files.isEmpty()) {
-            _error = QStringLiteral("There are no pictures to play as camera frames in %1.")
+            //: Shown on the scan screen; %1 is a folder
+            _error = tr("There are no pictures to play as camera frames in %1.")
                          .arg(QDir::toNativeSeparators(path));
             return;
         }
@@ -87,10 +88,11 @@ ImageFrameSource::ImageFrameSource(const QString &path, QObject *parent)
         _files = {path};
         _kind = Kind::Pictures;
     } else {
-        _error = info.exists() ? QStringLiteral("%1 is neither a picture nor a video.")
-                                     .arg(QDir::toNativeSeparators(path))
-                               : QStringLiteral("There is nothing to play as camera frames at %1.")
-                                     .arg(QDir::toNativeSeparators(path));
+        _error =
+            info.exists()
+                ? tr("%1 is neither a picture nor a video.").arg(QDir::toNativeSeparators(path))
+                : tr("There is nothing to play as camera frames at %1.")
+                      .arg(QDir::toNativeSeparators(path));
     }
 }
 
@@ -121,7 +123,8 @@ void ImageFrameSource::start()
                     Qt::QueuedConnection);
             connect(_player, &QMediaPlayer::errorOccurred, this,
                     [this](QMediaPlayer::Error, const QString &text) {
-                        fail(QStringLiteral("The video %1 cannot be played: %2")
+                        //: %1 is a video file, %2 the reason the media system gives
+                        fail(tr("The video %1 cannot be played: %2")
                                  .arg(QDir::toNativeSeparators(_path), text));
                     });
             _player->setSource(QUrl::fromLocalFile(QFileInfo(_path).absoluteFilePath()));
@@ -131,8 +134,7 @@ void ImageFrameSource::start()
     }
     decodePictures();
     if (_frames.isEmpty()) {
-        fail(QStringLiteral("None of the pictures at %1 can be read.")
-                 .arg(QDir::toNativeSeparators(_path)));
+        fail(tr("None of the pictures at %1 can be read.").arg(QDir::toNativeSeparators(_path)));
         return;
     }
     if (!_timer) {

@@ -634,7 +634,8 @@ void UpdateManager::startFilesUpdate()
         const auto mb = [](qint64 bytes) {
             return QString::number(double(bytes) / 1048576.0, 'f', 1);
         };
-        _failureReason = QStringLiteral("Not enough free space: %1 MB needed, %2 MB free.")
+        //: Shown in the update dialog; %1 and %2 are megabytes with one decimal
+        _failureReason = tr("Not enough free space: %1 MB needed, %2 MB free.")
                              .arg(mb(needed), mb(volume.bytesAvailable()));
         qCWarning(lcUpdate).noquote() << _failureReason;
         writeLastUpdate(Clock::now());

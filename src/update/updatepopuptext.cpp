@@ -1,5 +1,6 @@
 #include "update/updatepopuptext.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QStringList>
 #include <array>
@@ -9,9 +10,18 @@ namespace UpdatePopupText {
 namespace {
 constexpr qint64 MEGABYTE = 1048576;
 
-const std::array<const char *, 12> MONTHS = {"January",   "February", "March",    "April",
-                                             "May",       "June",     "July",     "August",
-                                             "September", "October",  "November", "December"};
+const std::array<const char *, 12> MONTHS = {QT_TRANSLATE_NOOP("UpdatePopupText", "January"),
+                                             QT_TRANSLATE_NOOP("UpdatePopupText", "February"),
+                                             QT_TRANSLATE_NOOP("UpdatePopupText", "March"),
+                                             QT_TRANSLATE_NOOP("UpdatePopupText", "April"),
+                                             QT_TRANSLATE_NOOP("UpdatePopupText", "May"),
+                                             QT_TRANSLATE_NOOP("UpdatePopupText", "June"),
+                                             QT_TRANSLATE_NOOP("UpdatePopupText", "July"),
+                                             QT_TRANSLATE_NOOP("UpdatePopupText", "August"),
+                                             QT_TRANSLATE_NOOP("UpdatePopupText", "September"),
+                                             QT_TRANSLATE_NOOP("UpdatePopupText", "October"),
+                                             QT_TRANSLATE_NOOP("UpdatePopupText", "November"),
+                                             QT_TRANSLATE_NOOP("UpdatePopupText", "December")};
 } // namespace
 
 QString megabytes(qint64 bytes)
@@ -34,18 +44,25 @@ QString megabytes(qint64 bytes)
 
 QString contentText(qint64 bytes)
 {
-    return QStringList{QStringLiteral("Corvella has found updated content."),
-                       QStringLiteral("Total Update Size - ") + megabytes(bytes) +
-                           QStringLiteral(" MB"),
-                       QStringLiteral("Click Continue if you would like to download.")}
+    return QStringList{
+        QCoreApplication::translate("UpdatePopupText", "Corvella has found updated content."),
+        //: %1 is the size in megabytes, with up to three decimals
+        QCoreApplication::translate("UpdatePopupText", "Total Update Size - %1 MB")
+            .arg(megabytes(bytes)),
+        QCoreApplication::translate("UpdatePopupText",
+                                    "Click Continue if you would like to download.")}
         .join(QLatin1Char('\n'));
 }
 
 QString singleFileText()
 {
-    return QStringList{QStringLiteral("Corvella requires this content to be downloaded."),
-                       QStringLiteral("(Once downloaded it will be available permanently.)"),
-                       QStringLiteral(" Click Continue if you would like to download.")}
+    return QStringList{
+        QCoreApplication::translate("UpdatePopupText",
+                                    "Corvella requires this content to be downloaded."),
+        QCoreApplication::translate("UpdatePopupText",
+                                    "(Once downloaded it will be available permanently.)"),
+        QCoreApplication::translate("UpdatePopupText",
+                                    " Click Continue if you would like to download.")}
         .join(QLatin1Char('\n'));
 }
 
@@ -56,8 +73,9 @@ QString dateText(std::optional<qint64> ms)
     const QDate date = QDateTime::fromMSecsSinceEpoch(*ms).date();
     if (!date.isValid() || date.year() <= 1970)
         return {};
-    return QStringLiteral("%1 %2, %3")
-        .arg(QLatin1String(MONTHS.at(size_t(date.month() - 1))))
+    //: A day: %1 the month's name, %2 the day of the month, %3 the year ("March 11, 2016")
+    return QCoreApplication::translate("UpdatePopupText", "%1 %2, %3")
+        .arg(QCoreApplication::translate("UpdatePopupText", MONTHS.at(size_t(date.month() - 1))))
         .arg(date.day())
         .arg(date.year(), 4, 10, QLatin1Char('0'));
 }
@@ -68,10 +86,14 @@ QString failureText(std::optional<qint64> lastUpdateMs)
     // Before the first update there is no day to name.
     const QString first =
         date.isEmpty()
-            ? QStringLiteral("Corvella has been unable to update.")
-            : QStringLiteral("Corvella has been unable to update since ") + date + QLatin1Char('.');
+            ? QCoreApplication::translate("UpdatePopupText", "Corvella has been unable to update.")
+            //: %1 is the day of the last update ("March 11, 2016")
+            : QCoreApplication::translate("UpdatePopupText",
+                                          "Corvella has been unable to update since %1.")
+                  .arg(date);
     return first + QLatin1Char('\n') +
-           QStringLiteral(
+           QCoreApplication::translate(
+               "UpdatePopupText",
                "You can check for updates manually via the Info page once you are online.");
 }
 
@@ -82,12 +104,16 @@ QString percentText(int percent)
 
 QString failedFilesText(int count)
 {
+    // One file has a text of its own in English; other counts take the plural forms of
+    // the language shown.
     if (count == 1)
-        return QStringLiteral(
+        return QCoreApplication::translate(
+            "UpdatePopupText",
             "1 file could not be downloaded; it will be tried again at the next check.");
-    return QStringLiteral(
-               "%1 files could not be downloaded; they will be tried again at the next check.")
-        .arg(count);
+    return QCoreApplication::translate(
+        "UpdatePopupText",
+        "%n files could not be downloaded; they will be tried again at the next check.", nullptr,
+        count);
 }
 
 } // namespace UpdatePopupText
