@@ -2,6 +2,7 @@
 
 #include "artwork/artwork.h"
 #include "detail/logging.h"
+#include "platform/accessibleitem.h"
 #include "platform/imageloader.h"
 #include "platform/tween.h"
 #include "toolkit/picturebutton.h"
@@ -21,6 +22,9 @@ GalleryVideoRenderer::GalleryVideoRenderer(QGraphicsItem *parent)
     _play->setPos(3 + (PICTURE_WIDTH - _play->width()) / 2,
                   4 + (PICTURE_HEIGHT - _play->height()) / 2);
     _play->setZValue(1);
+    // One control: the tile plays its video; the mark on it is a part of it.
+    AccessibleItem::of(this)->setName(tr("Play video"));
+    AccessibleItem::of(_play)->setName(QString());
 }
 
 GalleryVideoRenderer::~GalleryVideoRenderer() = default;

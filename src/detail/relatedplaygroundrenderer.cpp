@@ -6,6 +6,7 @@
 #include "detail/casestudyrelatedfield.h"
 #include "detail/casestudytext.h"
 #include "detail/logging.h"
+#include "platform/accessibleitem.h"
 #include "platform/imageloader.h"
 #include "platform/tween.h"
 #include "toolkit/picturebutton.h"
@@ -59,14 +60,17 @@ void RelatedPlaygroundRenderer::setData(const QVariantMap &record, bool pricingS
     if (!title.isEmpty()) {
         QString lines = title.toHtmlEscaped();
         lines.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-        _designInfo->setContent(tr("Design No."), lines);
+        _designInfo->setContent(QStringLiteral("Design No."), lines);
     }
     _hasTitle = !title.isEmpty();
+    AccessibleItem::of(this)->setName(_hasTitle ? tr("Design No.") + QLatin1Char(' ') + title
+                                                : QString());
     _designInfo->setVisible(_hasTitle);
 
     _price = priceValue(record.value(QStringLiteral("price_approx")).toString());
     if (_price)
-        _priceInfo->setContent(tr("Approx. Price"), CaseStudyDetailsPanel::formatPrice(*_price));
+        _priceInfo->setContent(QStringLiteral("Approx. Price"),
+                               CaseStudyDetailsPanel::formatPrice(*_price));
     layoutFields();
     setPricingShown(pricingShown);
 

@@ -206,7 +206,7 @@ QRectF AccessibleItem::shownRect(const QGraphicsObject *item)
     return rect.isEmpty() ? QRectF() : rect;
 }
 
-QList<QGraphicsObject *> AccessibleItem::shownItems(const QGraphicsScene *scene)
+QList<QGraphicsObject *> AccessibleItem::shownItems(const QGraphicsScene *scene, bool ordered)
 {
     QList<const AccessibleItem *> blockers;
     QList<const AccessibleItem *> candidates;
@@ -237,6 +237,8 @@ QList<QGraphicsObject *> AccessibleItem::shownItems(const QGraphicsScene *scene)
         if (!covered)
             items.append(item);
     }
+    if (!ordered)
+        return items;
     // Side by side and one above the other do not make a strict order for every layout,
     // so the sort is one that needs none: an insertion sort, over the few items on show.
     QHash<const QGraphicsItem *, QRectF> rects;

@@ -75,8 +75,9 @@ public:
 
     // The described items of the scene on show now, in reading order: visible, not fully
     // transparent, inside the scene's area and their clipping parents, not covered by a
-    // blocker. Blockers and unnamed items are left out.
-    static QList<QGraphicsObject *> shownItems(const QGraphicsScene *scene);
+    // blocker. Blockers and unnamed items are left out. Unordered, the list comes in no
+    // particular order, and sooner.
+    static QList<QGraphicsObject *> shownItems(const QGraphicsScene *scene, bool ordered = true);
     // The part of the item that is on show, in scene coordinates (empty when none is).
     static QRectF shownRect(const QGraphicsObject *item);
 

@@ -54,10 +54,10 @@ private:
 };
 
 namespace {
-QList<QGraphicsObject *> controlsOn(const QGraphicsScene *scene)
+QList<QGraphicsObject *> controlsOn(const QGraphicsScene *scene, bool ordered = true)
 {
     QList<QGraphicsObject *> controls;
-    for (QGraphicsObject *item : AccessibleItem::shownItems(scene)) {
+    for (QGraphicsObject *item : AccessibleItem::shownItems(scene, ordered)) {
         const AccessibleItem *description = AccessibleItem::of(item);
         if (description->isControl() && description->isAvailable())
             controls.append(item);
@@ -91,7 +91,7 @@ QGraphicsObject *KeyboardFocus::ring() const
 
 bool KeyboardFocus::setFocusItem(QGraphicsObject *item)
 {
-    if (item && !controlsOn(_view->scene()).contains(item))
+    if (item && !controlsOn(_view->scene(), false).contains(item))
         return false;
     const bool changed = item != _focus;
     _focus = item;
@@ -144,7 +144,8 @@ void KeyboardFocus::followFocus()
 {
     if (_focus && AccessibleItem::of(_focus)) {
         const QRectF shown = AccessibleItem::shownRect(_focus);
-        if (!shown.isEmpty() && controlsOn(_view->scene()).contains(_focus.data())) {
+        // Every frame while a control has the focus: the unordered list is enough.
+        if (!shown.isEmpty() && controlsOn(_view->scene(), false).contains(_focus.data())) {
             _ring->place(shown);
             return;
         }
