@@ -20,6 +20,7 @@
 #include "platform/stage.h"
 #include "platform/statemachine.h"
 #include "shell/orvapp.h"
+#include "update/updatepopup.h"
 
 #include <QAccessible>
 #include <QGraphicsView>
@@ -251,6 +252,30 @@ private slots:
         QTest::keyClick(app.view, Qt::Key_Space);
         QCOMPARE(changes.count(), 1);
         QCOMPARE(changes.first().at(1).toString(), Constants::PANEL_HOME);
+    }
+
+    // The update dialog over the screen: only the dialog, named by its title, and its
+    // buttons on show are in reach; its veil covers the rest.
+    void updateDialogCoversTheScreen()
+    {
+        App app;
+        QVERIFY(app.start());
+        auto *popup = new UpdatePopup(nullptr);
+        popup->setParentItem(app.stage.top());
+        app.animations.advanceBy(1000);
+        QStringList expected{QStringLiteral("Checking for updates")};
+        for (const QString &name : popup->buttonsOnShow())
+            expected.append(AccessibleItem::of(popup->button(name))->name());
+        QVERIFY(expected.size() > 1);
+        QCOMPARE(app.names(), expected);
+        QCOMPARE(app.children().first().role, QAccessible::Dialog);
+        QVERIFY(app.children().first().iface->state().modal);
+        // Tab stays among the dialog's buttons.
+        KeyboardFocus *focus = app.stage.keyboardFocus();
+        QTest::keyClick(app.view, Qt::Key_Tab);
+        QCOMPARE(focus->focusItem()->parentItem(), popup);
+        delete popup;
+        QVERIFY(app.names().contains(QStringLiteral("Home")));
     }
 };
 
