@@ -6,6 +6,7 @@
 #include <QGraphicsScene>
 #include <QIcon>
 #include <QLineEdit>
+#include <QPalette>
 
 SearchKeywordField::SearchKeywordField(QSizeF size, QGraphicsItem *parent)
     : QGraphicsProxyWidget(parent)
@@ -18,11 +19,18 @@ SearchKeywordField::SearchKeywordField(QSizeF size, QGraphicsItem *parent)
     _edit->setFont(Artwork::font(14, QFont::Medium));
     _edit->addAction(QIcon(Artwork::path(QStringLiteral("catalogue/search_field_icon.svg"))),
                      QLineEdit::LeadingPosition);
-    _edit->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: #FFFFFF; color: #26303A; border: 1px solid rgba(0, 0, 0, 40); "
-        "border-radius: 6px; padding-left: 2px; padding-right: 4px; "
-        "selection-background-color: #F0B45C; selection-color: #26303A; }"
-        "QLineEdit:focus { border: 2px solid #E88A1A; }"));
+    _edit->setStyleSheet(
+        QStringLiteral("QLineEdit { background: #FFFFFF; border: 1px solid rgba(0, 0, 0, 40); "
+                       "border-radius: 6px; padding-left: 2px; padding-right: 4px; "
+                       "selection-background-color: #F0B45C; selection-color: #26303A; }"
+                       "QLineEdit:focus { border: 2px solid #E88A1A; }"));
+    // The text colours come from the palette: a style sheet's colour would also make the
+    // hint in the empty field half transparent, too pale to read (it keeps 4.5:1 on white
+    // here, still lighter than what the user types).
+    QPalette palette = _edit->palette();
+    palette.setColor(QPalette::Text, QColor(0x26, 0x30, 0x3A));
+    palette.setColor(QPalette::PlaceholderText, QColor(0x5E, 0x68, 0x73));
+    _edit->setPalette(palette);
     // The user's own changes; setText() from code does not count.
     connect(_edit, &QLineEdit::textEdited, this, &SearchKeywordField::edited);
     setWidget(_edit);

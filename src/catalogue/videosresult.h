@@ -13,8 +13,8 @@ class TilePicture;
 class VideoPlayButton;
 
 // The video tile of the videos screen: the video's thumbnail in a 294-by-154 bitmap of
-// grey (0x838383) at (3, 3), the design's name and location to its right, a play control
-// over the thumbnail and a learn-more button.
+// grey (0x676767, on which the white texts keep 4.5:1) at (3, 3), the design's name and
+// location to its right, a play control over the thumbnail and a learn-more button.
 //
 // setData() fills the tile from a videos row (a case-study row with the video's
 // thumbnail_url and url) and starts loading the thumbnail (resolved to the best local or
@@ -46,7 +46,7 @@ public:
     static constexpr int PICTURE_HEIGHT = 154;
     static constexpr int TEXT_X = 162;
     static constexpr int NAME_Y = 12;
-    static inline const QColor PICTURE_FILL = QColor(0x83, 0x83, 0x83);
+    static inline const QColor PICTURE_FILL = QColor(0x67, 0x67, 0x67);
 
     explicit VideosResult(QGraphicsItem *parent = nullptr);
     ~VideosResult() override;

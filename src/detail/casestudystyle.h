@@ -10,9 +10,11 @@ namespace CaseStudyStyle {
 
 inline const QColor INK = QColor(0x22, 0x2E, 0x3A);
 inline const QColor HEADING = QColor(0x1B, 0x35, 0x50);
-inline const QColor MUTED = QColor(0x4F, 0x5E, 0x6C);
-inline const QColor BUTTON_IDLE = QColor(0x93, 0x93, 0x93);
-inline const QColor BUTTON_ACTIVE = QColor(0x59, 0x59, 0x59);
+inline const QColor MUTED = QColor(0x44, 0x52, 0x5F);
+// The footer's section buttons stand on a pale frost whose shade follows the photograph:
+// even the idle label keeps 4.5:1 on it, and the active one is darker still.
+inline const QColor BUTTON_IDLE = QColor(0x55, 0x5A, 0x5F);
+inline const QColor BUTTON_ACTIVE = QColor(0x1B, 0x27, 0x33);
 
 constexpr qreal TITLE_PX = 30;
 constexpr qreal LOCATION_PX = 15;

@@ -1,6 +1,7 @@
 #include "detail/colorswatch.h"
 
 #include <QPainter>
+#include <QPen>
 
 ColorSwatch::ColorSwatch(QGraphicsItem *parent) : QGraphicsObject(parent)
 {
@@ -37,5 +38,10 @@ void ColorSwatch::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
 {
     painter->fillRect(QRectF(0, 0, SIZE, SIZE), QColor(255, 255, 255, 128));
     const int inset = (SIZE - INNER) / 2;
-    painter->fillRect(QRectF(inset, inset, INNER, INNER), _color);
+    const QRectF inner(inset, inset, INNER, INNER);
+    painter->fillRect(inner, _color);
+    // A thin darker edge, so that a white or very pale colour still shows on the frost.
+    painter->setPen(QPen(QColor(0x1B, 0x27, 0x33, 110), 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(inner.adjusted(0.5, 0.5, -0.5, -0.5));
 }

@@ -98,6 +98,6 @@ void GalleryVideoRenderer::paint(QPainter *painter, const QStyleOptionGraphicsIt
     painter->setBrush(Qt::white);
     painter->drawRoundedRect(boundingRect().adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(QColor(0x83, 0x83, 0x83));
+    painter->setBrush(QColor(0x67, 0x67, 0x67));
     painter->drawRect(QRectF(3, 4, PICTURE_WIDTH, PICTURE_HEIGHT));
 }

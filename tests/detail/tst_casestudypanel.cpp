@@ -369,15 +369,15 @@ private slots:
         QVERIFY(open("1001", 0));
         auto *home = static_cast<CaseStudyButton *>(_panel->footer()->sectionButton("home"));
         auto *details = static_cast<CaseStudyButton *>(_panel->footer()->sectionButton("details"));
-        QCOMPARE(home->tint(), QColor(0x59, 0x59, 0x59));
-        QCOMPARE(details->tint(), QColor(0x93, 0x93, 0x93));
+        QCOMPARE(home->tint(), CaseStudyStyle::BUTTON_ACTIVE);
+        QCOMPARE(details->tint(), CaseStudyStyle::BUTTON_IDLE);
         details->setActive();
         settle(300);
-        QCOMPARE(details->tint(), QColor(0x59, 0x59, 0x59));
-        QCOMPARE(home->tint(), QColor(0x93, 0x93, 0x93));
+        QCOMPARE(details->tint(), CaseStudyStyle::BUTTON_ACTIVE);
+        QCOMPARE(home->tint(), CaseStudyStyle::BUTTON_IDLE);
         QVERIFY(!home->active());
         QCOMPARE(CaseStudyButton::activeButton(), details);
-        QCOMPARE(_panel->footer()->sectionButton("share")->tint(), QColor(0x93, 0x93, 0x93));
+        QCOMPARE(_panel->footer()->sectionButton("share")->tint(), CaseStudyStyle::BUTTON_IDLE);
     }
 };
 

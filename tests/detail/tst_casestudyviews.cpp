@@ -387,6 +387,7 @@ private slots:
         QTest::addColumn<QString>("hex");
         QTest::addColumn<QColor>("colour");
         QTest::newRow("orange") << "FF8800" << QColor(0xFF, 0x88, 0x00);
+        QTest::newRow("white") << "FFFFFF" << QColor(Qt::white);
         QTest::newRow("lower case") << "1b2a80" << QColor(0x1B, 0x2A, 0x80);
         QTest::newRow("short value") << "FF" << QColor(0, 0, 0xFF);
         QTest::newRow("not hexadecimal") << "zz" << QColor(Qt::black);
@@ -407,7 +408,11 @@ private slots:
         painter.end();
         QCOMPARE(image.pixelColor(18, 18), colour);
         QCOMPARE(image.pixelColor(1, 1).alpha(), 128);
-        QCOMPARE(image.pixelColor(3, 3), colour);
+        QCOMPARE(image.pixelColor(4, 4), colour);
+        // The colour's edge is darker than the colour, so that white shows on white.
+        QVERIFY(image.pixelColor(3, 18).lightness() < colour.lightness() ||
+                colour.lightness() < 40);
+        QVERIFY(image.pixelColor(3, 18).alpha() == 255);
         QCOMPARE(image.pixelColor(33, 33).alpha(), 128);
     }
 };
