@@ -13,6 +13,7 @@
 #include "core/datastore.h"
 #include "core/navmanager.h"
 #include "media/gallerypanel.h"
+#include "platform/accessibleitem.h"
 #include "platform/statemachine.h"
 
 #include <QCursor>
@@ -114,6 +115,12 @@ VideosResult::VideosResult(QGraphicsItem *parent) : DisplayObject(parent)
     _learn_more_btn->setPos(TEXT_X, PICTURE_Y + PICTURE_HEIGHT - 10 - LearnMoreButton::HEIGHT);
     _learn_more_btn->setZValue(2);
     connect(_learn_more_btn, &LearnMoreButton::clicked, this, &VideosResult::learnMore);
+    // Every tile has the same two buttons: the design they belong to tells them apart.
+    const auto designName = [this] {
+        return _name.contains(QLatin1Char('&')) ? HtmlEntities::decode(_name) : _name;
+    };
+    AccessibleItem::of(_play_btn)->setDescription(designName);
+    AccessibleItem::of(_learn_more_btn)->setDescription(designName);
 
     connect(this, &DisplayObject::addedToStage, this, &VideosResult::onAddedToStage);
     _thumbnail = std::make_unique<TilePicture>(this);
