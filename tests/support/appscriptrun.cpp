@@ -56,6 +56,9 @@ QStringList AppScriptRun::argumentsFor(const QString &script, const QStringList 
         all << QStringLiteral("--storage-dir") << newStorage();
     if (!_updateChecks)
         all << QStringLiteral("--no-update-check");
+    // The tests compare the English texts, whatever the machine's language.
+    if (!arguments.contains(QStringLiteral("--language")))
+        all << QStringLiteral("--language") << QStringLiteral("en");
     return all + arguments + QStringList{QStringLiteral("--script"), script};
 }
 

@@ -29,9 +29,9 @@ public:
     static QString binary();       // CORVELLA_BINARY_DIR/corvella
     static QString sampleAppDir(); // CORVELLA_BINARY_DIR/appdir
 
-    // Runs the script to its end with these extra arguments (after --app-dir,
-    // --storage-dir and --script, before which --no-update-check comes unless
-    // updateChecks is set).
+    // Runs the script to its end with these extra arguments (after --app-dir and a fresh
+    // --storage-dir unless they name one, --no-update-check unless updateChecks is set,
+    // and --language en unless they name a language; before --script).
     Result run(const QStringList &lines, const QStringList &arguments = {}, int timeoutMs = 120000);
     // Starts the script in `process` without waiting (for tests that end the process
     // themselves).
