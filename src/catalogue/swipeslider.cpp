@@ -391,8 +391,7 @@ bool SwipeSlider::eventFilter(QObject *watched, QEvent *event)
     // Keys count once, when they reach the view of the display, and only while the band
     // is on show: over the case study they belong to the case study.
     auto *view = qobject_cast<QGraphicsView *>(watched);
-    if (!view || !_keyScene || view->scene() != _keyScene || scene() != _keyScene ||
-        !isVisible())
+    if (!view || !_keyScene || view->scene() != _keyScene || scene() != _keyScene || !isVisible())
         return false;
     if (NavManager::STATE_MACHINE()->state() != Constants::PANEL_EXPLORE)
         return false;

@@ -60,7 +60,7 @@ void RelatedPlaygroundRenderer::setData(const QVariantMap &record, bool pricingS
     if (!title.isEmpty()) {
         QString lines = title.toHtmlEscaped();
         lines.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-        _designInfo->setContent(QStringLiteral("Design No."), lines);
+        _designInfo->setContent(tr("Design No."), lines);
     }
     _hasTitle = !title.isEmpty();
     AccessibleItem::of(this)->setName(_hasTitle ? tr("Design No.") + QLatin1Char(' ') + title
@@ -69,8 +69,7 @@ void RelatedPlaygroundRenderer::setData(const QVariantMap &record, bool pricingS
 
     _price = priceValue(record.value(QStringLiteral("price_approx")).toString());
     if (_price)
-        _priceInfo->setContent(QStringLiteral("Approx. Price"),
-                               CaseStudyDetailsPanel::formatPrice(*_price));
+        _priceInfo->setContent(tr("Approx. Price"), CaseStudyDetailsPanel::formatPrice(*_price));
     layoutFields();
     setPricingShown(pricingShown);
 
