@@ -92,7 +92,7 @@ const QStringList &screensScript()
 // The update dialog, shown when the content server cannot be reached.
 const QStringList &dialogScript()
 {
-    static const QStringList lines{"wait-ready", "wait-dialog ioError 15000", "wait 500",
+    static const QStringList lines{"wait-ready", "wait-dialog ioError 15000", "wait 900",
                                    "shot dialog.png", "quit"};
     return lines;
 }
@@ -307,19 +307,21 @@ private slots:
         QVERIFY2(QFile::exists(appDir + "/app/2014/_database/orv-db.db"),
                  "sample catalogue not built");
 
-        // Six runs, three at a time: the screens, then the dialog, at each size.
+        // Six runs at once: the screens and the dialog at each size.
         struct Run
         {
             std::unique_ptr<AppScriptRun> script;
             std::unique_ptr<QProcess> process;
             QString what;
         };
+        std::vector<Run> runs;
         for (bool dialog : {false, true}) {
-            std::vector<Run> runs;
             for (QSize s : windowSizes()) {
                 Run run;
                 run.what = sizeName(s) + (dialog ? " dialog" : " screens");
-                run.script = std::make_unique<AppScriptRun>(folder(s));
+                // Each run writes its script into a folder of its own, and its shots land
+                // there.
+                run.script = std::make_unique<AppScriptRun>(folder(s) + (dialog ? "/dialog" : ""));
                 run.process = std::make_unique<QProcess>();
                 QStringList arguments{"--screen", sizeName(s)};
                 if (dialog) {
@@ -334,21 +336,21 @@ private slots:
                                   arguments);
                 runs.push_back(std::move(run));
             }
-            for (Run &run : runs) {
-                QVERIFY2(run.process->waitForFinished(240000), qPrintable(run.what));
-                QVERIFY2(run.process->exitStatus() == QProcess::NormalExit &&
-                             run.process->exitCode() == 0,
-                         qPrintable(run.what + ": " + run.process->readAllStandardError()));
-            }
+        }
+        for (Run &run : runs) {
+            QVERIFY2(run.process->waitForFinished(240000), qPrintable(run.what));
+            QVERIFY2(run.process->exitStatus() == QProcess::NormalExit &&
+                         run.process->exitCode() == 0,
+                     qPrintable(run.what + ": " + run.process->readAllStandardError()));
         }
         for (QSize s : windowSizes()) {
-            const QDir dir(folder(s));
-            for (const QString &name : dir.entryList({"*.png"}, QDir::Files)) {
-                const QImage image =
-                    QImage(dir.filePath(name)).convertToFormat(QImage::Format_RGB32);
-                QCOMPARE(image.size(), s);
-                _shots.insert(sizeName(s) + QLatin1Char('/') + name, image);
-            }
+            for (const QDir dir : {QDir(folder(s)), QDir(folder(s) + "/dialog")})
+                for (const QString &name : dir.entryList({"*.png"}, QDir::Files)) {
+                    const QImage image =
+                        QImage(dir.filePath(name)).convertToFormat(QImage::Format_RGB32);
+                    QCOMPARE(image.size(), s);
+                    _shots.insert(sizeName(s) + QLatin1Char('/') + name, image);
+                }
         }
     }
 
