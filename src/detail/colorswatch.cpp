@@ -40,8 +40,9 @@ void ColorSwatch::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
     const int inset = (SIZE - INNER) / 2;
     const QRectF inner(inset, inset, INNER, INNER);
     painter->fillRect(inner, _color);
-    // A thin darker edge, so that a white or very pale colour still shows on the frost.
-    painter->setPen(QPen(QColor(0x1B, 0x27, 0x33, 110), 1));
+    // A thin darker edge, so that a white or very pale colour still shows on the frost
+    // (about 3:1 against it).
+    painter->setPen(QPen(QColor(0x1B, 0x27, 0x33, 140), 1));
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(inner.adjusted(0.5, 0.5, -0.5, -0.5));
 }

@@ -413,6 +413,10 @@ private slots:
         QVERIFY(image.pixelColor(3, 18).lightness() < colour.lightness() ||
                 colour.lightness() < 40);
         QVERIFY(image.pixelColor(3, 18).alpha() == 255);
+        // White, the colour that vanishes on the frost, gets an edge that stands out on it.
+        if (colour == QColor(Qt::white))
+            QVERIFY2(image.pixelColor(3, 18).lightness() < 150,
+                     qPrintable(image.pixelColor(3, 18).name()));
         QCOMPARE(image.pixelColor(33, 33).alpha(), 128);
     }
 };
