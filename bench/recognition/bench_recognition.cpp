@@ -145,6 +145,14 @@ void pinToOneCore()
     cv::setNumThreads(1);
 }
 
+// The scan screen hands the recognizer the grey of each camera frame, taken straight from
+// its luminance plane; the frames here are handed over in the same form, so that a
+// colour conversion the app never makes is not timed as part of detection.
+QImage asScanFrame(const QImage &frame)
+{
+    return frame.convertToFormat(QImage::Format_Grayscale8);
+}
+
 SceneMaker::View randomView(QRandomGenerator &r)
 {
     SceneMaker::View v;
@@ -430,7 +438,7 @@ HeldOut heldOutFigures(const QString &appDir, std::unique_ptr<ImageRecognizer> &
         QBuffer buffer(&jpeg);
         buffer.open(QIODevice::WriteOnly);
         small.save(&buffer, "JPEG", 60 + int(r.bounded(31)));
-        frames[size_t(i)] = QImage::fromData(jpeg, "JPEG").convertToFormat(QImage::Format_RGB32);
+        frames[size_t(i)] = asScanFrame(QImage::fromData(jpeg, "JPEG"));
     });
     std::vector<int> found;
     auto connection = QObject::connect(recognizer.get(), &ImageRecognizer::detected,
@@ -489,7 +497,7 @@ HeldOut heldOutFigures(const QString &appDir, std::unique_ptr<ImageRecognizer> &
                                                  : SceneMaker::playground(quint32(700000 + i));
         std::vector<QImage> frames = HandheldCamera::film(picture, 5.0, quint32(4000 + i), 6);
         for (QImage &f : frames)
-            f = HandheldCamera::half(f);
+            f = asScanFrame(HandheldCamera::half(f));
         films[size_t(i)] = std::move(frames);
     });
     std::vector<double> framesToDetect;
@@ -627,6 +635,8 @@ int main(int argc, char **argv)
             f.image = SceneMaker::emptyFrame(c);
         }
     });
+    parallelFor(int(frames.size()),
+                [&](int i) { frames[size_t(i)].image = asScanFrame(frames[size_t(i)].image); });
     std::printf("generated %d references and %d frames (%d positive, %d negative) in %.1f s\n",
                 REFERENCES, int(frames.size()), positives, negatives, clock.elapsed() / 1000.0);
 
@@ -731,7 +741,7 @@ int main(int argc, char **argv)
         }
         const SceneMaker::Conditions c = hardConditions(r, quint32(80000 + i));
         cardFrames[size_t(i)] =
-            SceneMaker::frame(pictures[size_t(PLAYGROUNDS + i / CARD_FRAMES)], v, c);
+            asScanFrame(SceneMaker::frame(pictures[size_t(PLAYGROUNDS + i / CARD_FRAMES)], v, c));
     });
     int cardsRight = 0, cardsWrong = 0;
     for (size_t i = 0; i < cardFrames.size(); ++i) {
@@ -780,12 +790,12 @@ int main(int argc, char **argv)
         const SceneMaker::Conditions c = randomConditions(r, quint32(50000 + i));
         recognizer->resetDetection();
         found.clear();
-        if (!recognizer->detect(SceneMaker::frame(pictures[size_t(i)], v, c)))
+        if (!recognizer->detect(asScanFrame(SceneMaker::frame(pictures[size_t(i)], v, c))))
             continue;
         for (int step = 0; step < 5; ++step) {
             v.rollDegrees += 1.0;
             v.offsetX = std::clamp(v.offsetX + 0.05, -1.0, 1.0);
-            const QImage next = SceneMaker::frame(pictures[size_t(i)], v, c);
+            const QImage next = asScanFrame(SceneMaker::frame(pictures[size_t(i)], v, c));
             bool wasTrack = false;
             auto conn = QObject::connect(recognizer.get(), &ImageRecognizer::detected,
                                          [&](const QList<DetectedReference> &refs) {
@@ -886,7 +896,7 @@ int main(int argc, char **argv)
                 c.noiseSigma = 3;
                 c.jpegQuality = 75;
                 levels[l].apply(v, c);
-                images[size_t(i)] = SceneMaker::frame(pictures[size_t(i)], v, c);
+                images[size_t(i)] = asScanFrame(SceneMaker::frame(pictures[size_t(i)], v, c));
             });
             Outcome o;
             for (int i = 0; i < REFERENCES; ++i) {
