@@ -11,8 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-
 class TestSystemSide : public QObject
 {
     Q_OBJECT
@@ -40,7 +38,9 @@ class TestSystemSide : public QObject
                 return out.contains(until) || p.state() == QProcess::NotRunning;
             },
             120000);
-        ::kill(pid_t(p.processId()), SIGKILL);
+        // SIGKILL, as the system ends a background app (QProcess::kill sends it to the
+        // child only, and not at all once the child has ended).
+        p.kill();
         p.waitForFinished();
         return seen ? out : QStringLiteral("never printed ") + until;
     }

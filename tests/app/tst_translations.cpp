@@ -49,7 +49,12 @@ class TestTranslations : public QObject
     Q_OBJECT
 
     QTemporaryDir _tmp;
-    AppScriptRun _app{_tmp.path()};
+    // The system's language unless a case names one: these runs are about choosing it.
+    AppScriptRun _app = [this] {
+        AppScriptRun app(_tmp.path());
+        app.setLanguage(QString());
+        return app;
+    }();
 
     // The "notice: " lines of a run that taps what the script says on a system without
     // a browser or mail app.

@@ -56,9 +56,10 @@ QStringList AppScriptRun::argumentsFor(const QString &script, const QStringList 
         all << QStringLiteral("--storage-dir") << newStorage();
     if (!_updateChecks)
         all << QStringLiteral("--no-update-check");
-    // The tests compare the English texts, whatever the machine's language.
-    if (!arguments.contains(QStringLiteral("--language")))
-        all << QStringLiteral("--language") << QStringLiteral("en");
+    // The tests compare the English texts, whatever the machine's language, unless they
+    // choose one (or the system's, with an empty language).
+    if (!_language.isEmpty() && !arguments.contains(QStringLiteral("--language")))
+        all << QStringLiteral("--language") << _language;
     return all + arguments + QStringList{QStringLiteral("--script"), script};
 }
 

@@ -31,7 +31,7 @@ public:
 
     // Runs the script to its end with these extra arguments (after --app-dir and a fresh
     // --storage-dir unless they name one, --no-update-check unless updateChecks is set,
-    // and --language en unless they name a language; before --script).
+    // and --language with language() unless they name one; before --script).
     Result run(const QStringList &lines, const QStringList &arguments = {}, int timeoutMs = 120000);
     // Starts the script in `process` without waiting (for tests that end the process
     // themselves).
@@ -40,6 +40,9 @@ public:
     // A fresh storage folder name below the scratch folder.
     QString newStorage();
     void setUpdateChecks(bool on) { _updateChecks = on; }
+    // The language runs show ("en" by default; empty: the system's).
+    void setLanguage(const QString &code) { _language = code; }
+    QString language() const { return _language; }
 
 private:
     QString writeScript(const QStringList &lines);
@@ -48,4 +51,5 @@ private:
     QString _scratch;
     int _runs = 0;
     bool _updateChecks = false;
+    QString _language = QStringLiteral("en");
 };
