@@ -1,5 +1,7 @@
 #include "shell/sidepanel.h"
 
+#include "platform/accessibleitem.h"
+
 #include "artwork/artwork.h"
 #include "core/constants.h"
 #include "core/navmanager.h"
@@ -163,6 +165,9 @@ SidePanel::SidePanel(QGraphicsItem *parent) : DisplayObject(parent)
     _stage_blocker_btn =
         new DeferredArtworkItem(QStringLiteral("shell/blocker.svg"),
                                 QSize(screenWidth, Constants::SCREEN_HEIGHT), _blocker);
+    // While the drawer is open, assistive technology reaches only the drawer and the side
+    // bar, not the screen under its shade.
+    AccessibleItem::describe(_blocker, QAccessible::NoRole)->setBlocker(true);
 
     _panel = new DisplayObject(this);
     _panel->setZValue(1);

@@ -1,5 +1,6 @@
 #include "tst_sidefixture.h"
 
+#include "platform/accessibleitem.h"
 #include "platform/tween.h"
 #include "shell/pagehost.h"
 
@@ -120,6 +121,34 @@ private slots:
         _panel->closePanel();
         QVERIFY(!Tween::isTweening(_panel->panel()));
         QCOMPARE(_panel->state(), SidePanel::CLOSED);
+    }
+
+    // The open drawer's shade covers the screen under it for assistive technology as
+    // for the finger; the side bar above the shade stays in reach.
+    void openDrawerHidesTheScreenBelowFromAssistiveTechnology()
+    {
+        startDrawer();
+        // A named control on the screen under the drawer (its square gives it an area).
+        auto *control = new DisplayObject(_stage->root());
+        control->setZValue(-0.5);
+        new QGraphicsRectItem(600, 300, 80, 80, control);
+        AccessibleItem::describe(control, QAccessible::Button)->setName("Under the drawer");
+        const auto named = [this] {
+            QStringList names;
+            for (QGraphicsObject *item : AccessibleItem::shownItems(_stage->scene(), false))
+                names << AccessibleItem::of(item)->name();
+            return names;
+        };
+        QVERIFY(named().contains("Under the drawer"));
+        QVERIFY(named().contains("Info"));
+        _panel->openPanel();
+        step(600);
+        QVERIFY(!named().contains("Under the drawer"));
+        QVERIFY(named().contains("Info"));
+        _panel->closePanel();
+        step(600);
+        QVERIFY(named().contains("Under the drawer"));
+        delete control;
     }
 
     void reopeningWhileClosingEndsOpen()
