@@ -2,6 +2,7 @@
 
 #include "artwork/artwork.h"
 #include "catalogue/searchquery.h"
+#include "platform/accessibleitem.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -49,6 +50,13 @@ SearchDropDown::SearchDropDown(const QList<SearchChoices::Choice> &choices, QSiz
         if (_styled && !_silent)
             emit selectionChanged();
     });
+    // Named by its first item ("Age Range", ...), with the chosen item as its value;
+    // pressing it opens the list, whose rows the arrow keys and Enter then choose from.
+    AccessibleItem *accessible = AccessibleItem::describe(this, QAccessible::ComboBox);
+    accessible->setName(
+        [this] { return _choices.isEmpty() ? QString() : _choices.constFirst().label; });
+    accessible->setValue([this] { return label(); });
+    accessible->setAction([this] { _combo->showPopup(); });
 }
 
 void SearchDropDown::style()

@@ -1,6 +1,7 @@
 #include "catalogue/searchkeywordfield.h"
 
 #include "artwork/artwork.h"
+#include "platform/accessibleitem.h"
 
 #include <QAction>
 #include <QGraphicsScene>
@@ -36,6 +37,14 @@ SearchKeywordField::SearchKeywordField(QSizeF size, QGraphicsItem *parent)
     setWidget(_edit);
     // Drawn again only when the field changes, not each time the bar under it does.
     setCacheMode(DeviceCoordinateCache);
+    // Named by its hint, with what is typed as its value; pressing it gives it the keys.
+    AccessibleItem *accessible = AccessibleItem::describe(this, QAccessible::EditableText);
+    accessible->setName([this] { return _edit->placeholderText(); });
+    accessible->setValue([this] { return _edit->text(); });
+    accessible->setAction([this] {
+        setFocus(Qt::OtherFocusReason);
+        _edit->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 QString SearchKeywordField::text() const

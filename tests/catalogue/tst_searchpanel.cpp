@@ -22,6 +22,7 @@
 #include "core/datastoreevent.h"
 #include "core/resultlisting.h"
 #include "core/scriptcommands.h"
+#include "platform/accessibleitem.h"
 #include "platform/clock.h"
 #include "platform/securestore.h"
 #include "platform/settings.h"
@@ -32,6 +33,7 @@
 #include "toolkit/iphonescroll.h"
 #include "update/updaterevent.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QGraphicsView>
@@ -168,6 +170,34 @@ private slots:
         QCOMPARE(panel->resultsList()->y(), qreal(SearchPanel::RESULTS_TOP));
         QVERIFY(panel->isListingShown());
         QCOMPARE(ResultListing::shown(), static_cast<ResultListing *>(panel));
+    }
+
+    // The field and the drop-downs are named for assistive technology by what they show,
+    // with what is typed or chosen as their value; pressing one acts as a tap does.
+    void controlsAreNamedWithTheirValues()
+    {
+        Screen screen;
+        QVERIFY(screen.show());
+        SearchPanel *panel = screen.panel;
+        const AccessibleItem *field = AccessibleItem::of(panel->keywordField());
+        QVERIFY(field);
+        QCOMPARE(field->role(), QAccessible::EditableText);
+        QCOMPARE(field->name(), QString("Search Keyword or Design #"));
+        QCOMPARE(field->value(), QString());
+        SearchDropDown *systems = panel->systemDropDown();
+        AccessibleItem *list = AccessibleItem::of(systems);
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::ComboBox);
+        QCOMPARE(list->name(), QString("Playsystem"));
+        QVERIFY(systems->chooseLabel("Net & Rope"));
+        QCOMPARE(list->value(), QString("Net & Rope"));
+        QVERIFY(screen.waitForAnswers());
+        const QList<QGraphicsObject *> shown = AccessibleItem::shownItems(panel->scene(), false);
+        QVERIFY(shown.contains(panel->keywordField()));
+        QVERIFY(shown.contains(systems));
+        QVERIFY(list->press());
+        QVERIFY(QTest::qWaitFor([systems] { return systems->comboBox()->view()->isVisible(); }));
+        systems->comboBox()->hidePopup();
     }
 
     void choosingAnItemSearchesAtOnce()
