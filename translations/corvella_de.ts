@@ -45,6 +45,14 @@
         <source>Approx. Price</source>
         <translation>Preis ca.</translation>
     </message>
+    <message>
+        <source>Certification body&apos;s web site</source>
+        <translation>Website der Zertifizierungsstelle</translation>
+    </message>
+    <message>
+        <source>Partner&apos;s web site</source>
+        <translation>Website des Partners</translation>
+    </message>
 </context>
 <context>
     <name>CaseStudyNotice</name>

@@ -45,6 +45,14 @@
         <source>Approx. Price</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Certification body&apos;s web site</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Partner&apos;s web site</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CaseStudyNotice</name>

@@ -6,6 +6,7 @@
 #include "detail/casestudyfullfield.h"
 #include "detail/casestudynarrowfield.h"
 #include "detail/logging.h"
+#include "platform/accessibleitem.h"
 #include "platform/imageloader.h"
 #include "platform/settings.h"
 #include "platform/systemservices.h"
@@ -58,6 +59,10 @@ CaseStudyDetailsPanel::CaseStudyDetailsPanel(QGraphicsItem *parent) : CaseStudyV
     _csaLogo->setTappable(true);
     _partnerLogoHolder = new PictureButton;
     _partnerLogoHolder->setObjectName(QStringLiteral("partner_logo"));
+    // The logos lead to web sites: named by where they lead.
+    for (PictureButton *logo : {_ipemaLogo, _csaLogo})
+        AccessibleItem::describe(logo, QAccessible::Link, tr("Certification body's web site"));
+    AccessibleItem::describe(_partnerLogoHolder, QAccessible::Link, tr("Partner's web site"));
 
     _reused = {_storyField, _columnsHolder, _systemField, _ageField,
                _priceField, _ipemaLogo,     _csaLogo,     _partnerLogoHolder};

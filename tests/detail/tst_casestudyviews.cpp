@@ -9,6 +9,7 @@
 #include "detail/casestudynarrowfield.h"
 #include "detail/casestudytext.h"
 #include "detail/colorswatch.h"
+#include "platform/accessibleitem.h"
 #include "platform/settings.h"
 #include "platform/stage.h"
 #include "platform/systemservices.h"
@@ -219,9 +220,13 @@ private slots:
         if (logo.isEmpty())
             return;
         SystemServices::instance()->clearOpened();
-        tap(logo == "IPEMALogo" ? view->ipemaLogo() : view->csaLogo());
+        PictureButton *shown = logo == "IPEMALogo" ? view->ipemaLogo() : view->csaLogo();
+        tap(shown);
         QCOMPARE(SystemServices::instance()->opened(),
                  QList<QUrl>{QUrl(Settings::current().certificationUrl)});
+        // Named for assistive technology by where it leads.
+        QCOMPARE(AccessibleItem::of(shown)->role(), QAccessible::Link);
+        QCOMPARE(AccessibleItem::of(shown)->name(), QString("Certification body's web site"));
     }
 
     void partnerLogo_data()
@@ -242,6 +247,7 @@ private slots:
         view->activate();
         QTRY_VERIFY(childrenOf(view->rightColumn()).contains(view->partnerLogo()));
         QCOMPARE(view->partnerLogo()->pixmap().size(), QSize(120, 48));
+        QCOMPARE(AccessibleItem::of(view->partnerLogo())->name(), QString("Partner's web site"));
         QCoreApplication::processEvents();
         SystemServices::instance()->clearOpened();
         tap(view->partnerLogo());
