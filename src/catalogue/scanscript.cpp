@@ -3,12 +3,11 @@
 #include "catalogue/playgroundresult.h"
 #include "catalogue/scanbutton.h"
 #include "catalogue/scanpanel.h"
+#include "core/nextpainttimer.h"
 #include "core/scriptcommands.h"
 #include "platform/stage.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QGraphicsView>
 #include <QPointer>
 #include <QTimer>
@@ -29,7 +28,8 @@ public:
         connect(panel, &ScanPanel::scanStarted, this, [this] {
             _started = true;
             _frames = 0;
-            _detectedMs = _shownMs = _drawnMs = -1;
+            _detectedMs = _shownMs = -1;
+            _paint.reset();
             _clock.invalidate();
         });
         connect(panel, &ScanPanel::frameExamined, this, [this] {
@@ -46,7 +46,7 @@ public:
                 return;
             _shownMs = _clock.nsecsElapsed() / 1e6;
             if (rows > 0)
-                watchPaint();
+                _paint.watch(&_clock);
         });
     }
 
@@ -58,42 +58,16 @@ public:
             .arg(_frames)
             .arg(_detectedMs, 0, 'f', 2)
             .arg(_shownMs, 0, 'f', 2)
-            .arg(_drawnMs, 0, 'f', 2);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (_inside || event->type() != QEvent::Paint || watched != _viewport)
-            return false;
-        // Delivered here, inside the timing; the view paints as usual.
-        _inside = true;
-        QCoreApplication::sendEvent(watched, event);
-        _inside = false;
-        _drawnMs = _clock.nsecsElapsed() / 1e6;
-        watched->removeEventFilter(this);
-        _viewport = nullptr;
-        return true;
+            .arg(_paint.ms(), 0, 'f', 2);
     }
 
 private:
-    void watchPaint()
-    {
-        QGraphicsView *view = Stage::instance() ? Stage::instance()->view() : nullptr;
-        if (!view || _viewport)
-            return;
-        _viewport = view->viewport();
-        _viewport->installEventFilter(this);
-    }
-
     QElapsedTimer _clock;
-    QPointer<QWidget> _viewport;
+    NextPaintTimer _paint;
     int _frames = 0;
     double _detectedMs = -1;
     double _shownMs = -1;
-    double _drawnMs = -1;
     bool _started = false;
-    bool _inside = false;
 };
 
 QPointer<ScanPanel> g_panel;

@@ -5,6 +5,7 @@
 #include "catalogue/searchdropdown.h"
 #include "catalogue/searchkeywordfield.h"
 #include "catalogue/searchpanel.h"
+#include "core/nextpainttimer.h"
 #include "core/scriptcommands.h"
 #include "platform/stage.h"
 
@@ -33,7 +34,8 @@ public:
         connect(panel, &SearchPanel::searchStarted, this, [this](quint64 id) {
             _id = id;
             _rows = -1;
-            _queryMs = _shownMs = _drawnMs = -1;
+            _queryMs = _shownMs = -1;
+            _paint.reset();
             _clock.start();
         });
         connect(panel, &SearchPanel::rowsArrived, this, [this](quint64 id) {
@@ -45,7 +47,7 @@ public:
                 return;
             _rows = rows;
             _shownMs = _clock.nsecsElapsed() / 1e6;
-            watchPaint();
+            _paint.watch(&_clock);
         });
     }
 
@@ -57,42 +59,16 @@ public:
             .arg(_rows)
             .arg(_queryMs, 0, 'f', 2)
             .arg(_shownMs, 0, 'f', 2)
-            .arg(_drawnMs, 0, 'f', 2);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (_inside || event->type() != QEvent::Paint || watched != _viewport)
-            return false;
-        // Delivered here, inside the timing; the view paints as usual.
-        _inside = true;
-        QCoreApplication::sendEvent(watched, event);
-        _inside = false;
-        _drawnMs = _clock.nsecsElapsed() / 1e6;
-        watched->removeEventFilter(this);
-        _viewport = nullptr;
-        return true;
+            .arg(_paint.ms(), 0, 'f', 2);
     }
 
 private:
-    void watchPaint()
-    {
-        QGraphicsView *view = Stage::instance() ? Stage::instance()->view() : nullptr;
-        if (!view || _viewport)
-            return;
-        _viewport = view->viewport();
-        _viewport->installEventFilter(this);
-    }
-
     QElapsedTimer _clock;
-    QPointer<QWidget> _viewport;
+    NextPaintTimer _paint;
     quint64 _id = 0;
     int _rows = -1;
     double _queryMs = -1; // the rows are back on the UI thread
     double _shownMs = -1; // the tiles are in place
-    double _drawnMs = -1; // the paint after that has ended
-    bool _inside = false;
 };
 
 QPointer<SearchPanel> g_panel;
