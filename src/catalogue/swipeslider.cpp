@@ -14,7 +14,6 @@
 #include "platform/tween.h"
 #include "toolkit/glassfroster.h"
 
-#include <QApplication>
 #include <QGraphicsRectItem>
 #include <QGraphicsView>
 #include <QKeyEvent>
@@ -67,11 +66,8 @@ SwipeSlider::SwipeSlider(QGraphicsItem *parent)
         listenToKeys();
 }
 
-SwipeSlider::~SwipeSlider()
-{
-    if (_keysListened && qApp)
-        qApp->removeEventFilter(this);
-}
+// The view drops the key filter by itself when the band goes.
+SwipeSlider::~SwipeSlider() = default;
 
 void SwipeSlider::init(SliderButton *prev, SliderButton *next)
 {
@@ -377,11 +373,12 @@ void SwipeSlider::onTapped(QPointF pos)
 
 void SwipeSlider::listenToKeys()
 {
-    if (_keysListened || !qApp)
+    Stage *stage = Stage::instance();
+    if (_keysListened || !stage)
         return;
     _keysListened = true;
     _keyScene = scene();
-    qApp->installEventFilter(this);
+    stage->watchKeys(this);
 }
 
 bool SwipeSlider::eventFilter(QObject *watched, QEvent *event)

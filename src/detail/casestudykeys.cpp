@@ -2,9 +2,9 @@
 
 #include "core/constants.h"
 #include "core/navmanager.h"
+#include "platform/stage.h"
 #include "platform/statemachine.h"
 
-#include <QCoreApplication>
 #include <QGraphicsObject>
 #include <QGraphicsView>
 #include <QKeyEvent>
@@ -14,8 +14,8 @@ CaseStudyKeys::CaseStudyKeys(QGraphicsObject *screen, QGraphicsObject *previousB
     : QObject(screen), _screen(screen), _previous(previousButton), _next(nextButton),
       _page(std::move(page))
 {
-    if (QCoreApplication *app = QCoreApplication::instance())
-        app->installEventFilter(this);
+    if (Stage *stage = Stage::instance())
+        stage->watchKeys(this);
 }
 
 bool CaseStudyKeys::onShow(const QGraphicsObject *item)
@@ -31,7 +31,7 @@ bool CaseStudyKeys::eventFilter(QObject *watched, QEvent *event)
     const int code = key->key();
     if ((code != Qt::Key_Left && code != Qt::Key_Right) || key->isAutoRepeat())
         return false;
-    // The application sees a key on its way to every object; the view is where it counts.
+    // Keys count where they reach the display's view.
     auto *view = qobject_cast<QGraphicsView *>(watched);
     if (!view || !_screen || !_screen->scene() || view->scene() != _screen->scene())
         return false;

@@ -110,6 +110,16 @@ void Stage::resize(QSize size)
     emit resized(size);
 }
 
+void Stage::watchKeys(QObject *filter)
+{
+    if (!filter)
+        return;
+    if (_view)
+        _view->installEventFilter(filter);
+    else
+        _keyWatchers.append(filter);
+}
+
 void Stage::fitView()
 {
     if (!_view)
@@ -167,6 +177,10 @@ QGraphicsView *Stage::createView()
     _view->setMinimumSize(320, 240);
     _view->resize(_window);
     fitView();
+    for (const QPointer<QObject> &filter : std::as_const(_keyWatchers))
+        if (filter)
+            _view->installEventFilter(filter);
+    _keyWatchers.clear();
     _view->setFocusPolicy(Qt::StrongFocus);
     _keyboardFocus = new KeyboardFocus(_view, this);
     return _view;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 
 class QGraphicsScene;
@@ -68,6 +70,10 @@ public:
     // Creates the window view (not needed offscreen for scene-only tests).
     QGraphicsView *createView();
 
+    // Key presses reach the display through its view: filter watches them there (now, or
+    // once the view is made), and only there, not on every object of the application.
+    void watchKeys(QObject *filter);
+
     // Fits the scene into the view's current size (called when the view is resized).
     void fitView();
 
@@ -86,6 +92,7 @@ private:
     DisplayObject *_root = nullptr;
     DisplayObject *_top = nullptr;
     QTimer *_ticker = nullptr;
+    QList<QPointer<QObject>> _keyWatchers; // waiting for the view
     QSize _size;
     QSize _window;
     qreal _viewScale = 1;

@@ -5,14 +5,13 @@
 #include "shell/sidebarnav.h"
 #include "shell/sidepanel.h"
 
-#include <QCoreApplication>
 #include <QGraphicsView>
 #include <QKeyEvent>
 
 BackKey::BackKey(SideBarNav *nav, QObject *parent) : QObject(parent), _nav(nav)
 {
-    if (QCoreApplication *app = QCoreApplication::instance())
-        app->installEventFilter(this);
+    if (Stage *stage = Stage::instance())
+        stage->watchKeys(this);
 }
 
 bool BackKey::canGoBack() const
