@@ -6,6 +6,9 @@
 #include "appoptions.h"
 #include "appscreens.h"
 #include "artwork/artwork.h"
+#include "catalogue/explorescroller.h"
+#include "content/contentschema.h"
+#include "content/database.h"
 #include "content/databaseopenjob.h"
 #include "content/databasewriter.h"
 #include "core/constants.h"
@@ -114,6 +117,12 @@ int main(int argc, char *argv[])
     QDir().mkpath(settings.storageDir);
     SecureStore store(QDir(settings.storageDir).filePath(QStringLiteral("corvella.store")));
     SecureStore::setInstance(&store);
+    // The catalogue opens, and the explore list's rows are read, on the database's
+    // worker while the display is built; the shell's own opening then finds it open or
+    // under way. Nothing of it is answered before the event loop runs, by which time the
+    // shell listens for a read-only or failed opening.
+    Database::connect(ContentSchema::DATABASE_NAME);
+    ExploreScroller::prefetch();
 
     Artwork::loadFonts();
     QApplication::setFont(Artwork::font(14));

@@ -25,7 +25,71 @@
 
 namespace {
 const QString kUpArtwork = QStringLiteral("catalogue/explore_up.svg");
+
+// The explore query's answer as the list uses it, made on the database's worker: the
+// rows in sections and in paging order, or why there are none.
+struct Listing
+{
+    bool ok = false;
+    SQLError error;
+    QList<ExploreGrouping::Section> groups;
+    QVariantList paging;
+};
+
+void requestListing(std::function<void(const Listing &)> done, QObject *context)
+{
+    Database::run<Listing>(
+        [](DatabaseConnection &connection) {
+            Listing listing;
+            SQLResult result;
+            listing.ok =
+                connection.execute(ExploreScroller::EXPLORE_QUERY, {}, &result, &listing.error);
+            if (listing.ok) {
+                listing.groups = ExploreGrouping::group(result.rows());
+                listing.paging = ExploreGrouping::pagingList(listing.groups);
+            }
+            return listing;
+        },
+        std::move(done), context);
+}
+
+// The answer prefetch() asked for, until the first list takes it.
+struct Prefetched
+{
+    bool asked = false;
+    bool arrived = false;
+    Listing listing;
+    std::function<void(const Listing &)> taker;
+};
+
+Prefetched &prefetched()
+{
+    static Prefetched p;
+    return p;
+}
 } // namespace
+
+void ExploreScroller::prefetch()
+{
+    Prefetched &p = prefetched();
+    if (p.asked)
+        return;
+    p = Prefetched{};
+    p.asked = true;
+    requestListing(
+        [](const Listing &listing) {
+            Prefetched &p = prefetched();
+            if (p.taker) {
+                const auto taker = std::move(p.taker);
+                p = Prefetched{};
+                taker(listing);
+                return;
+            }
+            p.arrived = true;
+            p.listing = listing;
+        },
+        nullptr);
+}
 
 ExploreScroller::ExploreScroller(SwipeSlider *slider, QGraphicsItem *parent)
     : DisplayObject(parent), _swipeSlider(slider)
@@ -122,29 +186,43 @@ void ExploreScroller::initialize()
 void ExploreScroller::reload()
 {
     const quint64 build = ++_build;
-    Database::executeSQL(
-        EXPLORE_QUERY,
-        [this, build](const SQLResult &result) {
-            // Only the answer to the latest request counts: an update that reloads twice
-            // in a row builds the list once from the newer rows.
-            if (build != _build)
-                return;
-            const bool first = !_completed;
-            if (first)
-                Timings::mark(QStringLiteral("explore rows"));
-            buildList(result.rows());
-            if (first)
-                Timings::mark(QStringLiteral("explore tiles built"));
-        },
-        [this](const SQLError &error) {
-            qCWarning(lcCatalogue).noquote() << "explore query failed:" << error.toString();
+    const QPointer<ExploreScroller> self(this);
+    auto done = [self, build](const Listing &listing) {
+        // Only the answer to the latest request counts: an update that reloads twice
+        // in a row builds the list once from the newer rows.
+        if (!self || build != self->_build)
+            return;
+        if (!listing.ok) {
+            qCWarning(lcCatalogue).noquote() << "explore query failed:" << listing.error.toString();
             // A failed first query leaves nothing to wait for: the start-up screen goes.
-            if (!_completed) {
-                _completed = true;
-                emit complete();
+            if (!self->_completed) {
+                self->_completed = true;
+                emit self->complete();
             }
-        },
-        {}, this);
+            return;
+        }
+        const bool first = !self->_completed;
+        if (first)
+            Timings::mark(QStringLiteral("explore rows"));
+        self->buildSections(listing.groups, listing.paging);
+        if (first)
+            Timings::mark(QStringLiteral("explore tiles built"));
+    };
+    Prefetched &p = prefetched();
+    if (p.asked && !p.taker) {
+        // The first list takes the answer asked for at start-up, never from inside
+        // this call.
+        if (p.arrived) {
+            const Listing listing = std::move(p.listing);
+            p = Prefetched{};
+            QMetaObject::invokeMethod(
+                this, [done, listing] { done(listing); }, Qt::QueuedConnection);
+        } else {
+            p.taker = done;
+        }
+        return;
+    }
+    requestListing(done, this);
 }
 
 void ExploreScroller::handleUpdateEvents(const QString &type)
@@ -160,6 +238,15 @@ void ExploreScroller::buildList(const QVariantList &rows)
 {
     if (!_initialized)
         return;
+    const QList<ExploreGrouping::Section> groups = ExploreGrouping::group(rows);
+    buildSections(groups, ExploreGrouping::pagingList(groups));
+}
+
+void ExploreScroller::buildSections(const QList<ExploreGrouping::Section> &groups,
+                                    const QVariantList &paging)
+{
+    if (!_initialized)
+        return;
     // Tiles of an earlier build that are still loading are dropped with it.
     for (PlaygroundResult *tile : std::as_const(_awaiting))
         tile->disconnect(this);
@@ -168,8 +255,7 @@ void ExploreScroller::buildList(const QVariantList &rows)
     _resultsToLoad = 0;
     _resultsLoaded = 0;
 
-    const QList<ExploreGrouping::Section> groups = ExploreGrouping::group(rows);
-    _sortedResults = ExploreGrouping::pagingList(groups);
+    _sortedResults = paging;
     _resultIndex = int(_sortedResults.size());
     const QList<TileGrid *> panes = SectionList::addSections<ExploreScrollerSection>(
         _vBox, groups, PlaygroundResult::WIDTH, PlaygroundResult::HEIGHT, Constants::SCREEN_SCALE);

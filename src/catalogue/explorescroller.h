@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/exploregrouping.h"
 #include "catalogue/sectionlist.h"
 #include "platform/displayobject.h"
 
@@ -68,6 +69,12 @@ public:
     void scrollTop();
     int position() const;
 
+    // Asks for the explore list's rows, sorted into sections on the database's worker,
+    // before any list exists: the start-up calls it as soon as the catalogue begins to
+    // open, so that the query runs while the display is being built. The first list
+    // built afterwards takes this answer instead of asking again.
+    static void prefetch();
+
     // Runs the explore query again and rebuilds the list from its rows.
     void reload();
     // Reaction to an updater event by its type text.
@@ -111,6 +118,7 @@ private:
     void followListTop();
     void setTilesTakeTaps(bool take);
     void reattach();
+    void buildSections(const QList<ExploreGrouping::Section> &groups, const QVariantList &paging);
 
     QPointer<SwipeSlider> _swipeSlider;
     SliderButton *_prevBtn = nullptr;

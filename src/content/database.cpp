@@ -21,10 +21,14 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace {
 
 const QString kDbVersionKey = QStringLiteral("dbVersion");
+// The stamp of the stored database as it was when it last passed its check and was
+// prepared (normalised texts, search texts, indexes): see fileStamp().
+const QString kPreparedStampKey = QStringLiteral("dbPrepared");
 
 const QString kNullTextsToEmpty = QStringLiteral(
     "UPDATE case_studies SET design_id= IfNull(design_id,''), design_title= "
@@ -36,7 +40,13 @@ const QString kNullTextsToEmpty = QStringLiteral(
     "disclaimer= IfNull(disclaimer,''), color_palette= IfNull(color_palette,''), "
     "solution_type= IfNull(solution_type,''), partner_logo= IfNull(partner_logo,''), share_url= "
     "IfNull(share_url,''), search_keywords= IfNull(search_keywords,''), partner_url= "
-    "IfNull(partner_url,''), share2d_url= IfNull(share2d_url,'')");
+    "IfNull(partner_url,''), share2d_url= IfNull(share2d_url,'') WHERE design_id IS NULL OR "
+    "design_title IS NULL OR design_type IS NULL OR age_range IS NULL OR system_type IS NULL OR "
+    "location_city IS NULL OR location_state IS NULL OR location_country IS NULL OR "
+    "minimum_area IS NULL OR max_fall_height IS NULL OR ipema_csa IS NULL OR story IS NULL OR "
+    "disclaimer IS NULL OR color_palette IS NULL OR solution_type IS NULL OR partner_logo IS "
+    "NULL OR share_url IS NULL OR search_keywords IS NULL OR partner_url IS NULL OR share2d_url "
+    "IS NULL");
 
 const QString kSignatureToFeatured =
     QStringLiteral("UPDATE case_studies SET design_type= 'Featured', system_type= 'Featured' "
@@ -55,7 +65,8 @@ struct OpenRequest
     QString stored;
     QString packaged;
     std::optional<QString> storeVersion;
-    QString version; // the application's
+    std::optional<QString> preparedStamp; // kPreparedStampKey's value
+    QString version;                      // the application's
     bool keepStored = false;
 };
 
@@ -66,6 +77,8 @@ struct OpenOutcome
     bool packagedExists = false;
     bool noteVersion = false; // the file opened belongs to this version: dbVersion says so
     bool readOnly = false;    // opened as a copy in memory: storage cannot take the file
+    bool prepared = false;    // the stored file is as it was when last checked and prepared
+    QString stored;           // the file opened, when it is not a copy in memory
     QString storageProblem;   // why, with the system's words
     QString error;
 };
@@ -306,6 +319,33 @@ void recordVersion(DatabaseConnection &connection, const QString &version)
     }
 }
 
+// What tells that a database file is still the one that was checked and prepared: its
+// device and inode, size, modification time and the change counter SQLite keeps in the
+// file's header (raised by every committed write, so even a write within the same tick
+// of the file system's clock tells). Empty when the file cannot be read.
+QString fileStamp(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3")))
+        return {};
+    const quint32 counter = (quint32(uchar(header[24])) << 24) |
+                            (quint32(uchar(header[25])) << 16) | (quint32(uchar(header[26])) << 8) |
+                            quint32(uchar(header[27]));
+    return QStringLiteral("%1:%2:%3:%4.%5:%6")
+        .arg(qulonglong(info.st_dev))
+        .arg(qulonglong(info.st_ino))
+        .arg(qlonglong(info.st_size))
+        .arg(qlonglong(info.st_mtim.tv_sec))
+        .arg(qlonglong(info.st_mtim.tv_nsec))
+        .arg(counter);
+}
+
 // The tables a stored database must hold: every catalogue table the packaged one holds,
 // which in a built application is all of them.
 QStringList requiredTables(const QString &packaged)
@@ -344,6 +384,7 @@ OpenOutcome openInMemory(DatabaseConnection &connection, const OpenRequest &requ
 {
     out.copied = false;
     out.noteVersion = false;
+    out.prepared = false;
     qCWarning(lcContent).noquote()
         << "the catalogue cannot be stored (" + problem + "); running on a copy in memory";
     SQLError error;
@@ -378,6 +419,7 @@ OpenOutcome openInMemory(DatabaseConnection &connection, const OpenRequest &requ
 OpenOutcome openOnWorker(DatabaseConnection &connection, const OpenRequest &request)
 {
     OpenOutcome out;
+    out.stored = request.stored;
     connection.close();
     const QString &stored = request.stored;
     const QString &packaged = request.packaged;
@@ -421,8 +463,12 @@ OpenOutcome openOnWorker(DatabaseConnection &connection, const OpenRequest &requ
         return out;
     }
     QString why;
-    // Without a packaged copy to fall back on, the stored file is opened as it is.
-    const bool check = !out.copied && out.packagedExists;
+    // Without a packaged copy to fall back on, the stored file is opened as it is. A
+    // file that is still the one that passed its check at an earlier start is not read
+    // through again: on a large catalogue that check is most of the opening's time.
+    out.prepared = !out.copied && request.preparedStamp && !request.preparedStamp->isEmpty() &&
+                   *request.preparedStamp == fileStamp(stored);
+    const bool check = !out.copied && out.packagedExists && !out.prepared;
     if (openUsable(connection, stored,
                    check ? std::optional<QStringList>(requiredTables(packaged)) : std::nullopt,
                    &why)) {
@@ -446,6 +492,7 @@ OpenOutcome openOnWorker(DatabaseConnection &connection, const OpenRequest &requ
     for (const char *suffix : {"-journal", "-wal", "-shm"})
         QFile::remove(stored + QLatin1String(suffix));
     QString error;
+    out.prepared = false;
     if (!replaceWithCopy(packaged, stored, &error))
         return openInMemory(connection, request, true, out, error);
     out.copied = true;
@@ -513,6 +560,39 @@ void answerKeptUnopened()
         post(std::move(job));
 }
 
+// Brings a newly opened database into the shape the screens read: texts never NULL, the
+// signature designs featured, the keyword search's texts and the indexes made. For a
+// stored file the stamp it has afterwards is noted, so that the next start can skip
+// this and the check while the file stays as it is.
+void prepareOpened(const QString &stored)
+{
+    if (SecureStore *store = SecureStore::instance())
+        store->removeItem(kPreparedStampKey);
+    Database::executeSQL(kNullTextsToEmpty, {}, logIgnored);
+    Database::executeSQL(kSignatureToFeatured, {}, logIgnored);
+    // The keyword search's texts follow the normalised designs.
+    struct Prepared
+    {
+        QString error;
+        QString stamp;
+    };
+    Database::run<Prepared>(
+        [stored](DatabaseConnection &connection) {
+            Prepared out;
+            SearchIndex::ensure(connection, &out.error);
+            if (out.error.isEmpty() && !stored.isEmpty() && !connection.inTransaction())
+                out.stamp = fileStamp(stored);
+            return out;
+        },
+        [](const Prepared &out) {
+            if (!out.error.isEmpty())
+                qCWarning(lcContent).noquote() << "search texts not made:" << out.error;
+            SecureStore *store = SecureStore::instance();
+            if (store && !out.stamp.isEmpty())
+                store->setText(kPreparedStampKey, out.stamp);
+        });
+}
+
 void onOpenOutcome(quint64 generation, const OpenOutcome &outcome)
 {
     State &s = state();
@@ -534,20 +614,12 @@ void onOpenOutcome(quint64 generation, const OpenOutcome &outcome)
             store->setText(kDbVersionKey, Settings::current().version);
     }
     s.storageProblem = outcome.readOnly ? outcome.storageProblem : QString();
-    qCDebug(lcContent) << "database open";
-    Database::executeSQL(kNullTextsToEmpty, {}, logIgnored);
-    Database::executeSQL(kSignatureToFeatured, {}, logIgnored);
-    // The keyword search's texts follow the normalised designs.
-    Database::run<QString>(
-        [](DatabaseConnection &connection) {
-            QString error;
-            SearchIndex::ensure(connection, &error);
-            return error;
-        },
-        [](const QString &error) {
-            if (!error.isEmpty())
-                qCWarning(lcContent).noquote() << "search texts not made:" << error;
-        });
+    if (outcome.prepared) {
+        qCDebug(lcContent) << "database open; unchanged since it was last checked and prepared";
+    } else {
+        qCDebug(lcContent) << "database open";
+        prepareOpened(outcome.readOnly ? QString() : outcome.stored);
+    }
     std::deque<Job> kept;
     kept.swap(s.kept);
     for (Job &job : kept)
@@ -607,6 +679,7 @@ void Database::connect(const QString &file, const QVariant &)
     request.stored = storedPath(name);
     request.packaged = packagedPath(name);
     request.storeVersion = store ? store->text(kDbVersionKey) : std::nullopt;
+    request.preparedStamp = store ? store->text(kPreparedStampKey) : std::nullopt;
     request.version = Settings::current().version;
     s.phase = Phase::Opening;
     const quint64 generation = ++s.generation;

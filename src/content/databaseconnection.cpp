@@ -3,9 +3,14 @@
 #include "content/logging.h"
 
 #include <QByteArray>
+#include <QThreadPool>
 #include <QVariantMap>
+#include <atomic>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -34,24 +39,145 @@ bool onlyTrailingNoise(const char16_t *tail, const char16_t *end)
     return true;
 }
 
-QVariant columnValue(sqlite3_stmt *stmt, int i)
+// The rows of a statement as it steps them: every cell's type and number, or where its
+// bytes lie in one buffer. Copying the bytes is cheap; making the strings and the maps
+// of the rows is what costs, and that can then be shared between two threads.
+class SteppedRows
 {
-    switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_column_int64(stmt, i)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt, i));
-    case SQLITE_TEXT: {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt, i)));
+public:
+    void add(sqlite3_stmt *stmt, int columns)
+    {
+        for (int i = 0; i < columns; ++i) {
+            Cell cell;
+            cell.type = sqlite3_column_type(stmt, i);
+            switch (cell.type) {
+            case SQLITE_INTEGER:
+                cell.integer = sqlite3_column_int64(stmt, i);
+                break;
+            case SQLITE_FLOAT:
+                cell.real = sqlite3_column_double(stmt, i);
+                break;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB: {
+                const void *data = cell.type == SQLITE_TEXT ? sqlite3_column_text(stmt, i)
+                                                            : sqlite3_column_blob(stmt, i);
+                cell.size = sqlite3_column_bytes(stmt, i);
+                cell.offset = _bytes.size();
+                _bytes.append(static_cast<const char *>(data), cell.size);
+                break;
+            }
+            default:
+                break;
+            }
+            _cells.push_back(cell);
+        }
     }
-    case SQLITE_BLOB: {
-        const auto *bytes = static_cast<const char *>(sqlite3_column_blob(stmt, i));
-        return QVariant(QByteArray(bytes, sqlite3_column_bytes(stmt, i)));
+
+    qsizetype cellCount() const { return qsizetype(_cells.size()); }
+
+    // Rows [first, last) as maps of column name to value.
+    void convert(const QList<QString> &names, qsizetype first, qsizetype last,
+                 QVariantList *out) const
+    {
+        const qsizetype columns = names.size();
+        out->reserve(out->size() + (last - first));
+        for (qsizetype r = first; r < last; ++r) {
+            QVariantMap row;
+            const Cell *cells = _cells.data() + r * columns;
+            for (qsizetype i = 0; i < columns; ++i)
+                row.insert(names.at(i), value(cells[i]));
+            out->append(row);
+        }
     }
-    default:
-        return QVariant();
+
+private:
+    struct Cell
+    {
+        int type = SQLITE_NULL;
+        int size = 0;
+        qsizetype offset = 0;
+        union {
+            qint64 integer = 0;
+            double real;
+        };
+    };
+
+    QVariant value(const Cell &cell) const
+    {
+        switch (cell.type) {
+        case SQLITE_INTEGER:
+            return QVariant(cell.integer);
+        case SQLITE_FLOAT:
+            return QVariant(cell.real);
+        case SQLITE_TEXT:
+            return QVariant(QString::fromUtf8(_bytes.constData() + cell.offset, cell.size));
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(_bytes.constData() + cell.offset, cell.size));
+        default:
+            return QVariant();
+        }
     }
+
+    std::vector<Cell> _cells;
+    QByteArray _bytes;
+};
+
+// What every connection to a file gets. Pages are read through a memory mapping rather
+// than copied into SQLite's own cache one read() at a time: a list that walks the whole
+// catalogue then costs about half as much. The mapping is only address space; the file
+// is written as usual.
+void configure(sqlite3 *db)
+{
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(db, 0);
+    sqlite3_exec(db, "PRAGMA mmap_size = 268435456", nullptr, nullptr, nullptr);
+}
+
+// Below this many cells the rows are made on the calling thread alone.
+constexpr qsizetype kSharedConversionCells = 16384;
+// Rows a thread takes at a time when two make them.
+constexpr qsizetype kConversionChunkRows = 512;
+
+// Makes the rows of stepped into maps. A large answer is cut into chunks that this
+// thread and one thread of the pool take in turn; should the pool be busy, this thread
+// makes them all. The order of the rows is kept.
+void convertRows(const SteppedRows &stepped, const QList<QString> &names, qsizetype rowCount,
+                 QVariantList *rows)
+{
+    if (stepped.cellCount() < kSharedConversionCells ||
+        QThreadPool::globalInstance()->maxThreadCount() < 2) {
+        stepped.convert(names, 0, rowCount, rows);
+        return;
+    }
+    const qsizetype chunks = (rowCount + kConversionChunkRows - 1) / kConversionChunkRows;
+    std::vector<QVariantList> parts(static_cast<size_t>(chunks));
+    std::atomic<qsizetype> next{0};
+    const auto work = [&] {
+        for (qsizetype c = next.fetch_add(1); c < chunks; c = next.fetch_add(1)) {
+            const qsizetype first = c * kConversionChunkRows;
+            stepped.convert(names, first, std::min(rowCount, first + kConversionChunkRows),
+                            &parts[size_t(c)]);
+        }
+    };
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool helperDone = false;
+    const bool queued = QThreadPool::globalInstance()->tryStart([&] {
+        work();
+        std::lock_guard lock(mutex);
+        helperDone = true;
+        finished.notify_one();
+    });
+    work();
+    if (queued) {
+        std::unique_lock lock(mutex);
+        // A helper that has not begun by now finds no chunk left and ends at once; it
+        // is still waited for, since it uses this frame's variables.
+        finished.wait(lock, [&] { return helperDone; });
+    }
+    rows->reserve(rowCount);
+    for (QVariantList &part : parts)
+        rows->append(std::move(part));
 }
 
 } // namespace
@@ -78,8 +204,7 @@ bool DatabaseConnection::open(const QString &path, SQLError *error)
         sqlite3_close_v2(db);
         return false;
     }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    sqlite3_extended_result_codes(db, 0);
+    configure(db);
     _db = db;
     return true;
 }
@@ -99,8 +224,7 @@ bool DatabaseConnection::openReadOnly(const QString &path, SQLError *error)
         sqlite3_close_v2(db);
         return false;
     }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    sqlite3_extended_result_codes(db, 0);
+    configure(db);
     _db = db;
     return true;
 }
@@ -300,6 +424,8 @@ bool DatabaseConnection::step(sqlite3_stmt *stmt, QVariantList *rows, SQLError *
                               const QString &operation)
 {
     QList<QString> names;
+    SteppedRows stepped;
+    qsizetype rowCount = 0;
     for (;;) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_ROW) {
@@ -313,11 +439,11 @@ bool DatabaseConnection::step(sqlite3_stmt *stmt, QVariantList *rows, SQLError *
                         static_cast<const char16_t *>(sqlite3_column_name16(stmt, i))));
                 }
             }
-            QVariantMap row;
-            for (int i = 0; i < columns; ++i)
-                row.insert(names.at(i), columnValue(stmt, i));
-            rows->append(row);
+            stepped.add(stmt, columns);
+            ++rowCount;
         } else if (rc == SQLITE_DONE) {
+            if (rows && rowCount > 0)
+                convertRows(stepped, names, rowCount, rows);
             return true;
         } else {
             if (error)

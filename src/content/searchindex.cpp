@@ -5,6 +5,7 @@
 #include "content/htmlentities.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -192,6 +193,28 @@ bool ensure(DatabaseConnection &connection, QString *error)
             .contains(ContentSchema::Column::LINKED_DESIGN_ID) &&
         !connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON media (%2)")
                                 .arg(MEDIA_INDEX, ContentSchema::Column::LINKED_DESIGN_ID),
+                            {}, nullptr, &why))
+        return fail(connection, why, error);
+    // The explore list reads these columns of every design in title order, joined with
+    // its default picture; indexes that hold them spare reading each design's whole row
+    // (its story and the rest) and sorting the list.
+    const QStringList mediaColumns = tableColumns(connection, ContentSchema::MEDIA);
+    if (mediaColumns.contains(ContentSchema::Column::LINKED_DESIGN_ID) &&
+        mediaColumns.contains(QStringLiteral("media_type")) &&
+        mediaColumns.contains(QStringLiteral("thumbnail_url")) &&
+        !connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON media "
+                                           "(linked_design_id, media_type, thumbnail_url)")
+                                .arg(MEDIA_LIST_INDEX),
+                            {}, nullptr, &why))
+        return fail(connection, why, error);
+    const QStringList listed{QStringLiteral("design_title"),    QStringLiteral("design_id"),
+                             QStringLiteral("design_type"),     QStringLiteral("age_range"),
+                             QStringLiteral("location_city"),   QStringLiteral("location_state"),
+                             QStringLiteral("location_country")};
+    if (std::all_of(listed.begin(), listed.end(),
+                    [&](const QString &column) { return columns.contains(column); }) &&
+        !connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON case_studies (%2)")
+                                .arg(DESIGN_LIST_INDEX, listed.join(QStringLiteral(", "))),
                             {}, nullptr, &why))
         return fail(connection, why, error);
     if (!connection.execute(kRelease, {}, nullptr, &why, QStringLiteral("commit")))

@@ -30,6 +30,10 @@ inline const QString KEY_COLUMN = QStringLiteral("case_rowid");
 inline const QString TEXT_COLUMN = QStringLiteral("search_text");
 // The index of media rows by design that ensure() makes too.
 inline const QString MEDIA_INDEX = QStringLiteral("media_linked_design_id");
+// The indexes ensure() makes for the explore list: the designs' listed columns in title
+// order, and the media rows' kind and picture by design.
+inline const QString DESIGN_LIST_INDEX = QStringLiteral("case_studies_listed");
+inline const QString MEDIA_LIST_INDEX = QStringLiteral("media_listed");
 
 // The case_studies columns searched, in joining order.
 QStringList searchedColumns();
@@ -39,8 +43,9 @@ QString fold(const QString &text);
 QString searchText(const QVariantMap &row);
 
 // Makes the table and its triggers when missing and fills in the text of every design
-// that has none, in one savepoint; makes the media index too. True when the texts are complete
-// afterwards (also when there is no case_studies table); false with error set otherwise.
+// that has none, in one savepoint; makes the media index and the explore list's indexes
+// too. True when the texts are complete afterwards (also when there is no case_studies
+// table); false with error set otherwise.
 bool ensure(DatabaseConnection &connection, QString *error = nullptr);
 
 } // namespace SearchIndex

@@ -181,6 +181,29 @@ private slots:
         QCOMPARE(first->y(), 20.0);
     }
 
+    void firstListTakesThePrefetchedRows()
+    {
+        Screen screen;
+        screen.write({design("1", "Birch Park", "Custom", "5-12yr"),
+                      design("2", "Aspen Park", "Custom", "5-12yr"),
+                      design("3", "Cedar Park", "Custom", "5-12yr")});
+        QVERIFY(screen.fixture.openDatabase());
+        // Asked for at start-up, answered before the screen exists.
+        ExploreScroller::prefetch();
+        QVERIFY(Database::waitForIdle());
+        Database::executeSQL(QStringLiteral(
+            "UPDATE case_studies SET design_title = 'Zinnia Park' WHERE design_id = '2'"));
+        QVERIFY(Database::waitForIdle());
+        QVERIFY(screen.show());
+        QVERIFY(screen.waitReady());
+        QCOMPARE(pagingIds(), (QStringList{"2", "1", "3"}));
+        QCOMPARE(screen.list()->tiles().size(), 3);
+
+        // Every later build asks again.
+        screen.list()->reload();
+        QVERIFY(QTest::qWaitFor([] { return pagingIds() == QStringList({"1", "3", "2"}); }, 10000));
+    }
+
     void tilesStandInRowsOfThree_data()
     {
         QTest::addColumn<QSize>("screenSize");

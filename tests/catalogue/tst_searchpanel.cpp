@@ -514,8 +514,11 @@ private slots:
 
         // One search, with every filter back at the start.
         QCOMPARE(panel->lastSearch(), before + 1);
-        // Nothing persisted but the version of the database opened again.
-        QCOMPARE(store->keys(), QStringList({"dbVersion"}));
+        // Nothing persisted but what the database opened again notes of itself: its
+        // version and the stamp of the file as it was checked and prepared.
+        QStringList keys = store->keys();
+        keys.sort();
+        QCOMPARE(keys, QStringList({"dbPrepared", "dbVersion"}));
         QVERIFY(!QFile::exists(downloaded));
         QVERIFY(QFileInfo(storage).isDir());
         QVERIFY(QFile::exists(other));

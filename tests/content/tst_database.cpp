@@ -93,6 +93,8 @@ private slots:
     void versionChangeReplacesStoredCopy_data();
     void versionChangeReplacesStoredCopy();
     void normalisesDesignTableOnOpen();
+    void changedFileIsPreparedAgain();
+    void damagedFileIsCaughtDespiteEarlierCheck();
     void callbacksRunInSubmissionOrder();
     void exactlyOneCallbackPerStatement_data();
     void exactlyOneCallbackPerStatement();
@@ -100,6 +102,7 @@ private slots:
     void reopenAfterCloseRunsKeptStatements();
     void noRowsGivesEmptyNotEmptyList();
     void valuesComeBackTyped();
+    void largeAnswersKeepOrderAndTypes();
     void boundValuesAreNeverStatementText();
     void errorsReachTheErrorCallback();
     void destroyedContextSkipsCallbacks();
@@ -190,6 +193,68 @@ void TestDatabase::normalisesDesignTableOnOpen()
     QCOMPARE(first.value("story").toString(), QString());
     QCOMPARE(third.value("share2d_url").metaType().id(), QMetaType::QString);
     QCOMPARE(second.value("story").toString(), QStringLiteral("kept"));
+}
+
+void TestDatabase::changedFileIsPreparedAgain()
+{
+    ContentFixture f;
+    SqliteFiles::create(f.packagedDb(),
+                        kMinimal + QStringLiteral("INSERT INTO case_studies (design_id, story) "
+                                                  "VALUES ('1', NULL);"));
+    QVERIFY(openAndWait());
+    QVERIFY(Database::waitForIdle());
+    const QString firstStamp = f.store()->text("dbPrepared").value_or(QString());
+    QVERIFY(!firstStamp.isEmpty());
+
+    // The file is written behind the application's back between two starts.
+    Database::close();
+    QVERIFY(Database::waitForIdle());
+    SqliteFiles::query(f.storedDb(), QStringLiteral("UPDATE case_studies SET story = NULL, "
+                                                    "design_type = 'Signature Slide'"));
+    QVERIFY(openAndWait());
+    const QVariantList rows =
+        ask(QStringLiteral("SELECT story, design_type FROM case_studies")).rows();
+    QCOMPARE(rows.size(), 1);
+    const QVariantMap row = rows.first().toMap();
+    QCOMPARE(row.value("story").metaType().id(), QMetaType::QString);
+    QCOMPARE(row.value("design_type").toString(), QStringLiteral("Featured"));
+    QVERIFY(Database::waitForIdle());
+    const QString secondStamp = f.store()->text("dbPrepared").value_or(QString());
+    QVERIFY(!secondStamp.isEmpty());
+    QVERIFY(secondStamp != firstStamp);
+
+    // Unchanged since, the next start finds it prepared and keeps the stamp.
+    Database::close();
+    QVERIFY(Database::waitForIdle());
+    QVERIFY(openAndWait());
+    QVERIFY(Database::waitForIdle());
+    QCOMPARE(f.store()->text("dbPrepared").value_or(QString()), secondStamp);
+}
+
+void TestDatabase::damagedFileIsCaughtDespiteEarlierCheck()
+{
+    ContentFixture f;
+    SqliteFiles::create(f.packagedDb(), kMinimal + marker("packaged"));
+    SqliteFiles::create(f.storedDb(), kMinimal + marker("downloaded"));
+    f.store()->setText("dbVersion", "1.6.8");
+    QVERIFY(openAndWait());
+    QVERIFY(Database::waitForIdle());
+    QVERIFY(f.store()->contains("dbPrepared"));
+    Database::close();
+    QVERIFY(Database::waitForIdle());
+
+    // Garbage over every page after the first, the file's size kept.
+    QFile file(f.storedDb());
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const qint64 size = file.size();
+    QVERIFY(size > 4096);
+    QVERIFY(file.seek(4096));
+    QVERIFY(file.write(QByteArray(int(size - 4096), '\x5a')) == size - 4096);
+    file.close();
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stored database .* fails its check"));
+    QVERIFY(openAndWait());
+    QCOMPARE(markerNow(), QStringLiteral("packaged"));
 }
 
 void TestDatabase::callbacksRunInSubmissionOrder()
@@ -376,6 +441,33 @@ void TestDatabase::valuesComeBackTyped()
     QVERIFY(row.contains("n"));
     QVERIFY(!row.value("n").isValid());
     QCOMPARE(row.value("b").toByteArray(), QByteArray("\x01\x02"));
+}
+
+void TestDatabase::largeAnswersKeepOrderAndTypes()
+{
+    // Enough rows that two threads share making them.
+    ContentFixture f;
+    SqliteFiles::create(f.packagedDb(), kMinimal);
+    QVERIFY(openAndWait());
+    const int count = 20000;
+    const SQLResult result = ask(
+        QStringLiteral(
+            "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ?) "
+            "SELECT x, 'r' || x AS t, x * 0.5 AS h, NULL AS z, CAST('b' || x AS BLOB) AS b FROM n"),
+        {count});
+    const QVariantList rows = result.rows();
+    QCOMPARE(rows.size(), count);
+    for (int i = 0; i < count; ++i) {
+        const QVariantMap row = rows.at(i).toMap();
+        const QString n = QString::number(i + 1);
+        if (row.value("x").toLongLong() != i + 1 || row.value("t").toString() != "r" + n ||
+            row.value("h").toDouble() != (i + 1) * 0.5 || row.value("z").isValid() ||
+            row.value("b").toByteArray() != "b" + n.toLatin1() ||
+            row.value("x").metaType().id() != QMetaType::LongLong ||
+            row.value("b").metaType().id() != QMetaType::QByteArray)
+            QFAIL(qPrintable(
+                QStringLiteral("row %1 is wrong: %2").arg(i).arg(QDebug::toString(row))));
+    }
 }
 
 void TestDatabase::boundValuesAreNeverStatementText()
