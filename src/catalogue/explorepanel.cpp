@@ -43,6 +43,11 @@ void ExplorePanel::onAddedToStage()
         {}, this);
 }
 
+bool ExplorePanel::hasWholeList() const
+{
+    return _exploreScroller && _exploreScroller->hasWholeList();
+}
+
 void ExplorePanel::onListComplete()
 {
     _ready = true;

@@ -24,6 +24,7 @@ public:
     // The list's beginning to the top of the screen, when the list is pushed up.
     void scrollTop() override;
     bool isReady() const override { return _ready; }
+    bool hasWholeList() const override;
 
     SwipeSlider *swipeSlider() const { return _swipeSlider; }
     ExploreScroller *exploreScroller() const { return _exploreScroller; }

@@ -8,6 +8,7 @@
 #include "catalogue/sliderbutton.h"
 #include "catalogue/swipeslider.h"
 #include "catalogue/toucharea.h"
+#include "content/contentschema.h"
 #include "content/database.h"
 #include "core/constants.h"
 #include "core/datastore.h"
@@ -22,43 +23,55 @@
 #include "update/updaterevent.h"
 
 #include <QGraphicsPixmapItem>
+#include <optional>
 
 namespace {
 const QString kUpArtwork = QStringLiteral("catalogue/explore_up.svg");
 
 // The explore query's answer as the list uses it, made on the database's worker: the
-// rows in sections and in paging order, or why there are none.
+// rows in sections and in paging order, or why there are none. A first look holds only
+// the first rows of each section.
 struct Listing
 {
     bool ok = false;
+    bool firstLook = false;
     SQLError error;
     QList<ExploreGrouping::Section> groups;
     QVariantList paging;
 };
 
-void requestListing(std::function<void(const Listing &)> done, QObject *context)
+Listing listingOf(DatabaseConnection &connection)
 {
-    Database::run<Listing>(
-        [](DatabaseConnection &connection) {
-            Listing listing;
-            SQLResult result;
-            listing.ok =
-                connection.execute(ExploreScroller::EXPLORE_QUERY, {}, &result, &listing.error);
-            if (listing.ok) {
-                listing.groups = ExploreGrouping::group(result.rows());
-                listing.paging = ExploreGrouping::pagingList(listing.groups);
-            }
-            return listing;
-        },
-        std::move(done), context);
+    Listing listing;
+    listing.ok = ExploreScroller::readSections(connection, false, &listing.groups, &listing.error);
+    if (listing.ok)
+        listing.paging = ExploreGrouping::pagingList(listing.groups);
+    return listing;
 }
 
-// The answer prefetch() asked for, until the first list takes it.
+Listing firstLookOf(DatabaseConnection &connection)
+{
+    Listing listing;
+    listing.firstLook = true;
+    listing.ok = ExploreScroller::readSections(connection, true, &listing.groups, &listing.error);
+    if (listing.ok)
+        listing.paging = ExploreGrouping::pagingList(listing.groups);
+    return listing;
+}
+
+void requestListing(std::function<Listing(DatabaseConnection &)> make,
+                    std::function<void(const Listing &)> done, QObject *context)
+{
+    Database::run<Listing>(std::move(make), std::move(done), context);
+}
+
+// What prefetch() asked for, until the first list takes it: the first look, then the
+// whole list.
 struct Prefetched
 {
     bool asked = false;
-    bool arrived = false;
-    Listing listing;
+    std::optional<Listing> firstLook;
+    std::optional<Listing> whole;
     std::function<void(const Listing &)> taker;
 };
 
@@ -67,7 +80,62 @@ Prefetched &prefetched()
     static Prefetched p;
     return p;
 }
+
+void prefetchArrived(const Listing &listing)
+{
+    Prefetched &p = prefetched();
+    if (p.taker) {
+        const auto taker = p.taker;
+        if (!listing.firstLook)
+            p = Prefetched{};
+        taker(listing);
+        return;
+    }
+    (listing.firstLook ? p.firstLook : p.whole) = listing;
+}
 } // namespace
+
+bool ExploreScroller::readSections(DatabaseConnection &connection, bool firstLook,
+                                   QList<ExploreGrouping::Section> *sections, SQLError *error)
+{
+    sections->clear();
+    if (!firstLook) {
+        SQLResult result;
+        if (!connection.execute(EXPLORE_QUERY, {}, &result, error))
+            return false;
+        *sections = ExploreGrouping::group(result.rows());
+        return true;
+    }
+    // Each section asked for on its own, in title order and with the rules of the whole
+    // list, limited to its first rows; the grouping then keeps that section of them.
+    using namespace ContentSchema;
+    const QString order = QStringLiteral(" ORDER BY case_studies.design_title");
+    const QString base = EXPLORE_QUERY.left(EXPLORE_QUERY.lastIndexOf(order));
+    const QString limit = order + QStringLiteral(" LIMIT %1").arg(FIRST_LOOK_ROWS);
+    struct Part
+    {
+        QString condition;
+        QVariantList params;
+        QString ageCode; // the section kept; empty: the featured one
+    };
+    const QString sep(LIST_SEPARATOR);
+    const QString ofAge = QStringLiteral(" AND lower(case_studies.design_type) <> 'featured' AND "
+                                         "instr(? || case_studies.age_range || ?, ?) > 0");
+    QList<Part> parts{
+        {QStringLiteral(" AND lower(case_studies.design_type) = 'featured'"), {}, {}}};
+    for (const QString &code : {AGE_5_12_YEARS, AGE_2_5_YEARS, AGE_6_23_MONTHS})
+        parts.append({ofAge, {sep, sep, sep + code + sep}, code});
+    for (const Part &part : std::as_const(parts)) {
+        SQLResult result;
+        if (!connection.execute(base + part.condition + limit, part.params, &result, error))
+            return false;
+        for (ExploreGrouping::Section &section : ExploreGrouping::group(result.rows())) {
+            if (section.ageCode == part.ageCode)
+                sections->append(std::move(section));
+        }
+    }
+    return true;
+}
 
 void ExploreScroller::prefetch()
 {
@@ -76,19 +144,8 @@ void ExploreScroller::prefetch()
         return;
     p = Prefetched{};
     p.asked = true;
-    requestListing(
-        [](const Listing &listing) {
-            Prefetched &p = prefetched();
-            if (p.taker) {
-                const auto taker = std::move(p.taker);
-                p = Prefetched{};
-                taker(listing);
-                return;
-            }
-            p.arrived = true;
-            p.listing = listing;
-        },
-        nullptr);
+    requestListing(firstLookOf, prefetchArrived, nullptr);
+    requestListing(listingOf, prefetchArrived, nullptr);
 }
 
 ExploreScroller::ExploreScroller(SwipeSlider *slider, QGraphicsItem *parent)
@@ -139,7 +196,13 @@ void ExploreScroller::initialize()
     _scroller->setDir(IPhoneScroll::VERT);
     connect(_scroller, &IPhoneScroll::scrolled, this, &ExploreScroller::onScroll);
     connect(_scroller, &IPhoneScroll::scrollStarted, this, [this] { setTilesTakeTaps(false); });
-    connect(_scroller, &IPhoneScroll::scrollEnded, this, [this] { setTilesTakeTaps(true); });
+    connect(_scroller, &IPhoneScroll::scrollEnded, this, [this] {
+        if (_pendingWhole) {
+            const auto pending = std::move(*_pendingWhole);
+            takeListing(pending.first, pending.second, true);
+        }
+        setTilesTakeTaps(true);
+    });
 
     if (_swipeSlider) {
         _swipeSlider->moveFrosted(OFFSET_Y);
@@ -194,6 +257,8 @@ void ExploreScroller::reload()
             return;
         if (!listing.ok) {
             qCWarning(lcCatalogue).noquote() << "explore query failed:" << listing.error.toString();
+            self->_wholeList = true;
+            self->setTilesTakeTaps(true);
             // A failed first query leaves nothing to wait for: the start-up screen goes.
             if (!self->_completed) {
                 self->_completed = true;
@@ -201,28 +266,47 @@ void ExploreScroller::reload()
             }
             return;
         }
-        const bool first = !self->_completed;
-        if (first)
-            Timings::mark(QStringLiteral("explore rows"));
-        self->buildSections(listing.groups, listing.paging);
-        if (first)
-            Timings::mark(QStringLiteral("explore tiles built"));
+        self->takeListing(listing.groups, listing.paging, !listing.firstLook);
     };
     Prefetched &p = prefetched();
     if (p.asked && !p.taker) {
-        // The first list takes the answer asked for at start-up, never from inside
-        // this call.
-        if (p.arrived) {
-            const Listing listing = std::move(p.listing);
+        // The first list takes what was asked for at start-up, never from inside this
+        // call: the whole list when it is in, else the first look and then the whole.
+        std::optional<Listing> ready = p.whole ? p.whole : p.firstLook;
+        if (p.whole)
             p = Prefetched{};
-            QMetaObject::invokeMethod(
-                this, [done, listing] { done(listing); }, Qt::QueuedConnection);
-        } else {
+        else
             p.taker = done;
+        if (ready) {
+            QMetaObject::invokeMethod(
+                this, [done, listing = *ready] { done(listing); }, Qt::QueuedConnection);
         }
         return;
     }
-    requestListing(done, this);
+    requestListing(listingOf, done, this);
+}
+
+void ExploreScroller::takeListing(const QList<ExploreGrouping::Section> &groups,
+                                  const QVariantList &paging, bool whole)
+{
+    if (whole && !_wholeList && _completed &&
+        (_scroller->isMouseDown() || _scroller->isScrolling())) {
+        // The whole list replaces the first look once the list is at rest, so that a
+        // touch in between is not undone.
+        _pendingWhole = {groups, paging};
+        return;
+    }
+    _pendingWhole.reset();
+    const bool first = !_completed;
+    if (first && !_builtOnce)
+        Timings::mark(QStringLiteral("explore rows"));
+    _wholeList = whole;
+    buildSections(groups, paging);
+    if (first && !_builtOnce)
+        Timings::mark(QStringLiteral("explore tiles built"));
+    _builtOnce = true;
+    if (whole && !first)
+        Timings::mark(QStringLiteral("explore whole list"));
 }
 
 void ExploreScroller::handleUpdateEvents(const QString &type)
@@ -239,6 +323,8 @@ void ExploreScroller::buildList(const QVariantList &rows)
     if (!_initialized)
         return;
     const QList<ExploreGrouping::Section> groups = ExploreGrouping::group(rows);
+    _pendingWhole.reset();
+    _wholeList = true;
     buildSections(groups, ExploreGrouping::pagingList(groups));
 }
 
@@ -350,7 +436,8 @@ void ExploreScroller::followListTop()
 
 void ExploreScroller::setTilesTakeTaps(bool take)
 {
-    SectionList::setTilesTakeTaps(_vBox, _tiles, take);
+    // A first look's tiles take no taps: their paging list is not the whole one yet.
+    SectionList::setTilesTakeTaps(_vBox, _tiles, take && _wholeList);
 }
 
 void ExploreScroller::reset()

@@ -2,13 +2,17 @@
 
 #include "catalogue/exploregrouping.h"
 #include "catalogue/sectionlist.h"
+#include "content/sqlerror.h"
 #include "platform/displayobject.h"
 
 #include <QList>
 #include <QPointer>
 #include <QSet>
 #include <QVariantList>
+#include <optional>
+#include <utility>
 
+class DatabaseConnection;
 class ExploreScrollerSection;
 class FilledRect;
 class IPhoneScroll;
@@ -75,6 +79,15 @@ public:
     // built afterwards takes this answer instead of asking again.
     static void prefetch();
 
+    // Rows of each section in a first look: more than the first screenful and the margin
+    // around it on any screen the application runs on.
+    static constexpr int FIRST_LOOK_ROWS = 48;
+    // The list's sections as read on the connection: every row, or a first look that
+    // starts each section with the rows the whole list starts it with (at most
+    // FIRST_LOOK_ROWS query rows of each). False with error set when a query fails.
+    static bool readSections(DatabaseConnection &connection, bool firstLook,
+                             QList<ExploreGrouping::Section> *sections, SQLError *error);
+
     // Runs the explore query again and rebuilds the list from its rows.
     void reload();
     // Reaction to an updater event by its type text.
@@ -83,6 +96,8 @@ public:
     void buildList(const QVariantList &rows);
 
     bool isInitialized() const { return _initialized; }
+    // The list holds every row: not only a first look at each section's first rows.
+    bool hasWholeList() const { return _wholeList; }
     // complete() has been raised at least once.
     bool hasCompleted() const { return _completed; }
     // Tiles the last build waited for (those near the screen when it was built), and
@@ -119,6 +134,8 @@ private:
     void setTilesTakeTaps(bool take);
     void reattach();
     void buildSections(const QList<ExploreGrouping::Section> &groups, const QVariantList &paging);
+    void takeListing(const QList<ExploreGrouping::Section> &groups, const QVariantList &paging,
+                     bool whole);
 
     QPointer<SwipeSlider> _swipeSlider;
     SliderButton *_prevBtn = nullptr;
@@ -141,4 +158,9 @@ private:
     // Tiles bound while a build lays its first screenful out count for readiness.
     bool _building = false;
     QSet<PlaygroundResult *> _awaiting;
+    // Whether the list shows every row; the whole list waiting for the list to come to
+    // rest, when it came while the list moved.
+    bool _wholeList = false;
+    bool _builtOnce = false;
+    std::optional<std::pair<QList<ExploreGrouping::Section>, QVariantList>> _pendingWhole;
 };

@@ -13,6 +13,9 @@ public:
     virtual void reset() = 0;
     virtual void scrollTop() = 0;
     virtual bool isReady() const = 0;
+    // Whether the list holds every design yet: a large catalogue is first shown from a
+    // first look at each section and replaced by the whole list a moment later.
+    virtual bool hasWholeList() const { return true; }
 
 signals:
     void ready();

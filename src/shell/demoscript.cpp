@@ -2,6 +2,7 @@
 
 #include "core/constants.h"
 #include "core/datastore.h"
+#include "core/explorescreen.h"
 #include "core/navmanager.h"
 #include "platform/statemachine.h"
 #include "platform/timings.h"
@@ -96,7 +97,13 @@ void DemoScript::run(const QString &name, const QStringList &args, Done done)
 {
     QList<double> n;
     if (name == QLatin1String("wait-ready")) {
-        if (_app->isRunning()) {
+        // Running, with the whole explore list in place (a large catalogue's first
+        // screen comes before the rest of its list).
+        const auto ready = [this] {
+            const ExploreScreen *explore = _app->explorePanel();
+            return _app->isRunning() && (!explore || explore->hasWholeList());
+        };
+        if (ready()) {
             // Let the start-up screen's fade finish before anyone takes a picture.
             QTimer::singleShot(300, this, [done] { done({}); });
             return;
@@ -104,9 +111,9 @@ void DemoScript::run(const QString &name, const QStringList &args, Done done)
         auto *timer = new QElapsedTimer;
         timer->start();
         auto *poll = new QTimer(this);
-        connect(poll, &QTimer::timeout, this, [this, poll, timer, done] {
-            if (_app->isRunning() || timer->elapsed() > 60000) {
-                const bool ok = _app->isRunning();
+        connect(poll, &QTimer::timeout, this, [this, poll, timer, done, ready] {
+            if (ready() || timer->elapsed() > 60000) {
+                const bool ok = ready();
                 poll->deleteLater();
                 delete timer;
                 if (ok)

@@ -15,6 +15,7 @@
 #include "catalogue/sliderbutton.h"
 #include "catalogue/swipeslider.h"
 #include "content/database.h"
+#include "content/databaseconnection.h"
 #include "content/playgrounddata.h"
 #include "core/constants.h"
 #include "core/datastore.h"
@@ -179,6 +180,53 @@ private slots:
         ExploreScrollerSection *second = list->sections().at(1);
         QCOMPARE(second->y() - (first->y() + first->childrenBoundingRect().bottom()), 30.0);
         QCOMPARE(first->y(), 20.0);
+    }
+
+    void firstLookStartsEverySectionAsTheWholeList()
+    {
+        // More designs in each section than a first look reads, with what could set the
+        // two apart: ties in title, a code given twice, codes in several sections, a
+        // code that merely contains another, featured in other letter cases, rows
+        // without a default picture and signature designs, which the opening features.
+        Screen screen;
+        QList<FixtureDesign> designs;
+        const int n = 2 * ExploreScroller::FIRST_LOOK_ROWS + 3;
+        for (int i = 0; i < n; ++i) {
+            const QString k = QString::number(1000 + i);
+            designs.append(design("f" + k, "Park " + QString::number(i % 9),
+                                  i % 3 ? "Featured" : "FEATURED", "5-12yr"));
+            designs.append(design("a" + k, "Park " + QString::number(i % 7), "Custom",
+                                  i % 4 == 0   ? "2-5yr~5-12yr"
+                                  : i % 4 == 1 ? "5-12yr~5-12yr"
+                                  : i % 4 == 2 ? "15-12yr~6-23mo"
+                                               : "5-12yr"));
+            FixtureDesign hidden =
+                design("h" + k, "Park " + QString::number(i % 5), "Custom", "6-23mo~2-5yr");
+            hidden.hasDefault = i % 2;
+            designs.append(hidden);
+        }
+        designs.append(design("s1", "Park 3", "Signature Line", "2-5yr"));
+        screen.write(designs);
+        QVERIFY(screen.fixture.openDatabase());
+        QVERIFY(Database::waitForIdle());
+
+        DatabaseConnection connection;
+        QVERIFY(connection.openReadOnly(screen.fixture.storedDb()));
+        QList<ExploreGrouping::Section> whole, look;
+        SQLError error;
+        QVERIFY2(ExploreScroller::readSections(connection, false, &whole, &error),
+                 qPrintable(error.toString()));
+        QVERIFY2(ExploreScroller::readSections(connection, true, &look, &error),
+                 qPrintable(error.toString()));
+        QCOMPARE(look.size(), whole.size());
+        QCOMPARE(whole.size(), 4);
+        for (int s = 0; s < whole.size(); ++s) {
+            QCOMPARE(look[s].ageCode, whole[s].ageCode);
+            QVERIFY(!look[s].rows.isEmpty());
+            QVERIFY(look[s].rows.size() < whole[s].rows.size());
+            for (int r = 0; r < look[s].rows.size(); ++r)
+                QCOMPARE(look[s].rows[r].toMap(), whole[s].rows[r].toMap());
+        }
     }
 
     void firstListTakesThePrefetchedRows()
