@@ -14,7 +14,7 @@ const QString kSelect = QStringLiteral(
     "case_studies.age_range AS age_range, case_studies.location_city AS location_city, "
     "case_studies.location_state AS location_state, "
     "case_studies.location_country AS location_country, "
-    "media.thumbnail_url AS thumbnail_url, media.url AS url "
+    "media.thumbnail_url AS thumbnail_url "
     "FROM case_studies INNER JOIN media ON case_studies.design_id = media.linked_design_id");
 const QString kDefaultMedia = QStringLiteral(" WHERE media.media_type LIKE 'Default'");
 const QString kOrder = QStringLiteral(" ORDER BY case_studies.design_title");
