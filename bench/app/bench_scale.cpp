@@ -9,6 +9,8 @@
 //                            (startup_baseline, timed in the same run); both
 //                            from the fork to the arrival of their mark on standard error
 //                            (the marks' own clock starts only to the nearest 10 ms)
+//   whole list in place      when the list holds every design (a large catalogue's
+//                            first screen comes from a first look at each section)
 //   peak memory              the process's maximum resident set while the explore list
 //                            is walked to its end and back
 //   whole frame in a fling   p95 and worst of the frames while the list is flung up and
@@ -55,6 +57,7 @@ struct Figures
 {
     double baselineMs = -1;
     double readyMs = -1;
+    double wholeMs = -1; // the whole list in place, when a first look came before it
     double peakMb = -1;
     double frameP95 = -1;
     double frameWorst = -1;
@@ -114,7 +117,7 @@ public:
                         qPrintable(BenchCatalogue::sampleAppDir()));
             return false;
         }
-        QList<double> ready, baseline;
+        QList<double> ready, baseline, whole;
         for (int i = 0; i < kStartRuns; ++i) {
             const AppRun base =
                 runApp(QDir(buildDir()).filePath(QStringLiteral("bench/app/startup_baseline")),
@@ -125,10 +128,14 @@ public:
             if (r.exitCode != 0)
                 return false;
             ready.append(double(r.arrivalMs(QStringLiteral("explore ready"))));
+            const qint64 wholeAt = r.arrivalMs(QStringLiteral("explore whole list"));
+            whole.append(
+                double(wholeAt >= 0 ? wholeAt : r.arrivalMs(QStringLiteral("explore ready"))));
             quits.append(quitTime(r));
         }
         f->baselineMs = percentile(baseline, 0.5);
         f->readyMs = percentile(ready, 0.5);
+        f->wholeMs = percentile(whole, 0.5);
 
         const AppRun browse =
             run(QStringLiteral("browse"),
@@ -220,6 +227,9 @@ private:
                     "   goal <= %.1fx  %s\n",
                     f.readyMs, ratio, f.baselineMs, kGoalReadyRatio,
                     verdict(ratio <= kGoalReadyRatio));
+        std::printf("  whole list in place    %6.0f ms   (a first look at each section is shown "
+                    "until then; the list takes taps from then on)\n",
+                    f.wholeMs);
         std::printf("  peak memory browsing   %6.1f MB   goal <= %.0f MB  %s   (%s)\n", f.peakMb,
                     kGoalPeakMb, verdict(f.peakMb <= kGoalPeakMb), qPrintable(f.browse));
         std::printf("  whole frame in a fling p95 %5.2f ms  worst %5.2f ms over %d frames"
@@ -262,6 +272,7 @@ void printGrowth(const std::map<int, Figures> &all)
             std::printf("   -\n");
     };
     row("start to explore ready", &Figures::readyMs, "ms");
+    row("whole list in place", &Figures::wholeMs, "ms");
     row("bare program", &Figures::baselineMs, "ms");
     row("peak memory browsing", &Figures::peakMb, "MB");
     row("fling frame p95", &Figures::frameP95, "ms");
