@@ -52,8 +52,11 @@ Listing listingOf(DatabaseConnection &connection)
 Listing firstLookOf(DatabaseConnection &connection)
 {
     Listing listing;
-    listing.firstLook = true;
-    listing.ok = ExploreScroller::readSections(connection, true, &listing.groups, &listing.error);
+    bool whole = false;
+    listing.ok =
+        ExploreScroller::readSections(connection, true, &listing.groups, &listing.error, &whole);
+    // A small catalogue's first look holds all of it.
+    listing.firstLook = !whole;
     if (listing.ok)
         listing.paging = ExploreGrouping::pagingList(listing.groups);
     return listing;
@@ -67,11 +70,11 @@ void requestListing(std::function<Listing(DatabaseConnection &)> make,
 
 // What prefetch() asked for, until the first list takes it: the first look, then the
 // whole list.
+// What prefetch() asked for, until the first list takes it.
 struct Prefetched
 {
     bool asked = false;
-    std::optional<Listing> firstLook;
-    std::optional<Listing> whole;
+    std::optional<Listing> answer;
     std::function<void(const Listing &)> taker;
 };
 
@@ -85,20 +88,22 @@ void prefetchArrived(const Listing &listing)
 {
     Prefetched &p = prefetched();
     if (p.taker) {
-        const auto taker = p.taker;
-        if (!listing.firstLook)
-            p = Prefetched{};
+        const auto taker = std::move(p.taker);
+        p = Prefetched{};
         taker(listing);
         return;
     }
-    (listing.firstLook ? p.firstLook : p.whole) = listing;
+    p.answer = listing;
 }
 } // namespace
 
 bool ExploreScroller::readSections(DatabaseConnection &connection, bool firstLook,
-                                   QList<ExploreGrouping::Section> *sections, SQLError *error)
+                                   QList<ExploreGrouping::Section> *sections, SQLError *error,
+                                   bool *whole)
 {
     sections->clear();
+    if (whole)
+        *whole = !firstLook;
     if (!firstLook) {
         SQLResult result;
         if (!connection.execute(EXPLORE_QUERY, {}, &result, error))
@@ -125,15 +130,20 @@ bool ExploreScroller::readSections(DatabaseConnection &connection, bool firstLoo
         {QStringLiteral(" AND lower(case_studies.design_type) = 'featured'"), {}, {}}};
     for (const QString &code : {AGE_5_12_YEARS, AGE_2_5_YEARS, AGE_6_23_MONTHS})
         parts.append({ofAge, {sep, sep, sep + code + sep}, code});
+    bool allRead = true;
     for (const Part &part : std::as_const(parts)) {
         SQLResult result;
         if (!connection.execute(base + part.condition + limit, part.params, &result, error))
             return false;
-        for (ExploreGrouping::Section &section : ExploreGrouping::group(result.rows())) {
+        const QVariantList rows = result.rows();
+        allRead = allRead && rows.size() < FIRST_LOOK_ROWS;
+        for (ExploreGrouping::Section &section : ExploreGrouping::group(rows)) {
             if (section.ageCode == part.ageCode)
                 sections->append(std::move(section));
         }
     }
+    if (whole)
+        *whole = allRead;
     return true;
 }
 
@@ -145,7 +155,6 @@ void ExploreScroller::prefetch()
     p = Prefetched{};
     p.asked = true;
     requestListing(firstLookOf, prefetchArrived, nullptr);
-    requestListing(listingOf, prefetchArrived, nullptr);
 }
 
 ExploreScroller::ExploreScroller(SwipeSlider *slider, QGraphicsItem *parent)
@@ -268,18 +277,20 @@ void ExploreScroller::reload()
         }
         self->takeListing(listing.groups, listing.paging, !listing.firstLook);
     };
+    _wholeListing = [self, done] {
+        if (self)
+            requestListing(listingOf, done, self);
+    };
     Prefetched &p = prefetched();
     if (p.asked && !p.taker) {
-        // The first list takes what was asked for at start-up, never from inside this
-        // call: the whole list when it is in, else the first look and then the whole.
-        std::optional<Listing> ready = p.whole ? p.whole : p.firstLook;
-        if (p.whole)
-            p = Prefetched{};
-        else
-            p.taker = done;
-        if (ready) {
+        // The first list takes the first look asked for at start-up, never from inside
+        // this call.
+        if (p.answer) {
             QMetaObject::invokeMethod(
-                this, [done, listing = *ready] { done(listing); }, Qt::QueuedConnection);
+                this, [done, listing = *p.answer] { done(listing); }, Qt::QueuedConnection);
+            p = Prefetched{};
+        } else {
+            p.taker = done;
         }
         return;
     }
@@ -307,6 +318,8 @@ void ExploreScroller::takeListing(const QList<ExploreGrouping::Section> &groups,
     _builtOnce = true;
     if (whole && !first)
         Timings::mark(QStringLiteral("explore whole list"));
+    if (whole)
+        _wholeListing = {};
 }
 
 void ExploreScroller::handleUpdateEvents(const QString &type)
@@ -416,6 +429,13 @@ void ExploreScroller::checkReady()
         return;
     _completed = true;
     emit complete();
+    // The first screen of a first look is in: now the whole list is asked for, so that
+    // reading it takes nothing from the first screen's pictures.
+    if (!_wholeList && _wholeListing) {
+        const auto ask = std::move(_wholeListing);
+        _wholeListing = {};
+        ask();
+    }
 }
 
 void ExploreScroller::onScroll()

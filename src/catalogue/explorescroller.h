@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -84,9 +85,11 @@ public:
     static constexpr int FIRST_LOOK_ROWS = 48;
     // The list's sections as read on the connection: every row, or a first look that
     // starts each section with the rows the whole list starts it with (at most
-    // FIRST_LOOK_ROWS query rows of each). False with error set when a query fails.
+    // FIRST_LOOK_ROWS query rows of each); whole tells whether that is every row. False
+    // with error set when a query fails.
     static bool readSections(DatabaseConnection &connection, bool firstLook,
-                             QList<ExploreGrouping::Section> *sections, SQLError *error);
+                             QList<ExploreGrouping::Section> *sections, SQLError *error,
+                             bool *whole = nullptr);
 
     // Runs the explore query again and rebuilds the list from its rows.
     void reload();
@@ -163,4 +166,6 @@ private:
     bool _wholeList = false;
     bool _builtOnce = false;
     std::optional<std::pair<QList<ExploreGrouping::Section>, QVariantList>> _pendingWhole;
+    // Asks for the whole list once the first look's first screen is in.
+    std::function<void()> _wholeListing;
 };
