@@ -300,10 +300,9 @@ void ExploreScroller::reload()
 void ExploreScroller::takeListing(const QList<ExploreGrouping::Section> &groups,
                                   const QVariantList &paging, bool whole)
 {
-    if (whole && !_wholeList && _completed &&
-        (_scroller->isMouseDown() || _scroller->isScrolling())) {
-        // The whole list replaces the first look once the list is at rest, so that a
-        // touch in between is not undone.
+    if (whole && !_wholeList && _completed && _scroller->isScrolling()) {
+        // The whole list replaces the first look once the list has come to rest, so that
+        // a gesture under way is not undone.
         _pendingWhole = {groups, paging};
         return;
     }
@@ -313,6 +312,7 @@ void ExploreScroller::takeListing(const QList<ExploreGrouping::Section> &groups,
         Timings::mark(QStringLiteral("explore rows"));
     _wholeList = whole;
     buildSections(groups, paging);
+    setTilesTakeTaps(!_scroller->isScrolling());
     if (first && !_builtOnce)
         Timings::mark(QStringLiteral("explore tiles built"));
     _builtOnce = true;

@@ -27,12 +27,16 @@
 #include "shell/orvapp.h"
 #include "toolkit/glassfroster.h"
 #include "toolkit/iphonescroll.h"
+#include "toolkit/recyclinglist.h"
+#include "toolkit/tapgate.h"
 #include "toolkit/tilelayout.h"
 #include "toolkit/vbox.h"
 
 #include <QGraphicsView>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTest>
@@ -227,6 +231,60 @@ private slots:
             for (int r = 0; r < look[s].rows.size(); ++r)
                 QCOMPARE(look[s].rows[r].toMap(), whole[s].rows[r].toMap());
         }
+    }
+
+    void wholeListReplacesTheFirstLookAtRest()
+    {
+        Screen screen;
+        const int n = 2 * ExploreScroller::FIRST_LOOK_ROWS + 3;
+        screen.write(manyDesigns(n));
+        QVERIFY(screen.fixture.openDatabase());
+        ExploreScroller::prefetch();
+        QVERIFY(Database::waitForIdle());
+        // The database's worker is held, so the whole list is asked for but not read.
+        QSemaphore hold;
+        Database::run<int>([&hold](DatabaseConnection &) {
+            hold.acquire();
+            return 0;
+        });
+        // The screen as show() makes it, on the database opened above.
+        screen.stage.setTickerRunning(false);
+        screen.view = screen.stage.createView();
+        screen.view->show();
+        screen.panel = new ExplorePanel;
+        screen.panel->setParentItem(screen.stage.root());
+        // Should a check below fail, the worker is let go all the same.
+        auto letGo = qScopeGuard([&hold] { hold.release(); });
+        QVERIFY(screen.waitReady());
+        ExploreScroller *list = screen.list();
+        QVERIFY(!list->hasWholeList());
+        QCOMPARE(pagingIds().size(), ExploreScroller::FIRST_LOOK_ROWS);
+        const QStringList firstScreen = pagingIds().mid(0, 6);
+        // A first look's tiles take no taps: their paging list is not the whole one.
+        QVERIFY(!list->recyclingList()->taps()->isOpen());
+
+        // The whole list comes while the list is being dragged: it waits for the rest.
+        IPhoneScroll *scroller = screen.scroller();
+        scroller->press({540, 700});
+        for (int y = 690; y >= 600; y -= 10) {
+            scroller->move({540, qreal(y)});
+            screen.stage.advanceFrame();
+        }
+        QVERIFY(scroller->isScrolling());
+        letGo.dismiss();
+        hold.release();
+        QVERIFY(Database::waitForIdle());
+
+        QVERIFY(!list->hasWholeList());
+        scroller->release();
+        // The list coasts and settles, frame by frame.
+        for (int i = 0; i < 600 && scroller->isScrolling(); ++i)
+            screen.stage.advanceFrame();
+        QVERIFY(!scroller->isScrolling());
+        QVERIFY(list->hasWholeList());
+        QCOMPARE(pagingIds().size(), n);
+        QCOMPARE(pagingIds().mid(0, 6), firstScreen);
+        QVERIFY(list->recyclingList()->taps()->isOpen());
     }
 
     void firstListTakesThePrefetchedRows()
