@@ -30,6 +30,7 @@
 #include "update/updaterevent.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 #include <QVariantMap>
 
 namespace {
@@ -267,6 +268,8 @@ void ORVApp::handleExplorePanelReady()
     _startupScreen = nullptr;
     startup->setAcceptedMouseButtons(Qt::NoButton);
     Tween::fadeOut(startup, 250, [startup] { startup->deleteLater(); });
+    // What only the drawer shows is made now that the first screen is up.
+    QTimer::singleShot(0, SIDE_PANEL, [panel = SIDE_PANEL] { panel->prepareDrawer(); });
 
     // A new or changed version forgets the content inventory and forces a check.
     bool force = true;

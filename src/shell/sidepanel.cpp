@@ -177,19 +177,10 @@ SidePanel::SidePanel(QGraphicsItem *parent) : DisplayObject(parent)
                                              QSize(PAGE_WIDTH, Constants::DESIGN_HEIGHT), _panel);
     _background_mc->setZValue(0);
 
-    buildFooter();
-
     _sidebar = new SideBarNav(_panel);
     _sidebar->setPos(PAGE_WIDTH, 0);
     _sidebar->setZValue(3);
     _sidebar->setSidePanel(this);
-
-    _infoPanel = ScreenFactory::create(ScreenFactory::Kind::InfoPage);
-    if (!_infoPanel)
-        _infoPanel = new PageHost(tr("Information"));
-    _contactPanel = ScreenFactory::create(ScreenFactory::Kind::ContactPage);
-    if (!_contactPanel)
-        _contactPanel = new PageHost(tr("Contact"));
 
     // The blocker, the drawer background, the logo and the link are plain artwork; the
     // panel routes their pointer input itself.
@@ -204,6 +195,32 @@ SidePanel::~SidePanel()
         if (page && page->parentItem() != _panel)
             delete page;
     }
+}
+
+void SidePanel::prepareDrawer()
+{
+    if (_drawerMade)
+        return;
+    _drawerMade = true;
+    buildFooter();
+    _infoPanel = ScreenFactory::create(ScreenFactory::Kind::InfoPage);
+    if (!_infoPanel)
+        _infoPanel = new PageHost(tr("Information"));
+    _contactPanel = ScreenFactory::create(ScreenFactory::Kind::ContactPage);
+    if (!_contactPanel)
+        _contactPanel = new PageHost(tr("Contact"));
+}
+
+DisplayObject *SidePanel::infoPage()
+{
+    prepareDrawer();
+    return _infoPanel;
+}
+
+DisplayObject *SidePanel::contactPage()
+{
+    prepareDrawer();
+    return _contactPanel;
 }
 
 void SidePanel::buildFooter()
@@ -244,8 +261,9 @@ QString SidePanel::state() const
     return _machine->state();
 }
 
-QString SidePanel::versionText() const
+QString SidePanel::versionText()
 {
+    prepareDrawer();
     return _debug_info_txt->text();
 }
 
@@ -254,13 +272,15 @@ QGraphicsItem *SidePanel::backgroundItem() const
     return _background_mc;
 }
 
-QGraphicsItem *SidePanel::logoItem() const
+QGraphicsItem *SidePanel::logoItem()
 {
+    prepareDrawer();
     return _debug_logo;
 }
 
-QGraphicsItem *SidePanel::linkItem() const
+QGraphicsItem *SidePanel::linkItem()
 {
+    prepareDrawer();
     return _link_btn;
 }
 
@@ -271,6 +291,7 @@ QGraphicsItem *SidePanel::blockerItem() const
 
 void SidePanel::onPanelOpening(int ms)
 {
+    prepareDrawer();
     // The drawer's artwork is there before it slides into view.
     static_cast<DeferredArtworkItem *>(_stage_blocker_btn)->prepare();
     static_cast<DeferredArtworkItem *>(_background_mc)->prepare();
@@ -295,6 +316,8 @@ void SidePanel::onPanelClosing()
 
 void SidePanel::handleNavStateChange(const QString &, const QString &to)
 {
+    if (to == Constants::PANEL_INFO || to == Constants::PANEL_CONTACT)
+        prepareDrawer();
     if (to == Constants::PANEL_INFO)
         showPage(_infoPanel);
     else if (to == Constants::PANEL_CONTACT)
@@ -315,6 +338,7 @@ void SidePanel::showPage(DisplayObject *page)
 
 void SidePanel::showBuildDate()
 {
+    prepareDrawer();
     const Settings &settings = Settings::current();
     _debug_info_txt->setText(settings.version + QLatin1Char(' ') + settings.buildDate);
 }

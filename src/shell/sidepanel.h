@@ -45,16 +45,22 @@ public:
     DisplayObject *panel() const { return _panel; }
     DisplayObject *blocker() const { return _blocker; }
     DisplayObject *currentPage() const { return _currentPanel; }
-    DisplayObject *infoPage() const { return _infoPanel; }
-    DisplayObject *contactPage() const { return _contactPanel; }
+    // The drawer's pages and its footer (the maker's logo, the version, the link) are
+    // made when the drawer first needs them: when it opens or shows a page, or when
+    // prepareDrawer() is called once the application is running (the shell does so as
+    // the start-up screen goes), so that none of it delays the first screen. The
+    // accessors below make them too.
+    void prepareDrawer();
+    DisplayObject *infoPage();
+    DisplayObject *contactPage();
 
-    QString versionText() const;
+    QString versionText();
     bool isDragging() const { return _dragging; }
 
     // Parts of the drawer artwork, for pointer routing.
     QGraphicsItem *backgroundItem() const;
-    QGraphicsItem *logoItem() const;
-    QGraphicsItem *linkItem() const;
+    QGraphicsItem *logoItem();
+    QGraphicsItem *linkItem();
     QGraphicsItem *blockerItem() const;
 
 protected:
@@ -88,6 +94,7 @@ private:
     DisplayObject *_infoPanel = nullptr;
     DisplayObject *_contactPanel = nullptr;
     DisplayObject *_currentPanel = nullptr;
+    bool _drawerMade = false;
 
     bool _dragging = false;
     qreal _dragStartX = 0;

@@ -189,10 +189,13 @@ private slots:
         ScreenFactory::registerCreator(ScreenFactory::Kind::ContactPage,
                                        [&contact] { return contact = new DisplayObject; });
         startDrawer();
+        // Made when the drawer first needs them, not with it.
+        QVERIFY(!info && !contact);
+        _panel->prepareDrawer();
         QVERIFY(info && contact);
         QCOMPARE(_panel->infoPage(), info);
         QCOMPARE(_panel->contactPage(), contact);
-        // Created with the drawer, shown only when asked for.
+        // Shown only when asked for.
         QCOMPARE(info->scene(), nullptr);
         go(Constants::PANEL_CONTACT);
         QCOMPARE(_panel->currentPage(), contact);
