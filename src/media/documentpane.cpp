@@ -3,6 +3,7 @@
 #include "artwork/artwork.h"
 #include "media/documentrenderer.h"
 #include "media/mediagesturearea.h"
+#include "media/playbackmodule.h"
 #include "platform/clock.h"
 #include "toolkit/picturebutton.h"
 
@@ -10,6 +11,9 @@
 #include <QFont>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
+#include <QTextDocument>
+#include <QTextOption>
 #include <cmath>
 
 DocumentPane::DocumentPane(QSizeF size, QGraphicsItem *parent)
@@ -89,7 +93,14 @@ QString DocumentPane::counterText() const
 void DocumentPane::open(const QString &nativePath, const QString &kind)
 {
     close();
-    _renderer = new DocumentRenderer(this);
+    QString error;
+    PlaybackModule *playback = PlaybackModule::get(&error);
+    if (!playback) {
+        showNotice(tr(MISSING_TEXT.toUtf8().constData()));
+        emit failed(error);
+        return;
+    }
+    _renderer = playback->createDocumentRenderer(this);
     connect(_renderer, &DocumentRenderer::opened, this, &DocumentPane::onOpened);
     connect(_renderer, &DocumentRenderer::pageRendered, this, &DocumentPane::onRendered);
     _renderer->open(nativePath, kind);
@@ -105,7 +116,34 @@ void DocumentPane::close()
     _page = 0;
     _renderedPage = -1;
     _shown = false;
+    if (_notice)
+        _notice->setVisible(false);
     updateBar();
+}
+
+QString DocumentPane::noticeText() const
+{
+    return _notice && _notice->isVisible() ? _notice->toPlainText() : QString();
+}
+
+void DocumentPane::showNotice(const QString &text)
+{
+    if (!_notice) {
+        _notice = new QGraphicsTextItem(this);
+        _notice->setFont(Artwork::font(18, QFont::Medium));
+        _notice->setDefaultTextColor(Qt::white);
+        QTextOption option = _notice->document()->defaultTextOption();
+        option.setAlignment(Qt::AlignHCenter);
+        option.setWrapMode(QTextOption::WordWrap);
+        _notice->document()->setDefaultTextOption(option);
+        _notice->document()->setDocumentMargin(0);
+        _notice->setAcceptedMouseButtons(Qt::NoButton);
+    }
+    const QRectF area = pageArea();
+    _notice->setTextWidth(area.width() * 0.8);
+    _notice->setPlainText(text);
+    _notice->setPos(area.center() - _notice->boundingRect().center());
+    _notice->setVisible(true);
 }
 
 void DocumentPane::onOpened(const QString &error)

@@ -1,9 +1,14 @@
 #include "media/mediaviewer.h"
 
+#include "artwork/artwork.h"
 #include "core/constants.h"
+#include "media/abstractvideopane.h"
 #include "media/documentpane.h"
-#include "media/videopane.h"
+#include "media/playbackmodule.h"
 
+#include <QGraphicsTextItem>
+#include <QTextDocument>
+#include <QTextOption>
 #include <cmath>
 
 QRectF MediaViewer::videoViewport()
@@ -35,8 +40,15 @@ void MediaViewer::showVideo(const QString &nativePath)
     // Panes are made for the screen's size at the time and made again if it changed.
     const QRectF viewport = videoViewport();
     if (!_video || _videoRect != viewport) {
+        QString error;
+        PlaybackModule *playback = PlaybackModule::get(&error);
+        if (!playback) {
+            showNotice(viewport, tr(VIDEO_MISSING_TEXT.toUtf8().constData()));
+            emit failed(error);
+            return;
+        }
         delete _video;
-        _video = new VideoPane(viewport.size(), this);
+        _video = playback->createVideoPane(viewport.size(), this);
         _videoRect = viewport;
         connect(_video, &VideoPane::shown, this, &MediaViewer::shown);
         connect(_video, &VideoPane::failed, this, &MediaViewer::failed);
@@ -62,10 +74,15 @@ void MediaViewer::showDocument(const QString &nativePath, const QString &kind)
     _document->setVisible(true);
     _kind = Kind::Document;
     _document->open(nativePath, kind);
+    // Without the playback part the pane only says so: there is no document on show.
+    if (!_document->noticeText().isEmpty())
+        _kind = Kind::None;
 }
 
 void MediaViewer::close()
 {
+    if (_notice)
+        _notice->setVisible(false);
     if (_video) {
         _video->close();
         _video->setVisible(false);
@@ -114,4 +131,29 @@ qint64 MediaViewer::position() const
         break;
     }
     return 0;
+}
+
+QString MediaViewer::noticeText() const
+{
+    return _notice && _notice->isVisible() ? _notice->toPlainText() : QString();
+}
+
+void MediaViewer::showNotice(const QRectF &viewport, const QString &text)
+{
+    if (!_notice) {
+        _notice = new QGraphicsTextItem(this);
+        _notice->setFont(Artwork::font(18, QFont::Medium));
+        _notice->setDefaultTextColor(Qt::white);
+        QTextOption option = _notice->document()->defaultTextOption();
+        option.setAlignment(Qt::AlignHCenter);
+        option.setWrapMode(QTextOption::WordWrap);
+        _notice->document()->setDefaultTextOption(option);
+        _notice->document()->setDocumentMargin(0);
+        _notice->setAcceptedMouseButtons(Qt::NoButton);
+    }
+    _notice->setTextWidth(viewport.width() * 0.8);
+    _notice->setPlainText(text);
+    const QRectF box = _notice->boundingRect();
+    _notice->setPos(viewport.center() - box.center());
+    _notice->setVisible(true);
 }
