@@ -1,44 +1,30 @@
 #include "catalogue/scanmissingpanel.h"
 
-#include "artwork/artwork.h"
 #include "core/constants.h"
+#include "media/missingpartnotice.h"
 #include "toolkit/filledrect.h"
-
-#include <QGraphicsTextItem>
-#include <QTextDocument>
-#include <QTextOption>
 
 namespace {
 constexpr QRgb BACKGROUND = 0x333333; // the scan screen's
-constexpr qreal FONT_SIZE = 18;
-constexpr qreal MARGIN = 80;
 } // namespace
 
 ScanMissingPanel::ScanMissingPanel(QGraphicsItem *parent)
-    : DisplayObject(parent), _text(new QGraphicsTextItem(this))
+    : DisplayObject(parent), _notice(new MissingPartNotice(this))
 {
     auto *background = new FilledRect(
         QSizeF(Constants::SCREEN_WIDTH_FULL, Constants::DESIGN_HEIGHT), QColor(BACKGROUND), this);
     background->setZValue(0);
-
-    const qreal left = Constants::SIDEBAR_WIDTH + MARGIN;
-    _text->setFont(Artwork::font(FONT_SIZE, QFont::Medium));
-    _text->setDefaultTextColor(Qt::white);
-    _text->setTextWidth(Constants::SCREEN_WIDTH_FULL - left - MARGIN);
-    QTextOption option = _text->document()->defaultTextOption();
-    option.setAlignment(Qt::AlignHCenter);
-    option.setWrapMode(QTextOption::WordWrap);
-    _text->document()->setDefaultTextOption(option);
-    _text->document()->setDocumentMargin(0);
-    _text->setAcceptedMouseButtons(Qt::NoButton);
-    _text->setPlainText(tr(MISSING_TEXT.toUtf8().constData()));
-    _text->setPos(left, (Constants::DESIGN_HEIGHT - _text->boundingRect().height()) / 2);
-    _text->setZValue(1);
+    _notice->setZValue(1);
+    // Centred in the screen right of the side bar.
+    _notice->showIn(QRectF(Constants::SIDEBAR_WIDTH, 0,
+                           Constants::SCREEN_WIDTH_FULL - Constants::SIDEBAR_WIDTH,
+                           Constants::DESIGN_HEIGHT),
+                    tr(MISSING_TEXT.toUtf8().constData()));
 }
 
 QString ScanMissingPanel::text() const
 {
-    return _text->toPlainText();
+    return _notice->shownText();
 }
 
 QRectF ScanMissingPanel::boundingRect() const

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class QGraphicsTextItem;
+class MissingPartNotice;
 
 // The scan screen of an installation whose scan part (ScanModule) cannot be opened: the
 // scan screen's grey background with one centred paragraph saying that scanning is
@@ -25,5 +25,5 @@ public:
     QRectF boundingRect() const override;
 
 private:
-    QGraphicsTextItem *_text;
+    MissingPartNotice *_notice;
 };

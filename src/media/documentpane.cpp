@@ -3,6 +3,7 @@
 #include "artwork/artwork.h"
 #include "media/documentrenderer.h"
 #include "media/mediagesturearea.h"
+#include "media/missingpartnotice.h"
 #include "media/playbackmodule.h"
 #include "platform/clock.h"
 #include "toolkit/picturebutton.h"
@@ -11,9 +12,6 @@
 #include <QFont>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsSimpleTextItem>
-#include <QGraphicsTextItem>
-#include <QTextDocument>
-#include <QTextOption>
 #include <cmath>
 
 DocumentPane::DocumentPane(QSizeF size, QGraphicsItem *parent)
@@ -123,27 +121,14 @@ void DocumentPane::close()
 
 QString DocumentPane::noticeText() const
 {
-    return _notice && _notice->isVisible() ? _notice->toPlainText() : QString();
+    return _notice ? _notice->shownText() : QString();
 }
 
 void DocumentPane::showNotice(const QString &text)
 {
-    if (!_notice) {
-        _notice = new QGraphicsTextItem(this);
-        _notice->setFont(Artwork::font(18, QFont::Medium));
-        _notice->setDefaultTextColor(Qt::white);
-        QTextOption option = _notice->document()->defaultTextOption();
-        option.setAlignment(Qt::AlignHCenter);
-        option.setWrapMode(QTextOption::WordWrap);
-        _notice->document()->setDefaultTextOption(option);
-        _notice->document()->setDocumentMargin(0);
-        _notice->setAcceptedMouseButtons(Qt::NoButton);
-    }
-    const QRectF area = pageArea();
-    _notice->setTextWidth(area.width() * 0.8);
-    _notice->setPlainText(text);
-    _notice->setPos(area.center() - _notice->boundingRect().center());
-    _notice->setVisible(true);
+    if (!_notice)
+        _notice = new MissingPartNotice(this);
+    _notice->showIn(pageArea(), text);
 }
 
 void DocumentPane::onOpened(const QString &error)

@@ -8,11 +8,11 @@
 
 class DocumentRenderer;
 class MediaGestureArea;
+class MissingPartNotice;
 class OneShotTimer;
 class PictureButton;
 class QGraphicsPixmapItem;
 class QGraphicsSimpleTextItem;
-class QGraphicsTextItem;
 
 // A document shown in the media overlay: one page at a time, fitted into the pane above
 // a bar with the previous and next page buttons and the page counter ("2 / 7"). Pages
@@ -89,7 +89,7 @@ private:
     PictureButton *_prev;
     PictureButton *_next;
     QGraphicsSimpleTextItem *_counter;
-    QGraphicsTextItem *_notice = nullptr;
+    MissingPartNotice *_notice = nullptr;
     OneShotTimer *_rerender;
     QPixmap _pixmap;
     QRectF _fitted;

@@ -1,14 +1,11 @@
 #include "media/mediaviewer.h"
 
-#include "artwork/artwork.h"
 #include "core/constants.h"
 #include "media/abstractvideopane.h"
 #include "media/documentpane.h"
+#include "media/missingpartnotice.h"
 #include "media/playbackmodule.h"
 
-#include <QGraphicsTextItem>
-#include <QTextDocument>
-#include <QTextOption>
 #include <cmath>
 
 QRectF MediaViewer::videoViewport()
@@ -50,8 +47,8 @@ void MediaViewer::showVideo(const QString &nativePath)
         delete _video;
         _video = playback->createVideoPane(viewport.size(), this);
         _videoRect = viewport;
-        connect(_video, &VideoPane::shown, this, &MediaViewer::shown);
-        connect(_video, &VideoPane::failed, this, &MediaViewer::failed);
+        connect(_video, &AbstractVideoPane::shown, this, &MediaViewer::shown);
+        connect(_video, &AbstractVideoPane::failed, this, &MediaViewer::failed);
     }
     _video->setPos(viewport.topLeft());
     _video->setVisible(true);
@@ -135,25 +132,12 @@ qint64 MediaViewer::position() const
 
 QString MediaViewer::noticeText() const
 {
-    return _notice && _notice->isVisible() ? _notice->toPlainText() : QString();
+    return _notice ? _notice->shownText() : QString();
 }
 
 void MediaViewer::showNotice(const QRectF &viewport, const QString &text)
 {
-    if (!_notice) {
-        _notice = new QGraphicsTextItem(this);
-        _notice->setFont(Artwork::font(18, QFont::Medium));
-        _notice->setDefaultTextColor(Qt::white);
-        QTextOption option = _notice->document()->defaultTextOption();
-        option.setAlignment(Qt::AlignHCenter);
-        option.setWrapMode(QTextOption::WordWrap);
-        _notice->document()->setDefaultTextOption(option);
-        _notice->document()->setDocumentMargin(0);
-        _notice->setAcceptedMouseButtons(Qt::NoButton);
-    }
-    _notice->setTextWidth(viewport.width() * 0.8);
-    _notice->setPlainText(text);
-    const QRectF box = _notice->boundingRect();
-    _notice->setPos(viewport.center() - box.center());
-    _notice->setVisible(true);
+    if (!_notice)
+        _notice = new MissingPartNotice(this);
+    _notice->showIn(viewport, text);
 }

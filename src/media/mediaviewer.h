@@ -8,7 +8,7 @@
 
 class AbstractVideoPane;
 class DocumentPane;
-class QGraphicsTextItem;
+class MissingPartNotice;
 
 // The part of the media overlay that plays a video or shows a document inside the
 // application, each in its own viewport of the screen: a video in a 16:9 area of 960 by
@@ -69,7 +69,7 @@ private:
 
     Kind _kind = Kind::None;
     AbstractVideoPane *_video = nullptr;
-    QGraphicsTextItem *_notice = nullptr;
+    MissingPartNotice *_notice = nullptr;
     DocumentPane *_document = nullptr;
     QRectF _videoRect;
     QRectF _documentRect;
