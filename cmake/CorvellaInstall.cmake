@@ -1,7 +1,8 @@
 # Installation and the Debian package. The layout follows the platform's conventions
 # below any prefix: programs in bin/, the sample catalogue in share/corvella/ (where an
-# installed corvella looks, relative to its own folder), the desktop entry, the icons
-# and the AppStream metadata in their share/ folders.
+# installed corvella looks, relative to its own folder), its loadable modules in
+# lib/corvella/ (where it looks for them, again relative to its own folder), the desktop
+# entry, the icons and the AppStream metadata in their share/ folders.
 include(GNUInstallDirs)
 
 set(CORVELLA_APP_ID example.brantwells.Corvella)
@@ -12,6 +13,12 @@ foreach(program corvella corvella-content corvella-content-server)
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
+
+if(CORVELLA_LOADABLE_MODULES)
+  foreach(module ${CORVELLA_MODULES})
+    install(TARGETS corvella_${module}_module LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/corvella)
+  endforeach()
+endif()
 
 if(TARGET sample_catalogue)
   install(DIRECTORY ${CMAKE_BINARY_DIR}/appdir/ DESTINATION ${CMAKE_INSTALL_DATADIR}/corvella

@@ -2,8 +2,7 @@
 
 #include "analytics/trackingpoints.h"
 #include "catalogue/explorepanel.h"
-#include "catalogue/scanpanel.h"
-#include "catalogue/scanscript.h"
+#include "catalogue/scanentry.h"
 #include "catalogue/searchpanel.h"
 #include "catalogue/searchscript.h"
 #include "catalogue/videospanel.h"
@@ -16,8 +15,6 @@
 #include "info/contactpanel.h"
 #include "info/infopanel.h"
 #include "info/infoscript.h"
-#include "platform/framesource.h"
-#include "platform/settings.h"
 #include "shell/frametimeprobe.h"
 
 void registerAppScreens()
@@ -47,13 +44,8 @@ void registerAppScreens()
         return panel;
     });
     SearchScript::registerCommands();
-    ScreenFactory::registerCreator(ScreenFactory::Kind::Scan, [] {
-        // The camera, or the pictures or video given with --camera-frames.
-        auto *panel = new ScanPanel(FrameSource::create(Settings::current().cameraFrames));
-        ScanScript::setPanel(panel);
-        return panel;
-    });
-    ScanScript::registerCommands();
+    // The scan screen and its commands; the scan part opens when one of them is used.
+    ScanEntry::registerScreen();
     ScreenFactory::registerCreator(ScreenFactory::Kind::Videos, [] {
         auto *panel = new VideosPanel;
         VideosScript::setPanel(panel);

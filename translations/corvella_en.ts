@@ -115,6 +115,13 @@
     </message>
 </context>
 <context>
+    <name>DocumentPane</name>
+    <message>
+        <source>Documents cannot be shown: this part of the application is missing. Please reinstall the application.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ExploreGrouping</name>
     <message>
         <source>Featured Designs</source>
@@ -204,6 +211,13 @@
     </message>
 </context>
 <context>
+    <name>MediaViewer</name>
+    <message>
+        <source>Videos cannot be played: this part of the application is missing. Please reinstall the application.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>MinMaxSlider</name>
     <message>
         <source>%1 to %2</source>
@@ -253,6 +267,13 @@
     <message>
         <source>Scan</source>
         <extracomment>The scan screen&apos;s button that starts a scan</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ScanMissingPanel</name>
+    <message>
+        <source>Scanning is not available: this part of the application is missing. Please reinstall the application.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -160,24 +160,42 @@ ScanPanel *panel()
     return g_panel;
 }
 
+void run(const QString &name, const QStringList &args, const ScriptCommands::Done &done)
+{
+    if (name == QLatin1String("scan"))
+        return scan(args, done);
+    if (name == QLatin1String("scan-times"))
+        return scanTimes(args, done);
+    done(QStringLiteral("the scan screen has no command %1").arg(name));
+}
+
+bool listResults()
+{
+    ScanPanel *screen = g_panel;
+    if (!screen || !screen->isOnStage())
+        return false;
+    const QList<PlaygroundResult *> tiles = screen->resultTiles();
+    for (PlaygroundResult *tile : tiles)
+        ScriptCommands::print(QStringLiteral("result: %1").arg(tile->id()));
+    ScriptCommands::print(QStringLiteral("results: %1").arg(tiles.size()));
+    return true;
+}
+
 void registerCommands()
 {
-    ScriptCommands::add(QStringLiteral("scan"), scan);
-    ScriptCommands::add(QStringLiteral("scan-times"), scanTimes);
+    for (const QString &name : {QStringLiteral("scan"), QStringLiteral("scan-times")})
+        ScriptCommands::add(name,
+                            [name](const QStringList &args, const ScriptCommands::Done &done) {
+                                run(name, args, done);
+                            });
     const ScriptCommands::Command before = ScriptCommands::find(QStringLiteral("results"));
     ScriptCommands::add(QStringLiteral("results"),
                         [before](const QStringList &args, const ScriptCommands::Done &done) {
-                            ScanPanel *screen = g_panel;
-                            if (!screen || !screen->isOnStage()) {
-                                if (before)
-                                    return before(args, done);
-                                return done(QStringLiteral("no screen with results is shown"));
-                            }
-                            const QList<PlaygroundResult *> tiles = screen->resultTiles();
-                            for (PlaygroundResult *tile : tiles)
-                                ScriptCommands::print(QStringLiteral("result: %1").arg(tile->id()));
-                            ScriptCommands::print(QStringLiteral("results: %1").arg(tiles.size()));
-                            done({});
+                            if (listResults())
+                                return done({});
+                            if (before)
+                                return before(args, done);
+                            done(QStringLiteral("no screen with results is shown"));
                         });
 }
 

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "core/scriptcommands.h"
+
+#include <QString>
+#include <QStringList>
+
 class ScanPanel;
 
 // The script commands of the scan screen (see DemoScript):
@@ -19,6 +24,15 @@ namespace ScanScript {
 void setPanel(ScanPanel *panel);
 ScanPanel *panel();
 
+// Runs "scan" or "scan-times"; another name fails. The names are registered by
+// ScanEntry, which opens the scan part when one of them runs.
+void run(const QString &name, const QStringList &args, const ScriptCommands::Done &done);
+// "results" while the scan screen is on show: prints its tiles and true; false, with
+// nothing printed, on other screens.
+bool listResults();
+
+// Registers the three commands straight, "results" over the one registered before, for
+// a program that has the scan part linked in and no need to open it (the tests).
 void registerCommands();
 
 } // namespace ScanScript

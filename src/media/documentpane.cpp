@@ -3,6 +3,8 @@
 #include "artwork/artwork.h"
 #include "media/documentrenderer.h"
 #include "media/mediagesturearea.h"
+#include "media/missingpartnotice.h"
+#include "media/playbackmodule.h"
 #include "platform/clock.h"
 #include "toolkit/picturebutton.h"
 
@@ -89,7 +91,14 @@ QString DocumentPane::counterText() const
 void DocumentPane::open(const QString &nativePath, const QString &kind)
 {
     close();
-    _renderer = new DocumentRenderer(this);
+    QString error;
+    PlaybackModule *playback = PlaybackModule::get(&error);
+    if (!playback) {
+        showNotice(tr(MISSING_TEXT.toUtf8().constData()));
+        emit failed(error);
+        return;
+    }
+    _renderer = playback->createDocumentRenderer(this);
     connect(_renderer, &DocumentRenderer::opened, this, &DocumentPane::onOpened);
     connect(_renderer, &DocumentRenderer::pageRendered, this, &DocumentPane::onRendered);
     _renderer->open(nativePath, kind);
@@ -105,7 +114,21 @@ void DocumentPane::close()
     _page = 0;
     _renderedPage = -1;
     _shown = false;
+    if (_notice)
+        _notice->setVisible(false);
     updateBar();
+}
+
+QString DocumentPane::noticeText() const
+{
+    return _notice ? _notice->shownText() : QString();
+}
+
+void DocumentPane::showNotice(const QString &text)
+{
+    if (!_notice)
+        _notice = new MissingPartNotice(this);
+    _notice->showIn(pageArea(), text);
 }
 
 void DocumentPane::onOpened(const QString &error)

@@ -8,6 +8,7 @@
 
 class DocumentRenderer;
 class MediaGestureArea;
+class MissingPartNotice;
 class OneShotTimer;
 class PictureButton;
 class QGraphicsPixmapItem;
@@ -22,6 +23,9 @@ class QGraphicsSimpleTextItem;
 // the page is rendered again at the new size (up to ZoomState::MAX_SCALE), so zoomed
 // text stays sharp. shown() follows the first page on screen; failed() a document that
 // cannot be read.
+//
+// The renderer comes from the playback part (PlaybackModule). When the part cannot be
+// had, the page area says so in words (noticeText()) and failed() gives the reason.
 class DocumentPane : public DisplayObject
 {
     Q_OBJECT
@@ -30,6 +34,10 @@ public:
     // A horizontal swipe longer than this share of the pane's width turns the page.
     static constexpr qreal SWIPE_SHARE = 0.15;
     static constexpr int RERENDER_MS = 200;
+    // The English text; the pane shows it translated.
+    static inline const QString MISSING_TEXT = QStringLiteral(
+        QT_TRANSLATE_NOOP("DocumentPane", "Documents cannot be shown: this part of the application "
+                                          "is missing. Please reinstall the application."));
 
     explicit DocumentPane(QSizeF size, QGraphicsItem *parent = nullptr);
     ~DocumentPane() override;
@@ -43,6 +51,9 @@ public:
     int pageCount() const;
     void gotoPage(int page);
     QString counterText() const;
+    // The text standing in the page's place while the playback part is missing; empty
+    // otherwise.
+    QString noticeText() const;
     qreal zoomScale() const { return _zoom.scale(); }
     // The page picture on show and where it stands (fitted) in the pane.
     QPixmap pagePixmap() const { return _pixmap; }
@@ -69,6 +80,7 @@ private:
     void onRelease(QPointF pos);
     void zoomChanged();
     void updateBar();
+    void showNotice(const QString &text);
 
     QSizeF _size;
     DocumentRenderer *_renderer = nullptr;
@@ -77,6 +89,7 @@ private:
     PictureButton *_prev;
     PictureButton *_next;
     QGraphicsSimpleTextItem *_counter;
+    MissingPartNotice *_notice = nullptr;
     OneShotTimer *_rerender;
     QPixmap _pixmap;
     QRectF _fitted;

@@ -9,7 +9,12 @@
 #include <QPointer>
 #include <QThread>
 
-class DocumentRenderer::Worker : public QObject
+#include <atomic>
+#include <memory>
+
+namespace {
+
+class Worker : public QObject
 {
 public:
     QPdfDocument *pdf = nullptr;
@@ -58,8 +63,26 @@ public:
     }
 };
 
-DocumentRenderer::DocumentRenderer(QObject *parent)
-    : QObject(parent), _thread(new QThread), _worker(new Worker),
+class ThreadedRenderer final : public DocumentRenderer
+{
+public:
+    explicit ThreadedRenderer(QObject *parent);
+    ~ThreadedRenderer() override;
+
+    void open(const QString &nativePath, const QString &kind) override;
+    void render(int page, QSize pixelSize) override;
+    int pageCount() const override { return int(_pageSizes.size()); }
+    QSizeF pageSize(int page) const override;
+
+private:
+    QThread *_thread;
+    Worker *_worker;
+    std::shared_ptr<std::atomic<quint64>> _latest;
+    QList<QSizeF> _pageSizes;
+};
+
+ThreadedRenderer::ThreadedRenderer(QObject *parent)
+    : DocumentRenderer(parent), _thread(new QThread), _worker(new Worker),
       _latest(std::make_shared<std::atomic<quint64>>(0))
 {
     _thread->setObjectName(QStringLiteral("document renderer"));
@@ -68,7 +91,7 @@ DocumentRenderer::DocumentRenderer(QObject *parent)
     _thread->start();
 }
 
-DocumentRenderer::~DocumentRenderer()
+ThreadedRenderer::~ThreadedRenderer()
 {
     _latest->store(~quint64(0));
     _thread->quit();
@@ -76,14 +99,14 @@ DocumentRenderer::~DocumentRenderer()
     delete _thread;
 }
 
-QSizeF DocumentRenderer::pageSize(int page) const
+QSizeF ThreadedRenderer::pageSize(int page) const
 {
     return page >= 0 && page < _pageSizes.size() ? _pageSizes[page] : QSizeF();
 }
 
-void DocumentRenderer::open(const QString &nativePath, const QString &kind)
+void ThreadedRenderer::open(const QString &nativePath, const QString &kind)
 {
-    QPointer<DocumentRenderer> self(this);
+    QPointer<ThreadedRenderer> self(this);
     Worker *worker = _worker;
     QMetaObject::invokeMethod(_worker, [self, worker, nativePath, kind] {
         QList<QSizeF> sizes;
@@ -102,13 +125,13 @@ void DocumentRenderer::open(const QString &nativePath, const QString &kind)
     });
 }
 
-void DocumentRenderer::render(int page, QSize pixelSize)
+void ThreadedRenderer::render(int page, QSize pixelSize)
 {
     if (page < 0 || page >= pageCount() || pixelSize.isEmpty())
         return;
     const quint64 request = ++*_latest;
     const std::shared_ptr<std::atomic<quint64>> latest = _latest;
-    QPointer<DocumentRenderer> self(this);
+    QPointer<ThreadedRenderer> self(this);
     Worker *worker = _worker;
     QMetaObject::invokeMethod(_worker, [self, worker, latest, request, page, pixelSize] {
         if (latest->load() != request)
@@ -126,4 +149,11 @@ void DocumentRenderer::render(int page, QSize pixelSize)
             },
             Qt::QueuedConnection);
     });
+}
+
+} // namespace
+
+DocumentRenderer *DocumentRenderer::createThreaded(QObject *parent)
+{
+    return new ThreadedRenderer(parent);
 }

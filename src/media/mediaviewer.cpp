@@ -1,8 +1,10 @@
 #include "media/mediaviewer.h"
 
 #include "core/constants.h"
+#include "media/abstractvideopane.h"
 #include "media/documentpane.h"
-#include "media/videopane.h"
+#include "media/missingpartnotice.h"
+#include "media/playbackmodule.h"
 
 #include <cmath>
 
@@ -35,11 +37,18 @@ void MediaViewer::showVideo(const QString &nativePath)
     // Panes are made for the screen's size at the time and made again if it changed.
     const QRectF viewport = videoViewport();
     if (!_video || _videoRect != viewport) {
+        QString error;
+        PlaybackModule *playback = PlaybackModule::get(&error);
+        if (!playback) {
+            showNotice(viewport, tr(VIDEO_MISSING_TEXT.toUtf8().constData()));
+            emit failed(error);
+            return;
+        }
         delete _video;
-        _video = new VideoPane(viewport.size(), this);
+        _video = playback->createVideoPane(viewport.size(), this);
         _videoRect = viewport;
-        connect(_video, &VideoPane::shown, this, &MediaViewer::shown);
-        connect(_video, &VideoPane::failed, this, &MediaViewer::failed);
+        connect(_video, &AbstractVideoPane::shown, this, &MediaViewer::shown);
+        connect(_video, &AbstractVideoPane::failed, this, &MediaViewer::failed);
     }
     _video->setPos(viewport.topLeft());
     _video->setVisible(true);
@@ -62,10 +71,15 @@ void MediaViewer::showDocument(const QString &nativePath, const QString &kind)
     _document->setVisible(true);
     _kind = Kind::Document;
     _document->open(nativePath, kind);
+    // Without the playback part the pane only says so: there is no document on show.
+    if (!_document->noticeText().isEmpty())
+        _kind = Kind::None;
 }
 
 void MediaViewer::close()
 {
+    if (_notice)
+        _notice->setVisible(false);
     if (_video) {
         _video->close();
         _video->setVisible(false);
@@ -114,4 +128,16 @@ qint64 MediaViewer::position() const
         break;
     }
     return 0;
+}
+
+QString MediaViewer::noticeText() const
+{
+    return _notice ? _notice->shownText() : QString();
+}
+
+void MediaViewer::showNotice(const QRectF &viewport, const QString &text)
+{
+    if (!_notice)
+        _notice = new MissingPartNotice(this);
+    _notice->showIn(viewport, text);
 }

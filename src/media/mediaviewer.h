@@ -1,12 +1,14 @@
 #pragma once
 
+#include "media/videopane.h"
 #include "platform/displayobject.h"
 
 #include <QRectF>
 #include <QString>
 
+class AbstractVideoPane;
 class DocumentPane;
-class VideoPane;
+class MissingPartNotice;
 
 // The part of the media overlay that plays a video or shows a document inside the
 // application, each in its own viewport of the screen: a video in a 16:9 area of 960 by
@@ -17,11 +19,20 @@ class VideoPane;
 // frees its player, and releases a document and its render thread. shown() follows once
 // the medium is on screen (a video playing with its first frame, a document's first page);
 // failed() a file that cannot be played or read.
+//
+// The video pane comes from the playback part (PlaybackModule). When the part cannot be
+// had, the video's viewport says so in words (noticeText()) and failed() gives the
+// reason; photographs and the rest of the application go on as before.
 class MediaViewer : public DisplayObject
 {
     Q_OBJECT
 public:
     enum class Kind { None, Video, Document };
+
+    // The English text; the viewer shows it translated.
+    static inline const QString VIDEO_MISSING_TEXT = QStringLiteral(
+        QT_TRANSLATE_NOOP("MediaViewer", "Videos cannot be played: this part of the application is "
+                                         "missing. Please reinstall the application."));
 
     static QRectF videoViewport();
     static QRectF documentViewport();
@@ -41,7 +52,12 @@ public:
     // A video's position in milliseconds, a document's page (from 1); 0 without a medium.
     qint64 position() const;
 
-    VideoPane *video() const { return _video; }
+    // The text standing in the video's place while the playback part is missing; empty
+    // otherwise.
+    QString noticeText() const;
+
+    // The playback part's pane: for code that has the part linked in (tests, tools).
+    VideoPane *video() const { return qobject_cast<VideoPane *>(_video); }
     DocumentPane *document() const { return _document; }
 
 signals:
@@ -49,8 +65,11 @@ signals:
     void failed(const QString &error);
 
 private:
+    void showNotice(const QRectF &viewport, const QString &text);
+
     Kind _kind = Kind::None;
-    VideoPane *_video = nullptr;
+    AbstractVideoPane *_video = nullptr;
+    MissingPartNotice *_notice = nullptr;
     DocumentPane *_document = nullptr;
     QRectF _videoRect;
     QRectF _documentRect;

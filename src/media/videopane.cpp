@@ -28,7 +28,7 @@ constexpr qreal MARGIN = 14;
 } // namespace
 
 VideoPane::VideoPane(QSizeF size, QGraphicsItem *parent)
-    : DisplayObject(parent), _size(size), _video(new QGraphicsVideoItem(this)),
+    : AbstractVideoPane(parent), _size(size), _video(new QGraphicsVideoItem(this)),
       _gestures(new MediaGestureArea(QSizeF(size.width(), size.height() - BAR_HEIGHT), this)),
       _controls(new DisplayObject(this)),
       _barBackground(

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/displayobject.h"
+#include "media/abstractvideopane.h"
 
 #include <QString>
 
@@ -23,7 +23,7 @@ class SeekBar;
 // The player exists only between open() and close(): close() stops playback and frees
 // the player and its pipeline. shown() follows once the video plays with its first frame
 // on screen; failed() a file the player cannot play.
-class VideoPane : public DisplayObject
+class VideoPane : public AbstractVideoPane
 {
     Q_OBJECT
 public:
@@ -36,8 +36,8 @@ public:
     explicit VideoPane(QSizeF size, QGraphicsItem *parent = nullptr);
     ~VideoPane() override;
 
-    void open(const QString &nativePath);
-    void close();
+    void open(const QString &nativePath) override;
+    void close() override;
 
     void play();
     void pause();
@@ -47,10 +47,10 @@ public:
 
     State state() const { return _state; }
     // "playing", "paused", "ended", "shown" (loading) or "none".
-    QString stateName() const;
-    qint64 position() const;
+    QString stateName() const override;
+    qint64 position() const override;
     qint64 duration() const;
-    bool hasFirstFrame() const { return _firstFrame; }
+    bool hasFirstFrame() const override { return _firstFrame; }
     bool controlsShown() const { return _controlsShown; }
     void showControls(bool show);
 
@@ -68,9 +68,7 @@ public:
     QRectF boundingRect() const override;
 
 signals:
-    void shown();
     void stateChanged(VideoPane::State state);
-    void failed(const QString &error);
 
 private:
     void setState(State state);
