@@ -69,7 +69,6 @@ SearchPanel::SearchPanel(QGraphicsItem *parent) : DisplayObject(parent)
     connect(this, &DisplayObject::addedToStage, this, &SearchPanel::onAddedToStage);
 
     // The drop-downs as the screen's layout has them, the age one styled at once.
-    const int top = NON_PRICING_CBO_POSITION;
     _keyword = new SearchKeywordField(QSizeF(sx(kKeywordWidth), kControlHeight), this);
     _ageCb = new SearchDropDown(SearchChoices::ageChoices(), QSizeF(sx(kAgeWidth), kControlHeight),
                                 this);

@@ -142,7 +142,7 @@ private slots:
         QFETCH(QStringList, tiles);
         ScanFixture fixture;
         QList<FixtureDesign> designs;
-        for (const QString &id : {"1001", "1002", "1003", "1004", "2001", "O'Hare 7"}) {
+        for (const QString &id : QStringList{"1001", "1002", "1003", "1004", "2001", "O'Hare 7"}) {
             designs.append(ScanFixture::design(id));
             fixture.writePicture(CatalogueFixture::tilePath(id), QSize(294, 163), Qt::darkGreen);
         }
@@ -390,8 +390,8 @@ private slots:
         // A valid reference file waits wherever the name would lead.
         const QByteArray bytes = RecognitionReference::fromPicture(ScanFixture::picture(12));
         for (const QString &where :
-             {"/app/2014/secret.ref", "/app/2014/.secret.ref",
-              "/app/2014/_image_recognition/deeper/secret.ref", "/app/secret.ref"})
+             QStringList{"/app/2014/secret.ref", "/app/2014/.secret.ref",
+                         "/app/2014/_image_recognition/deeper/secret.ref", "/app/secret.ref"})
             fixture.writeBytes(where, bytes);
         fixture.makeScanCatalogue({ScanFixture::design("1001"), ScanFixture::design("2001")},
                                   {{"good.ref", "1001", 11}, {dataFile, "2001", 0}});

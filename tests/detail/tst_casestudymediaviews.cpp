@@ -137,11 +137,11 @@ private slots:
     {
         _fixture = std::make_unique<StudyFixture>();
         _fixture->makeCatalogue(catalogue());
-        for (const QString &p : {"p1", "p2", "p3"})
+        for (const QString &p : QStringList{"p1", "p2", "p3"})
             picture("/app/2014/3001/" + p + ".jpg", QSize(969, 768));
         picture("/app/2014/3001/p1-thumb.jpg", QSize(348, 276));
         picture("/app/2014/3001/v1.jpg", QSize(270, 270));
-        for (const QString &d : {"2d-thumb", "3d-thumb", "gallery-thumb"})
+        for (const QString &d : QStringList{"2d-thumb", "3d-thumb", "gallery-thumb"})
             picture("/app/2014/defaults/" + d + ".png", QSize(348, 232), Qt::gray);
         copy("-video-1.mp4", "/app/2014/3001/v1.mp4");
         copy("-2d-top-view.pdf", "/app/2014/3001/plan.pdf");

@@ -107,7 +107,7 @@ private slots:
         HeldFileServer server(remote);
         LocalImageResolver::setWebImageFolder(server.address());
         QVariantList media;
-        for (const QString &id : {"10", "20", "30"}) {
+        for (const QString &id : QStringList{"10", "20", "30"}) {
             const QString url = photo(id).value("url").toString();
             QImage image(800, 600, QImage::Format_RGB32);
             image.fill(Qt::darkGreen);
@@ -118,7 +118,7 @@ private slots:
         QSignalSpy loads(_strip.get(), &PhotoStrip::galleryLoad);
         _strip->setVisible(false);
         _strip->setData(media);
-        for (const QString &id : {"30", "10", "20"}) {
+        for (const QString &id : QStringList{"30", "10", "20"}) {
             const QString url = photo(id).value("url").toString();
             QTRY_VERIFY(server.requestCount(url) > 0);
             server.release(url);
@@ -327,7 +327,7 @@ private slots:
         GalleryPanel panel;
         panel.attach();
         QVariantList media;
-        for (const QString &id : {"A", "B", "C"}) {
+        for (const QString &id : QStringList{"A", "B", "C"}) {
             _fixture->writePhoto(photo(id).value("url").toString(), QSize(969, 768), Qt::blue);
             media << photo(id);
         }

@@ -55,7 +55,7 @@ public:
                                    _dir + QStringLiteral("/nginx.conf")});
         if (!_process.waitForStarted(5000))
             return false;
-        QTest::qWaitFor(
+        const bool up = QTest::qWaitFor(
             [this] {
                 if (_process.state() != QProcess::Running)
                     return true;
@@ -64,7 +64,7 @@ public:
                 return probe.waitForConnected(200);
             },
             10000);
-        return _process.state() == QProcess::Running;
+        return up && _process.state() == QProcess::Running;
     }
     void stop()
     {

@@ -72,7 +72,7 @@ private:
 void TestUpdateEndToEnd::initTestCase()
 {
     QVERIFY(_samples.isValid());
-    for (const QString &seed : {"2016", "7"}) {
+    for (const QString &seed : QStringList{"2016", "7"}) {
         const QString out = _samples.filePath(seed);
         QVERIFY(runTool({"sample", "--designs", "6", "--seed", seed, out}));
         QVERIFY(runTool({"import", out}));
