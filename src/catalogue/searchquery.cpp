@@ -14,8 +14,9 @@ const QString kSelect = QStringLiteral(
     "case_studies.age_range AS age_range, case_studies.location_city AS location_city, "
     "case_studies.location_state AS location_state, "
     "case_studies.location_country AS location_country, "
-    "media.thumbnail_url AS thumbnail_url "
-    "FROM case_studies INNER JOIN media ON case_studies.design_id = media.linked_design_id");
+    "media.thumbnail_url AS thumbnail_url ");
+const QString kDesignsWithMedia = QStringLiteral(
+    "case_studies INNER JOIN media ON case_studies.design_id = media.linked_design_id");
 const QString kDefaultMedia = QStringLiteral(" WHERE media.media_type LIKE 'Default'");
 const QString kOrder = QStringLiteral(" ORDER BY case_studies.design_title");
 
@@ -64,9 +65,15 @@ Statement search(const Filters &filters)
     QVariantList &params = statement.params;
     const QString keyword = SearchIndex::fold(filters.keyword.trimmed());
 
-    sql = kSelect;
+    sql = kSelect + QStringLiteral("FROM ");
+    // A keyword is looked for in the search texts first, in one pass over them, and only
+    // the designs found are read: the planner would otherwise walk the designs in title
+    // order and fetch each one's text, which for a common word costs twice as much.
     if (!keyword.isEmpty())
-        sql += QStringLiteral(" INNER JOIN %1 ON %1.%2 = case_studies.rowid")
+        sql += QStringLiteral("%1 CROSS JOIN ").arg(SearchIndex::TABLE);
+    sql += kDesignsWithMedia;
+    if (!keyword.isEmpty())
+        sql += QStringLiteral(" AND %1.%2 = case_studies.rowid")
                    .arg(SearchIndex::TABLE, SearchIndex::KEY_COLUMN);
     sql += kDefaultMedia;
     containsValue(sql, params, AGE_RANGE, filters.age);
@@ -98,7 +105,7 @@ Statement search(const Filters &filters)
 
 Statement everyDesign()
 {
-    return {kSelect + kDefaultMedia + kOrder, {}};
+    return {kSelect + QStringLiteral("FROM ") + kDesignsWithMedia + kDefaultMedia + kOrder, {}};
 }
 
 QString distinctValues(const QString &column)
