@@ -40,36 +40,25 @@ struct Listing
     QVariantList paging;
 };
 
-Listing listingOf(DatabaseConnection &connection)
+// Asks the worker for the whole list, or for a first look; done gets it on the UI
+// thread (not once context is gone, when one is given).
+void requestListing(bool firstLook, std::function<void(const Listing &)> done, QObject *context)
 {
-    Listing listing;
-    listing.ok = ExploreScroller::readSections(connection, false, &listing.groups, &listing.error);
-    if (listing.ok)
-        listing.paging = ExploreGrouping::pagingList(listing.groups);
-    return listing;
+    Database::run<Listing>(
+        [firstLook](DatabaseConnection &connection) {
+            Listing listing;
+            bool whole = false;
+            listing.ok = ExploreScroller::readSections(connection, firstLook, &listing.groups,
+                                                       &listing.error, &whole);
+            // A small catalogue's first look holds all of it.
+            listing.firstLook = !whole;
+            if (listing.ok)
+                listing.paging = ExploreGrouping::pagingList(listing.groups);
+            return listing;
+        },
+        std::move(done), context);
 }
 
-Listing firstLookOf(DatabaseConnection &connection)
-{
-    Listing listing;
-    bool whole = false;
-    listing.ok =
-        ExploreScroller::readSections(connection, true, &listing.groups, &listing.error, &whole);
-    // A small catalogue's first look holds all of it.
-    listing.firstLook = !whole;
-    if (listing.ok)
-        listing.paging = ExploreGrouping::pagingList(listing.groups);
-    return listing;
-}
-
-void requestListing(std::function<Listing(DatabaseConnection &)> make,
-                    std::function<void(const Listing &)> done, QObject *context)
-{
-    Database::run<Listing>(std::move(make), std::move(done), context);
-}
-
-// What prefetch() asked for, until the first list takes it: the first look, then the
-// whole list.
 // What prefetch() asked for, until the first list takes it.
 struct Prefetched
 {
@@ -154,7 +143,7 @@ void ExploreScroller::prefetch()
         return;
     p = Prefetched{};
     p.asked = true;
-    requestListing(firstLookOf, prefetchArrived, nullptr);
+    requestListing(true, prefetchArrived, nullptr);
 }
 
 ExploreScroller::ExploreScroller(SwipeSlider *slider, QGraphicsItem *parent)
@@ -279,7 +268,7 @@ void ExploreScroller::reload()
     };
     _wholeListing = [self, done] {
         if (self)
-            requestListing(listingOf, done, self);
+            requestListing(false, done, self);
     };
     Prefetched &p = prefetched();
     if (p.asked && !p.taker) {
@@ -294,7 +283,7 @@ void ExploreScroller::reload()
         }
         return;
     }
-    requestListing(listingOf, done, this);
+    requestListing(false, done, this);
 }
 
 void ExploreScroller::takeListing(const QList<ExploreGrouping::Section> &groups,
