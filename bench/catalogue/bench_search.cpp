@@ -1,9 +1,10 @@
 // The search screen in the whole application at 1024x768, pinned to two processors, on
 // the sample catalogue and on one of 10,000 designs:
-// - keyword searches, from the end of the typing pause to the rows back on the UI
-//   thread (query), to the tiles in place (shown) and to the end of the paint after
-//   (drawn), with the sqlite3 shell running the same statement on the same file in the
-//   same run as the yardstick for the query;
+// - keyword searches, from the end of the typing pause to the first rows back on the UI
+//   thread (query), to their tiles in place (shown), to the end of the paint after
+//   (drawn) and to every row in place (whole), with the sqlite3 shell running the same
+//   statements (the first rows', the whole answer's) on the same file in the same run as
+//   the yardstick for the query and for the whole;
 // - whole frames while every design's results are flung up under the frosted bar and
 //   back, which frosts the bar again on every step.
 // Figures are pooled over several runs.
@@ -11,6 +12,7 @@
 #include "apprun.h"
 #include "benchcatalogue.h"
 
+#include "catalogue/searchpanel.h"
 #include "catalogue/searchquery.h"
 #include "platform/percentile.h"
 
@@ -31,7 +33,7 @@ constexpr double kGoalFrameP95Ms = 8.0;
 
 struct Times
 {
-    QList<double> query, shown, drawn;
+    QList<double> query, shown, drawn, whole;
     int rows = -1;
 };
 
@@ -99,7 +101,8 @@ QList<QPair<int, Times>> parseSearchTimes(const QString &out)
 {
     QList<QPair<int, Times>> found;
     const QRegularExpression line(QStringLiteral("^search-times: rows (-?\\d+) query ([0-9.]+) ms "
-                                                 "shown ([0-9.]+) ms drawn ([-0-9.]+) ms$"),
+                                                 "shown ([0-9.]+) ms drawn ([-0-9.]+) ms "
+                                                 "whole ([0-9.]+) ms$"),
                                   QRegularExpression::MultilineOption);
     auto it = line.globalMatch(out);
     while (it.hasNext()) {
@@ -109,6 +112,7 @@ QList<QPair<int, Times>> parseSearchTimes(const QString &out)
         t.query << m.captured(2).toDouble();
         t.shown << m.captured(3).toDouble();
         t.drawn << m.captured(4).toDouble();
+        t.whole << m.captured(5).toDouble();
         found.append({t.rows, t});
     }
     return found;
@@ -179,6 +183,7 @@ bool measure(const QString &name, const QString &folder, const QString &appDir,
             pooled[i].query += times[i].second.query;
             pooled[i].shown += times[i].second.shown;
             pooled[i].drawn += times[i].second.drawn;
+            pooled[i].whole += times[i].second.whole;
         }
         frames += frameSamples(r.out, QStringLiteral("frame"));
         paints += frameSamples(r.out, QStringLiteral("paint"));
@@ -192,15 +197,21 @@ bool measure(const QString &name, const QString &folder, const QString &appDir,
         const Times &t = pooled[i];
         SearchQuery::Filters filters;
         filters.keyword = keywords[i];
-        const double shellTime =
-            shell.isEmpty() ? -1 : shellMs(shell, db, SearchQuery::search(filters), scratch);
+        const SearchQuery::Statement whole = SearchQuery::search(filters);
+        const SearchQuery::Statement first = SearchQuery::firstRows(whole, SearchPanel::FIRST_ROWS);
+        const double shellFirst = shell.isEmpty() ? -1 : shellMs(shell, db, first, scratch);
+        // The whole answer is read after the first rows, unless those were all.
+        const double shellWhole = shell.isEmpty() || t.rows < SearchPanel::FIRST_ROWS
+                                      ? shellFirst
+                                      : shellFirst + shellMs(shell, db, whole, scratch);
         const double query = percentile(t.query, 0.5);
         const double drawn = percentile(t.drawn, 0.5);
-        const double ratio = shellTime > 0 ? query / shellTime : -1;
+        const double wholeMs = percentile(t.whole, 0.5);
+        const double ratio = shellFirst > 0 ? query / shellFirst : -1;
         std::printf("  %-12s rows %5d  query %6.2f ms  shown %6.2f ms  drawn %6.2f ms  "
-                    "sqlite3 %6.2f ms  query/sqlite3 %5.2f",
+                    "sqlite3 %6.2f ms  query/sqlite3 %5.2f  whole %6.2f ms  sqlite3 %6.2f ms",
                     qPrintable(QLatin1Char('"') + keywords[i] + QLatin1Char('"')), t.rows, query,
-                    percentile(t.shown, 0.5), drawn, shellTime, ratio);
+                    percentile(t.shown, 0.5), drawn, shellFirst, ratio, wholeMs, shellWhole);
         if (judged) {
             const bool ok = drawn <= kGoalDrawnMs && ratio >= 0 && ratio <= kGoalRatio;
             met = met && ok;

@@ -133,10 +133,8 @@ SearchPanel::SearchPanel(QGraphicsItem *parent) : DisplayObject(parent)
     _scroller->setTarget(_tilePane, _canvas);
     _scroller->setDir(IPhoneScroll::VERT);
     connect(_scroller, &IPhoneScroll::scrolled, this, &SearchPanel::onScroll);
-    connect(_scroller, &IPhoneScroll::scrollStarted, this,
-            [this] { _tilePane->setTilesTakeTaps(false); });
-    connect(_scroller, &IPhoneScroll::scrollEnded, this,
-            [this] { _tilePane->setTilesTakeTaps(true); });
+    connect(_scroller, &IPhoneScroll::scrollStarted, this, &SearchPanel::updateTaps);
+    connect(_scroller, &IPhoneScroll::scrollEnded, this, &SearchPanel::updateTaps);
     // Nothing to scroll before the first results.
     _scroller->deactivate();
 
@@ -257,52 +255,120 @@ void SearchPanel::runSearch(const SearchQuery::Statement &statement, const QStri
 {
     const quint64 id = ++_searchId;
     emit searchStarted(id);
+    // The first rows are asked for on their own and shown as soon as they are back: a
+    // common word finds thousands of designs, and making, carrying and laying out all of
+    // them would keep the screen waiting for rows far below it.
+    const SearchQuery::Statement first = SearchQuery::firstRows(statement, FIRST_ROWS);
+    Database::executeSQL(
+        first.sql,
+        [this, id, statement, ageSearched](const SQLResult &result) {
+            const QVariantList &rows = result.rows();
+            const int found = int(rows.size());
+            emit rowsArrived(id, found);
+            const bool all = found < FIRST_ROWS;
+            if (id != _searchId) {
+                // A later search replaces these rows anyway; the rest is not asked for.
+                answered(id, found);
+                return;
+            }
+            // Asked for before these are laid out, so the worker reads on meanwhile.
+            if (!all)
+                askRest(statement, id, ageSearched);
+            showResults(id, rows, ageSearched, all);
+            emit firstRowsShown(id, found);
+            if (all)
+                answered(id, found);
+        },
+        [this, id](const SQLError &error) { failed(id, error); }, first.params, this);
+}
+
+void SearchPanel::askRest(const SearchQuery::Statement &statement, quint64 id,
+                          const QString &ageSearched)
+{
     Database::executeSQL(
         statement.sql,
         [this, id, ageSearched](const SQLResult &result) {
-            emit rowsArrived(id, int(result.rows().size()));
-            _answeredId = id;
-            // A later search is on its way and replaces this one's results anyway.
-            if (id == _searchId)
-                showResults(result.rows(), ageSearched);
-            emit searchAnswered(id, int(result.rows().size()));
+            // Only over its own first rows: a later search's rows replace them anyway.
+            if (id == _shownSearch)
+                showResults(id, result.rows(), ageSearched, true);
+            answered(id, int(result.rows().size()));
         },
         [this, id](const SQLError &error) {
-            qCWarning(lcCatalogue).noquote() << "search failed:" << error.toString();
-            _answeredId = id;
-            emit searchAnswered(id, -1);
+            // The first rows stay, and become what the case study pages through.
+            if (id == _shownSearch && _firstRowsOnly) {
+                _firstRowsOnly = false;
+                setPagingList();
+                updateTaps();
+            }
+            failed(id, error);
         },
         statement.params, this);
 }
 
-void SearchPanel::showResults(const QVariantList &rows, const QString &ageSearched)
+void SearchPanel::answered(quint64 id, int rows)
+{
+    _answeredId = id;
+    emit searchAnswered(id, rows);
+}
+
+void SearchPanel::failed(quint64 id, const SQLError &error)
+{
+    qCWarning(lcCatalogue).noquote() << "search failed:" << error.toString();
+    _answeredId = id;
+    emit searchAnswered(id, -1);
+}
+
+void SearchPanel::showResults(quint64 id, const QVariantList &rows, const QString &ageSearched,
+                              bool whole)
 {
     _noResults->setVisible(rows.isEmpty());
     if (rows.isEmpty()) {
         // The paging list and the scroller stay as they were.
-        _shownSearch = _searchId;
+        _shownSearch = id;
+        _firstRowsOnly = false;
         _tilePane->setRows({});
+        updateTaps();
         updateVisibleBand();
         frostSearchBar();
         return;
     }
-    _shownSearch = _searchId;
+    const bool rest = whole && _firstRowsOnly && id == _shownSearch;
+    _shownSearch = id;
+    _firstRowsOnly = !whole;
     const bool oneAge = !ageSearched.isEmpty() && ageSearched != SearchQuery::ANY;
-    _tilePane->setRows(rows, oneAge ? ageSearched : QString());
-    QVariant earlier = DataStore::get(PAGING_KEY);
-    DataStore::set(PAGING_KEY, _tilePane->rows());
-    BackgroundRelease::drop(std::move(earlier));
+    const QString ageShown = oneAge ? ageSearched : QString();
+    if (rest) {
+        // Below the rows on show, which stay where the user may already have moved them.
+        _tilePane->extendRows(rows, ageShown);
+    } else {
+        _tilePane->setRows(rows, ageShown);
+        _scroller->setTarget(_tilePane, _canvas);
+        _scroller->setDir(IPhoneScroll::VERT);
+    }
+    if (whole)
+        setPagingList();
 
     _scroller->setExplicitHeight(_tilePane->contentHeight() + 20);
-    _scroller->setTarget(_tilePane, _canvas);
-    _scroller->setDir(IPhoneScroll::VERT);
     if (_tilePane->contentHeight() > SCROLL_THRESHOLD)
         _scroller->activate();
     else
         _scroller->deactivate();
-    _tilePane->setTilesTakeTaps(true);
+    updateTaps();
     updateVisibleBand();
     frostSearchBar();
+}
+
+void SearchPanel::setPagingList()
+{
+    QVariant earlier = DataStore::get(PAGING_KEY);
+    DataStore::set(PAGING_KEY, _tilePane->rows());
+    BackgroundRelease::drop(std::move(earlier));
+}
+
+void SearchPanel::updateTaps()
+{
+    // First rows alone take no taps: the case study would page through them only.
+    _tilePane->setTilesTakeTaps(!_firstRowsOnly && !_scroller->isScrolling());
 }
 
 void SearchPanel::clearAll()

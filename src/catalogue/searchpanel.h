@@ -20,6 +20,7 @@ class SearchClearButton;
 class SearchDropDown;
 class SearchKeywordField;
 class SearchResultsList;
+struct SQLError;
 
 // The search screen: designs found by a keyword or design number and by three
 // drop-downs (age range, play-system type, solution type); in pricing mode a price
@@ -36,6 +37,10 @@ class SearchResultsList;
 // change of a drop-down, the slider's change() and the end of a 750 ms pause after the
 // user's last edit of the keyword run a search (SearchQuery) with the current choices;
 // answers come in the order the searches were started and only the latest one's is shown.
+// A search's first rows (FIRST_ROWS) are read and shown on their own; when there may be
+// more, the whole answer follows and the list grows below them, the tiles on show
+// untouched. Until then the tiles take no taps, as the case study would page through the
+// first rows only; the whole answer becomes the paging list.
 // A search that finds nothing shows the notice and an empty results area and keeps the
 // paging list; a failed one is logged and changes nothing. With pricing mode off the
 // slider is hidden and the price is no condition; its handles stay where they were for
@@ -57,6 +62,8 @@ public:
     static constexpr int NON_PRICING_CBO_POSITION = 36;
     static constexpr int PRICING_CBO_POSITION = 15;
     static constexpr int PAUSE_MS = 750;
+    // The rows shown before the rest of a search's answer: two screens of tiles.
+    static constexpr int FIRST_ROWS = 36;
     static constexpr int RESULTS_TOP = 120;
     static constexpr int SEARCH_BAR_HEIGHT = 100;
     static constexpr int SCROLL_THRESHOLD = 600;
@@ -116,9 +123,13 @@ public:
 
 signals:
     void searchStarted(quint64 search);
-    // The rows of a search have come back, before they are shown.
+    // The first rows of a search have come back, before they are shown: at most
+    // FIRST_ROWS, every row when it found fewer.
     void rowsArrived(quint64 search, int rows);
-    // rows: the rows found; -1 when the search failed.
+    // Those rows are in place on the screen.
+    void firstRowsShown(quint64 search, int rows);
+    // The search has its whole answer in place. rows: the rows found (for one overtaken by
+    // a later search before its first rows came back, those rows); -1 when it failed.
     void searchAnswered(quint64 search, int rows);
     // The maintenance word's reset has opened the packaged database again.
     void freshStartDone();
@@ -131,7 +142,13 @@ private:
     void initialize();
     void fillChoices(bool listAll);
     void runSearch(const SearchQuery::Statement &statement, const QString &ageSearched);
-    void showResults(const QVariantList &rows, const QString &ageSearched);
+    void askRest(const SearchQuery::Statement &statement, quint64 id, const QString &ageSearched);
+    void answered(quint64 id, int rows);
+    void failed(quint64 id, const SQLError &error);
+    // whole: every row of the search, not only its first ones.
+    void showResults(quint64 id, const QVariantList &rows, const QString &ageSearched, bool whole);
+    void setPagingList();
+    void updateTaps();
     void layoutForPricing();
     void onPricingChanged();
     void onScroll();
@@ -160,7 +177,8 @@ private:
     QString _age_search_type = SearchQuery::ANY;
     quint64 _searchId = 0;
     quint64 _answeredId = 0;
-    quint64 _shownSearch = 0; // the search whose results are on show
+    quint64 _shownSearch = 0;    // the search whose results are on show
+    bool _firstRowsOnly = false; // only its first rows, the rest on their way
     // What the search bar was last frosted from, and the strip it was drawn into.
     QList<qint64> _frostKey;
     QImage _frostStrip;

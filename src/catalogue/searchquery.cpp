@@ -3,6 +3,8 @@
 #include "content/contentschema.h"
 #include "content/searchindex.h"
 
+#include <algorithm>
+
 namespace {
 
 // The columns the result tiles and the case study paging through the results read: every
@@ -106,6 +108,11 @@ Statement search(const Filters &filters)
 Statement everyDesign()
 {
     return {kSelect + QStringLiteral("FROM ") + kDesignsWithMedia + kDefaultMedia + kOrder, {}};
+}
+
+Statement firstRows(const Statement &search, int rows)
+{
+    return {search.sql + QStringLiteral(" LIMIT %1").arg(std::max(0, rows)), search.params};
 }
 
 QString distinctValues(const QString &column)

@@ -44,6 +44,8 @@ struct Statement
 Statement search(const Filters &filters);
 // Every design, as the first showing lists them.
 Statement everyDesign();
+// The first rows of a search's answer, in its order: what a screen shows before the rest.
+Statement firstRows(const Statement &search, int rows);
 // The distinct stored values of a list column ("system_type", "solution_type").
 QString distinctValues(const QString &column);
 

@@ -64,20 +64,43 @@ QStringList SearchResultsList::designIds() const
     return ids;
 }
 
+QVariant SearchResultsList::shownRow(const QVariant &row, const QString &ageShown)
+{
+    if (ageShown.isEmpty())
+        return row;
+    QVariantMap map = row.toMap();
+    map.insert(ContentSchema::Column::AGE_RANGE, ageShown);
+    return map;
+}
+
 void SearchResultsList::setRows(const QVariantList &rows, const QString &ageShown)
 {
     _tiles->clear();
     prepareGeometryChange();
     BackgroundRelease::drop(QVariant(std::exchange(_rows, rows)));
     if (!ageShown.isEmpty()) {
-        for (QVariant &row : _rows) {
-            QVariantMap map = row.toMap();
-            map.insert(ContentSchema::Column::AGE_RANGE, ageShown);
-            row = map;
-        }
+        for (QVariant &row : _rows)
+            row = shownRow(row, ageShown);
     }
     _grid->setTileCount(count());
     _tiles->setPanes({_grid});
+    setVisibleBand(_bandTop, _bandBottom);
+}
+
+void SearchResultsList::extendRows(const QVariantList &rows, const QString &ageShown)
+{
+    const qsizetype shown = _rows.size();
+    bool continues = shown > 0 && rows.size() >= shown;
+    for (qsizetype i = 0; continues && i < shown; ++i)
+        continues = shownRow(rows.at(i), ageShown) == _rows.at(i);
+    if (!continues)
+        return setRows(rows, ageShown);
+    prepareGeometryChange();
+    _rows.reserve(rows.size());
+    for (qsizetype i = shown; i < rows.size(); ++i)
+        _rows.append(shownRow(rows.at(i), ageShown));
+    _grid->setTileCount(count());
+    _tiles->lastPaneGrew();
     setVisibleBand(_bandTop, _bandBottom);
 }
 

@@ -36,6 +36,10 @@ public:
     // The age code every tile's icon shows instead of the row's own first code; empty
     // keeps the rows' own. Applied to the rows given to setRows() from then on.
     void setRows(const QVariantList &rows, const QString &ageShown = {});
+    // A longer answer that begins with the rows on show (the whole of a search whose first
+    // rows were shown): the rows shown keep their tiles and pictures and only the new ones
+    // are added. Rows that begin otherwise are set as setRows() does.
+    void extendRows(const QVariantList &rows, const QString &ageShown = {});
     QVariantList rows() const { return _rows; }
     int count() const { return int(_rows.size()); }
     QStringList designIds() const;
@@ -67,6 +71,7 @@ protected:
 private:
     QGraphicsObject *makeTile();
     void bindTile(QGraphicsObject *item, int index);
+    static QVariant shownRow(const QVariant &row, const QString &ageShown);
 
     qreal _rowWidth;
     qreal _scale;

@@ -24,8 +24,9 @@ namespace {
 
 constexpr int ANSWER_TIMEOUT_MS = 30000;
 
-// Times the searches of the screen: from each start to its answer and to the end of the
-// first paint of the view after it.
+// Times the searches of the screen: from each start to its first rows back on the UI
+// thread, to those rows in place, to the end of the first paint of the view after that,
+// and to the whole answer in place.
 class SearchTimes : public QObject
 {
 public:
@@ -34,7 +35,7 @@ public:
         connect(panel, &SearchPanel::searchStarted, this, [this](quint64 id) {
             _id = id;
             _rows = -1;
-            _queryMs = _shownMs = -1;
+            _queryMs = _shownMs = _wholeMs = -1;
             _paint.reset();
             _clock.start();
         });
@@ -42,24 +43,31 @@ public:
             if (id == _id)
                 _queryMs = _clock.nsecsElapsed() / 1e6;
         });
+        connect(panel, &SearchPanel::firstRowsShown, this, [this](quint64 id) {
+            if (id != _id)
+                return;
+            _shownMs = _clock.nsecsElapsed() / 1e6;
+            _paint.watch(&_clock);
+        });
         connect(panel, &SearchPanel::searchAnswered, this, [this](quint64 id, int rows) {
             if (id != _id)
                 return;
             _rows = rows;
-            _shownMs = _clock.nsecsElapsed() / 1e6;
-            _paint.watch(&_clock);
+            _wholeMs = _clock.nsecsElapsed() / 1e6;
         });
     }
 
     QString report() const
     {
-        if (_id == 0 || _shownMs < 0)
+        if (_id == 0 || _wholeMs < 0)
             return {};
-        return QStringLiteral("search-times: rows %1 query %2 ms shown %3 ms drawn %4 ms")
+        return QStringLiteral("search-times: rows %1 query %2 ms shown %3 ms drawn %4 ms "
+                              "whole %5 ms")
             .arg(_rows)
             .arg(_queryMs, 0, 'f', 2)
             .arg(_shownMs, 0, 'f', 2)
-            .arg(_paint.ms(), 0, 'f', 2);
+            .arg(_paint.ms(), 0, 'f', 2)
+            .arg(_wholeMs, 0, 'f', 2);
     }
 
 private:
@@ -67,8 +75,9 @@ private:
     NextPaintTimer _paint;
     quint64 _id = 0;
     int _rows = -1;
-    double _queryMs = -1; // the rows are back on the UI thread
-    double _shownMs = -1; // the tiles are in place
+    double _queryMs = -1; // the first rows are back on the UI thread
+    double _shownMs = -1; // their tiles are in place
+    double _wholeMs = -1; // every row is in place
 };
 
 QPointer<SearchPanel> g_panel;

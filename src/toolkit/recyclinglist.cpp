@@ -58,6 +58,15 @@ void RecyclingList::setPanes(const QList<TileGrid *> &panes)
     }
 }
 
+void RecyclingList::lastPaneGrew()
+{
+    CORVELLA_EXPECT(!_panes.isEmpty(), lcToolkit);
+    const int count = _bases.last() + _panes.last()->tileCount();
+    // Fewer tiles would leave tiles on slots that are gone.
+    CORVELLA_EXPECT(count >= _slotCount, lcToolkit);
+    _slotCount = count;
+}
+
 std::pair<TileGrid *, int> RecyclingList::paneOf(int slot) const
 {
     if (slot < 0 || slot >= _slotCount)

@@ -60,6 +60,10 @@ public:
     void setPanes(const QList<TileGrid *> &panes);
     QList<TileGrid *> panes() const { return _panes; }
     void clear() { setPanes({}); }
+    // The last pane has more tiles at its end, and no pane has moved: its new tiles are
+    // slots at the end of the list. The tiles on show keep their slots and are not bound
+    // again; refresh() binds those of the new slots that come near.
+    void lastPaneGrew();
     int slotCount() const { return _slotCount; }
 
     // Brings the tiles in line with the visible area as it is now: after every scroll

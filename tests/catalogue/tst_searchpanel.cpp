@@ -39,6 +39,8 @@
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -302,6 +304,85 @@ private slots:
         QVERIFY(screen.searchFor("cedar"));
         QCOMPARE(screen.results(), QStringList({"101"}));
         QVERIFY(!screen.panel->isNoResultsShown());
+    }
+
+    // A search that finds more than its first rows shows those first; the rest, read
+    // while the database's worker is held, extends the list below the tiles on show
+    // without touching them, and only then do the tiles take taps and the case study page
+    // through the results. Should the rest fail, the first rows stay and are paged through.
+    void firstRowsShowBeforeTheRest_data()
+    {
+        QTest::addColumn<bool>("restFails");
+        QTest::newRow("the rest arrives") << false;
+        QTest::newRow("the rest fails") << true;
+    }
+    void firstRowsShowBeforeTheRest()
+    {
+        QFETCH(bool, restFails);
+        Screen screen;
+        QVERIFY(screen.show(SearchCatalogue::many(150)));
+        SearchPanel *panel = screen.panel;
+        const QStringList everyDesign = screen.results();
+        QCOMPARE(everyDesign.size(), 150);
+
+        // The worker is held as soon as the first rows are back, before the rest is asked.
+        QSemaphore hold;
+        auto letGo = qScopeGuard([&hold] { hold.release(); });
+        const auto holding =
+            connect(panel, &SearchPanel::rowsArrived, panel, [&hold, restFails](quint64, int) {
+                Database::run<int>([&hold, restFails](DatabaseConnection &connection) {
+                    hold.acquire();
+                    if (restFails)
+                        connection.execute("DROP TABLE case_study_search");
+                    return 0;
+                });
+            });
+        QSignalSpy shown(panel, &SearchPanel::firstRowsShown);
+        panel->keywordField()->setText("park 1");
+        panel->search();
+        QVERIFY(shown.wait(5000));
+        disconnect(holding);
+        QCOMPARE(shown.first().at(1).toInt(), SearchPanel::FIRST_ROWS);
+        QCOMPARE(screen.results().size(), SearchPanel::FIRST_ROWS);
+        QVERIFY(panel->isListingPending());
+        QVERIFY(!panel->resultsList()->tilesTakeTaps());
+        QCOMPARE(pagingIds(), everyDesign);
+        // The user moves the first rows before the rest is there.
+        panel->scroller()->setPosition(-300);
+        const int moved = panel->scroller()->position();
+        QList<SearchResultTile *> onShow = panel->resultsList()->tiles();
+        QVERIFY(!onShow.isEmpty());
+        QTRY_VERIFY(std::all_of(onShow.cbegin(), onShow.cend(),
+                                [](SearchResultTile *tile) { return tile->isPictureShown(); }));
+        // A tile bound again would tell of its picture once more.
+        QList<SearchResultTile *> told;
+        connect(panel->resultsList(), &SearchResultsList::pictureShown, panel,
+                [&told](SearchResultTile *tile) { told.append(tile); });
+
+        if (restFails)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("search failed"));
+        letGo.dismiss();
+        hold.release();
+        QVERIFY(screen.waitForAnswers());
+        const QStringList found = screen.results();
+        if (restFails) {
+            QCOMPARE(found.size(), SearchPanel::FIRST_ROWS);
+        } else {
+            // Park 100 to Park 199.
+            QCOMPARE(found.size(), 100);
+            QCOMPARE(found.mid(0, 3), QStringList({"100", "101", "102"}));
+        }
+        QCOMPARE(pagingIds(), found);
+        QVERIFY(panel->resultsList()->tilesTakeTaps());
+        QCOMPARE(panel->scroller()->position(), moved);
+        QCOMPARE(panel->scroller()->explicitHeight(), panel->resultsList()->contentHeight() + 20);
+        for (SearchResultTile *tile : std::as_const(told))
+            QVERIFY(!onShow.contains(tile));
+        for (SearchResultTile *tile : std::as_const(onShow)) {
+            QCOMPARE(panel->resultsList()->tileAt(int(tile->index())), tile);
+            QVERIFY(tile->isPictureShown());
+            QCOMPARE(tile->id(), found.at(tile->index()));
+        }
     }
 
     void pricingModeShowsTheSliderAndFiltersByIt()

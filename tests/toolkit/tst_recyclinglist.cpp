@@ -12,6 +12,7 @@
 #include <QGraphicsScene>
 #include <QSet>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -266,6 +267,36 @@ private slots:
         list.tiles->refresh();
         QVERIFY(list.tiles->tiles().isEmpty());
         QCOMPARE(list.tiles->slotCount(), 0);
+    }
+
+    // A list whose last pane gets more tiles at its end keeps the tiles on show on their
+    // slots, unbound, and gives the new slots tiles as they come near.
+    void aGrownLastPaneKeepsTheTilesOnShow()
+    {
+        List list({5, 6});
+        list.tiles->refresh();
+        const QList<QGraphicsObject *> before = list.tiles->tiles();
+        QCOMPARE(list.liveSlots(), (QSet<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+        const int binds = list.binds;
+
+        list.panes.last()->setTileCount(300);
+        list.tiles->lastPaneGrew();
+        QCOMPARE(list.tiles->slotCount(), 305);
+        QCOMPARE(list.tiles->tiles(), before);
+        QCOMPARE(list.releases, 0);
+        list.tiles->refresh();
+        QCOMPARE(list.tiles->tiles().mid(0, before.size()), before);
+        QVERIFY(list.liveSlots().contains(list.slotsNear(768)));
+        QVERIFY(list.liveSlots().size() > before.size());
+        QCOMPARE(list.binds, binds + int(list.liveSlots().size()) - int(before.size()));
+        // Further down, the new slots are bound where their pane places them.
+        list.content->setY(-10000);
+        list.tiles->refresh();
+        QVERIFY(list.liveSlots().contains(list.slotsNear(768)));
+        QVERIFY(list.slotsNear(768 + 768 / 4.0 + 1).contains(list.liveSlots()));
+        const int slot = *std::min_element(list.liveSlots().cbegin(), list.liveSlots().cend());
+        QCOMPARE(list.tiles->tileAt(slot)->mapToItem(list.content, QPointF()),
+                 list.panes.last()->mapToItem(list.content, list.panes.last()->tilePos(slot - 5)));
     }
 
     void tilesStandAboveThePanes()
