@@ -13,6 +13,7 @@
 #include "content/databasewriter.h"
 #include "core/constants.h"
 #include "core/updateservice.h"
+#include "platform/allocatortuning.h"
 #include "platform/securestore.h"
 #include "platform/settings.h"
 #include "platform/stage.h"
@@ -68,6 +69,7 @@ int printTo(std::FILE *stream, const QString &text, int exitCode)
 int main(int argc, char *argv[])
 {
     Timings::sinceStart();
+    AllocatorTuning::apply();
     QApplication::setApplicationName(QStringLiteral("corvella"));
     QApplication::setOrganizationName(QStringLiteral("brantwells"));
 

@@ -26,7 +26,9 @@
 namespace {
 constexpr int kCpus = 2;
 constexpr int kRuns = 3;
-constexpr int kShellRepeats = 40;
+constexpr int kShellWarmRuns = 20;
+constexpr int kShellPausedRuns = 12;
+constexpr int kShellPauseMs = 250;
 constexpr double kGoalDrawnMs = 50.0;
 constexpr double kGoalRatio = 2.0;
 constexpr double kGoalFrameP95Ms = 8.0;
@@ -56,30 +58,22 @@ QString sqlLiteral(const QVariant &value)
     return value.toString();
 }
 
-// The shell's time for one run of the statement: the statement repeated, less the same
-// session running a statement that does nothing, over the repeats.
-double shellMs(const QString &shell, const QString &db, const SearchQuery::Statement &statement,
-               const QString &scratch)
+struct ShellTimes
 {
-    auto session = [&](const QString &name, const QString &sql) {
-        QStringList lines{QStringLiteral(".parameter init")};
-        for (int i = 0; i < statement.params.size(); ++i)
-            lines << QStringLiteral(".parameter set ?%1 \"%2\"")
-                         .arg(i + 1)
-                         .arg(sqlLiteral(statement.params.at(i)));
-        lines << QStringLiteral(".output /dev/null");
-        for (int i = 0; i < kShellRepeats; ++i)
-            lines << sql + QLatin1Char(';');
-        const QString file = writeScript(scratch, name, lines);
-        QList<qint64> walls;
-        for (int run = 0; run < kRuns; ++run)
-            walls.append(runApp(shell,
-                                {QStringLiteral("-batch"), db, QStringLiteral(".read ") + file},
-                                kCpus)
-                             .wallMs);
-        std::sort(walls.begin(), walls.end());
-        return double(walls.at(walls.size() / 2));
-    };
+    double paused = -1; // one run after a pause, as the app runs a search
+    double warm = -1;   // one of many runs back to back
+};
+
+// The shell's times for the statement in one session, from its own timer (the CPU time
+// of each statement, to the microsecond; the statements read a memory-mapped file and
+// wait for nothing). The yardstick is the median of runs that each follow a pause, as a
+// search follows the typing pause: after one the file's pages and the shell's own are no
+// longer in the processor's caches, which makes a scan of the search texts two to four
+// times slower than the same statement repeated at once. The median of repeated runs is
+// given too.
+ShellTimes shellMs(const QString &shell, const QString &db, const SearchQuery::Statement &statement,
+                   const QString &scratch)
+{
     // ?1 .. ?n are the statement's positional parameters in order.
     QString numbered = statement.sql;
     for (int i = 0, at = 0; i < statement.params.size(); ++i) {
@@ -88,13 +82,37 @@ double shellMs(const QString &shell, const QString &db, const SearchQuery::State
         numbered.replace(at, 1, name);
         at += name.size();
     }
-    QStringList nothing;
+    // The file mapped as the app maps it; the pragma answers before the timer is on.
+    QStringList lines{QStringLiteral(".parameter init"),
+                      QStringLiteral("PRAGMA mmap_size = 268435456;")};
     for (int i = 0; i < statement.params.size(); ++i)
-        nothing << QStringLiteral("?%1").arg(i + 1);
-    const double full = session(QStringLiteral("statement.sql"), numbered);
-    const double base = session(QStringLiteral("baseline.sql"),
-                                QStringLiteral("SELECT ") + nothing.join(QLatin1Char(',')));
-    return std::max(0.0, (full - base) / kShellRepeats);
+        lines << QStringLiteral(".parameter set ?%1 \"%2\"")
+                     .arg(i + 1)
+                     .arg(sqlLiteral(statement.params.at(i)));
+    lines << QStringLiteral(".output /dev/null") << QStringLiteral(".timer on");
+    for (int i = 0; i < kShellWarmRuns; ++i)
+        lines << numbered + QLatin1Char(';');
+    for (int i = 0; i < kShellPausedRuns; ++i)
+        lines << QStringLiteral(".shell sleep %1").arg(kShellPauseMs / 1000.0)
+              << numbered + QLatin1Char(';');
+    const QString file = writeScript(scratch, QStringLiteral("statement.sql"), lines);
+    const AppRun run =
+        runApp(shell, {QStringLiteral("-batch"), db, QStringLiteral(".read ") + file}, kCpus);
+    QList<double> cpu;
+    const QRegularExpression timer(
+        QStringLiteral("^Run Time: real [0-9.]+ user ([0-9.]+) sys ([0-9.]+)$"),
+        QRegularExpression::MultilineOption);
+    for (auto it = timer.globalMatch(run.out + QLatin1Char('\n') + run.err); it.hasNext();) {
+        const auto m = it.next();
+        cpu.append((m.captured(1).toDouble() + m.captured(2).toDouble()) * 1000);
+    }
+    ShellTimes times;
+    if (cpu.size() != kShellWarmRuns + kShellPausedRuns)
+        return times;
+    // The first repeated run still finds the caches cold.
+    times.warm = percentile(cpu.mid(1, kShellWarmRuns - 1), 0.5);
+    times.paused = percentile(cpu.mid(kShellWarmRuns), 0.5);
+    return times;
 }
 
 QList<QPair<int, Times>> parseSearchTimes(const QString &out)
@@ -199,19 +217,24 @@ bool measure(const QString &name, const QString &folder, const QString &appDir,
         filters.keyword = keywords[i];
         const SearchQuery::Statement whole = SearchQuery::search(filters);
         const SearchQuery::Statement first = SearchQuery::firstRows(whole, SearchPanel::FIRST_ROWS);
-        const double shellFirst = shell.isEmpty() ? -1 : shellMs(shell, db, first, scratch);
+        const ShellTimes shellFirst =
+            shell.isEmpty() ? ShellTimes{} : shellMs(shell, db, first, scratch);
         // The whole answer is read after the first rows, unless those were all.
-        const double shellWhole = shell.isEmpty() || t.rows < SearchPanel::FIRST_ROWS
-                                      ? shellFirst
-                                      : shellFirst + shellMs(shell, db, whole, scratch);
+        double shellWhole = shellFirst.paused;
+        if (!shell.isEmpty() && t.rows >= SearchPanel::FIRST_ROWS && shellWhole >= 0) {
+            const double rest = shellMs(shell, db, whole, scratch).paused;
+            shellWhole = rest >= 0 ? shellWhole + rest : -1;
+        }
         const double query = percentile(t.query, 0.5);
         const double drawn = percentile(t.drawn, 0.5);
         const double wholeMs = percentile(t.whole, 0.5);
-        const double ratio = shellFirst > 0 ? query / shellFirst : -1;
+        const double ratio = shellFirst.paused > 0 ? query / shellFirst.paused : -1;
         std::printf("  %-12s rows %5d  query %6.2f ms  shown %6.2f ms  drawn %6.2f ms  "
-                    "sqlite3 %6.2f ms  query/sqlite3 %5.2f  whole %6.2f ms  sqlite3 %6.2f ms",
+                    "sqlite3 %6.2f ms (warm %5.2f)  query/sqlite3 %5.2f  whole %6.2f ms  "
+                    "sqlite3 %6.2f ms",
                     qPrintable(QLatin1Char('"') + keywords[i] + QLatin1Char('"')), t.rows, query,
-                    percentile(t.shown, 0.5), drawn, shellFirst, ratio, wholeMs, shellWhole);
+                    percentile(t.shown, 0.5), drawn, shellFirst.paused, shellFirst.warm, ratio,
+                    wholeMs, shellWhole);
         if (judged) {
             const bool ok = drawn <= kGoalDrawnMs && ratio >= 0 && ratio <= kGoalRatio;
             met = met && ok;
