@@ -25,6 +25,7 @@ private slots:
     void cleanCatalogueHasNoErrors();
     void findsEachKindOfError_data();
     void findsEachKindOfError();
+    void jpegPaddedAfterItsEndPasses();
     void warningsDoNotFail();
     void commandReportsSheetAndLineAndFails();
 
@@ -130,6 +131,7 @@ void TestCatalogueValidator::findsEachKindOfError_data()
                              "missing default thumbnail",
                              "picture that does not decode",
                              "truncated picture",
+                             "truncated JPEG",
                              "one column too many",
                              "sheet that is not a regular file"})
         QTest::newRow(kind) << QString::fromLatin1(kind);
@@ -289,6 +291,21 @@ void TestCatalogueValidator::findsEachKindOfError()
         QVERIFY(picture.resize(picture.size() / 2));
         sheetName = QStringLiteral("case_studies.csv");
         words = QStringLiteral("partner_logo %1 does not decode").arg(path);
+    } else if (kind == QLatin1String("truncated JPEG")) {
+        // It decodes without an error, the rows it lacks grey.
+        const int row = lineWhere(QStringLiteral("media"), QStringLiteral("media_type"),
+                                  QStringLiteral("Default"));
+        QVERIFY(row > 0);
+        const QString path = cell(QStringLiteral("media"), row, QStringLiteral("thumbnail_url"));
+        QVERIFY(path.endsWith(QLatin1String(".jpg")));
+        detach(path.section(QLatin1Char('/'), 3, 3));
+        QFile picture(_work + path);
+        QVERIFY(picture.open(QIODevice::ReadWrite));
+        QVERIFY(picture.resize(picture.size() * 2 / 3));
+        sheetName = QStringLiteral("media.csv");
+        line = row;
+        words =
+            QStringLiteral("thumbnail_url %1 does not decode: the picture is cut short").arg(path);
     } else if (kind == QLatin1String("one column too many")) {
         // The import refuses a table of more columns than SQLite holds; so does validate.
         QStringList colours = readLines(sheet(QStringLiteral("colors")));
@@ -325,6 +342,25 @@ void TestCatalogueValidator::findsEachKindOfError()
              qPrintable(
                  QStringLiteral("expected %1:%2 \"%3\" in\n").arg(sheetName).arg(line).arg(words) +
                  text.join(QLatin1Char('\n'))));
+}
+
+void TestCatalogueValidator::jpegPaddedAfterItsEndPasses()
+{
+    // Some cameras pad their files after the end of the image.
+    const int row =
+        lineWhere(QStringLiteral("media"), QStringLiteral("media_type"), QStringLiteral("Default"));
+    QVERIFY(row > 0);
+    const QString path = cell(QStringLiteral("media"), row, QStringLiteral("thumbnail_url"));
+    detach(path.section(QLatin1Char('/'), 3, 3));
+    QFile picture(_work + path);
+    QVERIFY(picture.open(QIODevice::Append));
+    QVERIFY(picture.write(QByteArray(700, '\0')) == 700);
+    picture.close();
+    const QList<Problem> problems = CatalogueValidator::validate(_work);
+    QStringList text;
+    for (const Problem &p : problems)
+        text.append(p.toString());
+    QVERIFY2(problems.isEmpty(), qPrintable(text.join(QLatin1Char('\n'))));
 }
 
 void TestCatalogueValidator::warningsDoNotFail()

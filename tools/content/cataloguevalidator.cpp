@@ -22,6 +22,41 @@ namespace {
 using Problem = CatalogueValidator::Problem;
 namespace Col = ContentSchema::Column;
 
+// Whether a JPEG file holds its end-of-image marker after its image data. A file cut
+// short decodes without an error, its missing rows grey, so the decode alone passes it.
+// The header's segments are stepped over by their lengths (a thumbnail embedded in one
+// has an end marker of its own); from the first scan on, every 0xFF byte of the data is
+// followed by 0x00 or a restart marker, so an end marker there is the image's. Bytes after
+// it (some cameras pad their files) are allowed.
+bool jpegEnds(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = file.readAll();
+    auto byte = [&data](qsizetype at) { return quint8(data.at(at)); };
+    qsizetype at = 2; // after the start-of-image marker
+    while (at + 4 <= data.size()) {
+        if (byte(at) != 0xFF)
+            return false;
+        const quint8 marker = byte(at + 1);
+        if (marker == 0xFF) { // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xD9) // the end, before any image data
+            return false;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) { // markers without a length
+            at += 2;
+            continue;
+        }
+        if (marker == 0xDA)
+            return data.indexOf(QByteArray("\xFF\xD9", 2), at + 2) >= 0;
+        at += 2 + ((qsizetype(byte(at + 2)) << 8) | byte(at + 3));
+    }
+    return false;
+}
+
 // One sheet read as the importer reads it: its rows as column name to value.
 struct Sheet
 {
@@ -169,9 +204,12 @@ QString Checker::pictureProblem(const QString &contentPath)
     if (!reader.canRead() || !size.isValid() || size.isEmpty()) {
         problem = reader.errorString();
     } else {
+        const QByteArray format = reader.format();
         reader.setScaledSize(size.scaled(QSize(64, 64), Qt::KeepAspectRatio).expandedTo({1, 1}));
         if (reader.read().isNull())
             problem = reader.errorString();
+        else if (format == "jpeg" && !jpegEnds(_appDir + contentPath))
+            problem = QStringLiteral("the picture is cut short (no end of image after its data)");
     }
     _pictureProblems.insert(contentPath, problem);
     return problem;
