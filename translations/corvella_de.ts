@@ -218,13 +218,6 @@
     </message>
 </context>
 <context>
-    <name>MinMaxSlider</name>
-    <message>
-        <source>%1 to %2</source>
-        <translation>%1 bis %2</translation>
-    </message>
-</context>
-<context>
     <name>PictureButton</name>
     <message>
         <source>Previous</source>
@@ -368,6 +361,14 @@
     <message>
         <source>Try another word, or fewer filters.</source>
         <translation>Versuchen Sie ein anderes Wort oder weniger Filter.</translation>
+    </message>
+    <message>
+        <source>Lowest price</source>
+        <translation>Niedrigster Preis</translation>
+    </message>
+    <message>
+        <source>Highest price</source>
+        <translation>Höchster Preis</translation>
     </message>
 </context>
 <context>

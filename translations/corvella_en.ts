@@ -218,13 +218,6 @@
     </message>
 </context>
 <context>
-    <name>MinMaxSlider</name>
-    <message>
-        <source>%1 to %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>PictureButton</name>
     <message>
         <source>Previous</source>
@@ -367,6 +360,14 @@
     </message>
     <message>
         <source>Try another word, or fewer filters.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lowest price</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Highest price</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

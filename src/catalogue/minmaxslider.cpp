@@ -35,13 +35,31 @@ MinMaxSlider::MinMaxSlider(qreal trackWidth, QGraphicsItem *parent)
     }
     _changeTimer = new OneShotTimer(this);
     connect(_changeTimer, &OneShotTimer::timeout, this, &MinMaxSlider::change);
-    // Named by the screen; its value is the range between the handles.
-    AccessibleItem::describe(this, QAccessible::Slider)->setValue([this] {
-        const Range values = getValues();
-        const QLocale locale;
-        return tr("%1 to %2")
-            .arg(locale.toString(values.min, 'f', 0), locale.toString(values.max, 'f', 0));
-    });
+    // Each handle is named by the screen; its value is the one under it.
+    for (MinMaxSliderHandle *handle : {_sliderMin, _sliderMax}) {
+        AccessibleItem *accessible = AccessibleItem::describe(handle, QAccessible::Slider);
+        accessible->setValue(
+            [this, handle] { return QLocale().toString(valueAt(handle->x()), 'f', 0); });
+        accessible->setAdjust([this, handle](int steps) { stepHandle(handle, steps); });
+    }
+}
+
+bool MinMaxSlider::stepHandle(MinMaxSliderHandle *handle, int steps)
+{
+    if (_handle || (handle != _sliderMin && handle != _sliderMax))
+        return false;
+    const qreal low = handle == _sliderMin ? 0 : minPosition() + _step;
+    const qreal high = handle == _sliderMin ? maxPosition() - _step : _trackWidth;
+    const qreal x = std::clamp(snapped(handle->x() + steps * _step), low, high);
+    if (std::abs(x - handle->x()) < 0.5)
+        return false;
+    handle->setX(x);
+    minX = minPosition();
+    maxX = maxPosition();
+    update();
+    emit moved();
+    _changeTimer->start(CHANGE_DELAY_MS);
+    return true;
 }
 
 void MinMaxSlider::setRange(double min, double max)

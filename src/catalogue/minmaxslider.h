@@ -18,6 +18,11 @@ class OneShotTimer;
 //
 // Positions and values are read at any time; reset() puts the handles back on the
 // markers and setValues() on the steps nearest two values, both without change().
+//
+// Each handle is a slider to assistive technology and takes keyboard focus once its
+// user names it: its value is the one under it, and the arrow keys (or the increase and
+// decrease actions) move it one step, within the same limits as a drag, with change()
+// 250 ms after the last step.
 class MinMaxSlider : public DisplayObject
 {
     Q_OBJECT
@@ -53,6 +58,9 @@ public:
     MinMaxSliderHandle *minHandle() const { return _sliderMin; }
     MinMaxSliderHandle *maxHandle() const { return _sliderMax; }
     bool isChangePending() const;
+    // Moves a handle by whole steps, as a drag and its release would; false when it
+    // cannot move (a limit, the other handle, a drag under way).
+    bool stepHandle(MinMaxSliderHandle *handle, int steps);
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;

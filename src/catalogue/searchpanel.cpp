@@ -5,6 +5,7 @@
 #include "catalogue/logging.h"
 #include "catalogue/maintenancereset.h"
 #include "catalogue/minmaxslider.h"
+#include "catalogue/minmaxsliderhandle.h"
 #include "catalogue/searchchoices.h"
 #include "catalogue/searchclearbutton.h"
 #include "catalogue/searchdropdown.h"
@@ -16,6 +17,7 @@
 #include "core/constants.h"
 #include "core/datastore.h"
 #include "core/datastoreevent.h"
+#include "platform/accessibleitem.h"
 #include "platform/clock.h"
 #include "platform/settings.h"
 #include "toolkit/filledrect.h"
@@ -86,6 +88,16 @@ SearchPanel::SearchPanel(QGraphicsItem *parent) : DisplayObject(parent)
     _slider->setRange(0, PRICE_MAX);
     connect(_slider, &MinMaxSlider::change, this, &SearchPanel::search);
     connect(_slider, &MinMaxSlider::moved, this, &SearchPanel::updatePriceCaption);
+    // Its handles, as assistive technology and the keyboard know them.
+    for (auto [handle, name] : {std::pair{_slider->minHandle(), QT_TR_NOOP("Lowest price")},
+                                std::pair{_slider->maxHandle(), QT_TR_NOOP("Highest price")}}) {
+        AccessibleItem *accessible = AccessibleItem::of(handle);
+        accessible->setName([name = name] { return tr(name); });
+        accessible->setValue([this, handle = handle] {
+            const bool low = handle == _slider->minHandle();
+            return money(low ? _slider->getValues().min : _slider->getValues().max);
+        });
+    }
     _priceCaption = new QGraphicsSimpleTextItem(this);
     _priceCaption->setFont(Artwork::font(13, QFont::DemiBold));
     _priceCaption->setBrush(QColor(0x26, 0x30, 0x3A));

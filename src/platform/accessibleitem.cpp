@@ -166,11 +166,19 @@ bool AccessibleItem::isControl() const
     case QAccessible::Heading:
         return false;
     case QAccessible::Slider:
-        // Dragged by a finger; keyboard focus only where pressing it does something.
-        return bool(_action) && isNamed();
+        // Dragged by a finger; keyboard focus only where a key does something.
+        return (_action || _adjust) && isNamed();
     default:
         return isNamed();
     }
+}
+
+bool AccessibleItem::adjust(int steps)
+{
+    if (!_adjust || !isAvailable())
+        return false;
+    _adjust(steps);
+    return true;
 }
 
 bool AccessibleItem::press()

@@ -65,12 +65,20 @@ public:
     // Runs the action: false when the item is unavailable or the tap reached no one.
     bool press();
 
+    // What the arrow keys and the increase and decrease actions do to a value that moves
+    // in steps (a slider's handle): called with +1 or -1. Adjusts nothing when not set.
+    void setAdjust(std::function<void(int steps)> adjust) { _adjust = std::move(adjust); }
+    bool isAdjustable() const { return bool(_adjust); }
+    // Moves the value by steps: false when the item is unavailable or has no steps.
+    bool adjust(int steps);
+
     bool isBlocker() const { return _blocker; }
     void setBlocker(bool blocker) { _blocker = blocker; }
 
     // Shown to assistive technology: named, or a dialog.
     bool isNamed() const;
-    // Takes keyboard focus: a control that can be pressed (not a dialog or a text).
+    // Takes keyboard focus: a control that can be pressed or adjusted (not a dialog or a
+    // text).
     bool isControl() const;
 
     // The described items of the scene on show now, in reading order: visible, not fully
@@ -95,5 +103,6 @@ private:
     std::function<bool()> _checkedOf;
     std::function<bool()> _availableOf;
     std::function<void()> _action;
+    std::function<void(int)> _adjust;
     bool _blocker = false;
 };

@@ -189,6 +189,21 @@ bool KeyboardFocus::eventFilter(QObject *watched, QEvent *event)
         if (!key->isAutoRepeat())
             activate();
         return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        // A focused control whose value moves in steps; other keys' targets keep them.
+        AccessibleItem *description = _focus ? AccessibleItem::of(_focus) : nullptr;
+        if (!description || !description->isAdjustable() || mods != Qt::NoModifier)
+            return false;
+        followFocus();
+        if (!_focus)
+            return false;
+        const bool up = key->key() == Qt::Key_Right || key->key() == Qt::Key_Up;
+        description->adjust(up ? 1 : -1);
+        return true;
+    }
     default:
         return false;
     }

@@ -11,7 +11,9 @@ class FocusRing;
 // Keyboard focus over the controls of the screen on show (AccessibleItem::shownItems(),
 // the named, available controls among them). Tab and Shift+Tab move a focus ring (a
 // rounded outline in the accent colour over the control) forwards and backwards in
-// reading order, wrapping at the ends; Enter, Return and Space press the focused control.
+// reading order, wrapping at the ends; Enter, Return and Space press the focused control,
+// and the arrow keys step a focused control whose value moves in steps (right and up
+// increase it, left and down decrease it).
 // Every other key passes on as before, and so do Enter and Space while no control has
 // the focus (a text field keeps them). A mouse press hides the ring and drops the focus.
 // The ring follows its control on every frame of the stage and goes when the control

@@ -114,6 +114,8 @@ public:
         const AccessibleItem *d = description();
         if (!d || !d->isControl())
             return {};
+        if (d->isAdjustable())
+            return {increaseAction(), decreaseAction()};
         if (d->isCheckable())
             return {pressAction(), toggleAction()};
         return {pressAction()};
@@ -121,7 +123,14 @@ public:
     void doAction(const QString &action) override
     {
         AccessibleItem *d = description();
-        if (d && (action == pressAction() || (action == toggleAction() && d->isCheckable())))
+        if (!d)
+            return;
+        if (d->isAdjustable()) {
+            if (action == increaseAction() || action == decreaseAction())
+                d->adjust(action == increaseAction() ? 1 : -1);
+            return;
+        }
+        if (action == pressAction() || (action == toggleAction() && d->isCheckable()))
             d->press();
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }

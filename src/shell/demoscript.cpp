@@ -158,11 +158,13 @@ void DemoScript::run(const QString &name, const QStringList &args, Done done)
         });
         step->start(16);
     } else if (name == QLatin1String("key")) {
-        static const QHash<QString, int> keys{{QStringLiteral("left"), Qt::Key_Left},
-                                              {QStringLiteral("right"), Qt::Key_Right},
-                                              {QStringLiteral("back"), Qt::Key_Back}};
+        static const QHash<QString, int> keys{
+            {QStringLiteral("left"), Qt::Key_Left}, {QStringLiteral("right"), Qt::Key_Right},
+            {QStringLiteral("up"), Qt::Key_Up},     {QStringLiteral("down"), Qt::Key_Down},
+            {QStringLiteral("tab"), Qt::Key_Tab},   {QStringLiteral("enter"), Qt::Key_Return},
+            {QStringLiteral("back"), Qt::Key_Back}};
         if (args.size() != 1 || !keys.contains(args[0]))
-            return done(QStringLiteral("key takes left, right or back"));
+            return done(QStringLiteral("key takes left, right, up, down, tab, enter or back"));
         const int key = keys.value(args[0]);
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);

@@ -45,7 +45,7 @@ private slots:
         QTest::addColumn<int>("line");
         QTest::newRow("unknown command") << QStringList{"# comment", "", "frobnicate 1"} << 3;
         QTest::newRow("bad tap") << QStringList{"wait 1", "tap 10"} << 2;
-        QTest::newRow("bad key") << QStringList{"key up"} << 1;
+        QTest::newRow("bad key") << QStringList{"key escape"} << 1;
         QTest::newRow("unknown state") << QStringList{"wait-ready", "state panel_nowhere"} << 2;
         QTest::newRow("shot needs png") << QStringList{"shot picture.jpg"} << 1;
     }

@@ -4,10 +4,13 @@
 #include "catalogue/minmaxslider.h"
 #include "catalogue/minmaxsliderhandle.h"
 #include "core/scriptcommands.h"
+#include "platform/accessibleitem.h"
 #include "platform/clock.h"
+#include "platform/keyboardfocus.h"
 #include "platform/stage.h"
 
 #include <QGraphicsView>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -168,6 +171,40 @@ private slots:
         QVERIFY(!f.slider->isOpen());
         Clock::advance(1000);
         QCOMPARE(change.size(), 0);
+    }
+
+    // Named handles take the keyboard focus; the arrow keys move the focused one a step,
+    // within the limits a drag has, and change() follows 250 ms after the last step.
+    void arrowKeysStepTheFocusedHandle()
+    {
+        Fixture f;
+        AccessibleItem::of(f.slider->minHandle())->setName(QStringLiteral("Lowest"));
+        AccessibleItem::of(f.slider->maxHandle())->setName(QStringLiteral("Highest"));
+        QSignalSpy change(f.slider, &MinMaxSlider::change);
+        QTest::keyClick(f.view, Qt::Key_Tab);
+        QCOMPARE(f.stage.keyboardFocus()->focusItem(), f.slider->minHandle());
+        QTest::keyClick(f.view, Qt::Key_Left); // already at the bottom
+        QCOMPARE(f.slider->minPosition(), 0.0);
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(f.view, Qt::Key_Right);
+            Clock::advance(100);
+        }
+        QCOMPARE(f.slider->getValues().min, 37500.0);
+        QCOMPARE(change.size(), 0);
+        Clock::advance(150);
+        QCOMPARE(change.size(), 1);
+
+        // The top handle stops one step above the other.
+        QTest::keyClick(f.view, Qt::Key_Tab);
+        QCOMPARE(f.stage.keyboardFocus()->focusItem(), f.slider->maxHandle());
+        QCOMPARE(AccessibleItem::of(f.slider->maxHandle())->value(), QLocale().toString(100000));
+        for (int i = 0; i < 8; ++i)
+            QTest::keyClick(f.view, Qt::Key_Down);
+        QCOMPARE(f.slider->getValues().max, 50000.0);
+        QTest::keyClick(f.view, Qt::Key_Up);
+        QCOMPARE(f.slider->getValues().max, 62500.0);
+        Clock::advance(250);
+        QCOMPARE(change.size(), 2);
     }
 
     void setValuesRefusesWhatTheHandlesCannotShow_data()

@@ -9,6 +9,7 @@
 #include "artwork/artwork.h"
 #include "catalogue/ageicon.h"
 #include "catalogue/minmaxslider.h"
+#include "catalogue/minmaxsliderhandle.h"
 #include "catalogue/searchclearbutton.h"
 #include "catalogue/searchdropdown.h"
 #include "catalogue/searchkeywordfield.h"
@@ -24,6 +25,7 @@
 #include "core/scriptcommands.h"
 #include "platform/accessibleitem.h"
 #include "platform/clock.h"
+#include "platform/keyboardfocus.h"
 #include "platform/securestore.h"
 #include "platform/settings.h"
 #include "platform/stage.h"
@@ -200,6 +202,26 @@ private slots:
         QVERIFY(list->press());
         QVERIFY(QTest::qWaitFor([systems] { return systems->comboBox()->view()->isVisible(); }));
         systems->comboBox()->hidePopup();
+
+        // The price slider's handles, shown in pricing mode, and stepped from the keyboard.
+        const AccessibleItem *lowest = AccessibleItem::of(panel->slider()->minHandle());
+        QVERIFY(!AccessibleItem::shownItems(panel->scene(), false)
+                     .contains(panel->slider()->minHandle()));
+        DataStore::set(SearchPanel::PRICING_KEY, true);
+        QVERIFY(AccessibleItem::shownItems(panel->scene(), false)
+                    .contains(panel->slider()->minHandle()));
+        QCOMPARE(lowest->name(), QString("Lowest price"));
+        QCOMPARE(lowest->value(), QString("$0"));
+        QCOMPARE(AccessibleItem::of(panel->slider()->maxHandle())->name(),
+                 QString("Highest price"));
+        QVERIFY(screen.stage.keyboardFocus()->setFocusItem(panel->slider()->minHandle()));
+        const quint64 before = panel->lastSearch();
+        QTest::keyClick(screen.view, Qt::Key_Right);
+        QCOMPARE(lowest->value(), QString("$12,500"));
+        QCOMPARE(panel->priceCaption(), QString("$12,500 and up"));
+        QVERIFY(QTest::qWaitFor([&] { return panel->lastSearch() > before; }, 2000));
+        QVERIFY(screen.waitForAnswers());
+        QCOMPARE(panel->filters().minPrice, 12500.0);
     }
 
     void choosingAnItemSearchesAtOnce()

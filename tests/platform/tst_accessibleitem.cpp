@@ -204,6 +204,38 @@ private slots:
         QCOMPARE(view->childCount(), 0);
     }
 
+    // A value that moves in steps is increased and decreased, not pressed; an unnamed
+    // slider is nothing to assistive technology, and a disabled one does not move.
+    void adjustableSliderIncreasesAndDecreases()
+    {
+        Scene scene;
+        auto *box = new Box(QRectF(100, 50, 60, 40), scene.stage.root());
+        AccessibleItem *description = AccessibleItem::describe(box, QAccessible::Slider);
+        int value = 3;
+        description->setAdjust([&value](int steps) { value += steps; });
+        description->setValue([&value] { return QString::number(value); });
+        QVERIFY(!description->isControl());
+        description->setName(QStringLiteral("Level"));
+        QVERIFY(description->isControl());
+        QAccessibleInterface *item = QAccessible::queryAccessibleInterface(scene.view)->child(0);
+        QCOMPARE(item->role(), QAccessible::Slider);
+        QAccessibleActionInterface *actions = item->actionInterface();
+        QVERIFY(actions);
+        QCOMPARE(actions->actionNames(),
+                 QStringList({QAccessibleActionInterface::increaseAction(),
+                              QAccessibleActionInterface::decreaseAction()}));
+        actions->doAction(QAccessibleActionInterface::increaseAction());
+        actions->doAction(QAccessibleActionInterface::increaseAction());
+        actions->doAction(QAccessibleActionInterface::decreaseAction());
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(value, 4);
+        QCOMPARE(box->presses, 0);
+        QCOMPARE(item->text(QAccessible::Value), QStringLiteral("4"));
+        box->setEnabled(false);
+        QVERIFY(!description->adjust(1));
+        QCOMPARE(value, 4);
+    }
+
     void pressNeverReachesACoveredItem()
     {
         Scene scene;
