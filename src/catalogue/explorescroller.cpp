@@ -5,6 +5,7 @@
 #include "catalogue/explorescrollersection.h"
 #include "catalogue/logging.h"
 #include "catalogue/playgroundresult.h"
+#include "catalogue/slide.h"
 #include "catalogue/sliderbutton.h"
 #include "catalogue/swipeslider.h"
 #include "catalogue/toucharea.h"
@@ -25,6 +26,8 @@
 #include <QGraphicsPixmapItem>
 #include <optional>
 
+// The featured slides keep their foot where the list stands at rest.
+static_assert(ExploreScroller::OFFSET_Y == Slide::BAND_FOOT);
 namespace {
 const QString kUpArtwork = QStringLiteral("catalogue/explore_up.svg");
 

@@ -91,23 +91,27 @@ QImage Slide::compose(const QImage &image, QSize page)
         return drawn;
 
     // Pages are designed 969 wide: scale by the page width over that, and where the
-    // scaled page falls short of the page, let its edge pixels continue.
+    // scaled page falls short of the page, let its edge pixels continue. A page scaled up
+    // keeps the band's foot where it was designed and loses rows at its top instead: the
+    // list covers the page below the foot, and what a slide says (its caption) stands just
+    // above it.
     const qreal scale = qreal(page.width()) / DESIGN_WIDTH;
     const QSize scaled(std::max(1, int(std::round(page.width() * scale))),
                        std::max(1, int(std::round(page.height() * scale))));
     const QImage resized = drawn.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const int shift = scale > 1 ? int(std::round(BAND_FOOT * (1 - scale))) : 0;
     QImage out(page, QImage::Format_RGB32);
     QPainter p(&out);
-    p.drawImage(QPoint(0, 0), resized);
+    p.drawImage(QPoint(0, shift), resized);
     const int w = std::min(resized.width(), page.width());
-    const int h = std::min(resized.height(), page.height());
+    const int h = std::min(resized.height() + shift, page.height());
     if (w < page.width())
         p.drawImage(QRect(w, 0, page.width() - w, h), resized, QRect(w - 1, 0, 1, h));
     if (h < page.height())
-        p.drawImage(QRect(0, h, w, page.height() - h), resized, QRect(0, h - 1, w, 1));
+        p.drawImage(QRect(0, h, w, page.height() - h), resized, QRect(0, h - shift - 1, w, 1));
     if (w < page.width() && h < page.height())
         p.fillRect(QRect(w, h, page.width() - w, page.height() - h),
-                   resized.pixelColor(w - 1, h - 1));
+                   resized.pixelColor(w - 1, h - shift - 1));
     return out;
 }
 

@@ -14,7 +14,8 @@ class ImageLoader;
 // The slide shows nothing until it has a picture (bitmapData() is null until then).
 // setData() loads the row's image_url off the UI thread, decoding only the page-sized
 // corner the slide shows; the picture is drawn at its own size on a white page, cut to
-// the page, scaled by the page width over the designed 969, and complete() follows. A
+// the page, scaled by the page width over the designed 969 (a page scaled up keeps its
+// band's foot, BAND_FOOT, in place and loses rows at the top), and complete() follows. A
 // picture that cannot be loaded raises failed() and the slide never shows.
 //
 // A shown slide far from the page on show lets its picture go (releasePicture()) and
@@ -25,6 +26,9 @@ class Slide : public DisplayObject
     Q_OBJECT
 public:
     static constexpr int DESIGN_WIDTH = 969;
+    // The line of the page where the explore list's top stands at rest: the foot of the
+    // featured band.
+    static constexpr int BAND_FOOT = 600;
 
     explicit Slide(QGraphicsItem *parent = nullptr);
     ~Slide() override;

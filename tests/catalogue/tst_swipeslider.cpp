@@ -492,6 +492,44 @@ private slots:
         QCOMPARE(band.slider->copy0()->bitmapData().pixel(10, 10), slideColour(0).rgb());
     }
 
+    // A designed page (969 points wide, a caption in the rows above the band's foot)
+    // composed for pages of other widths: scaled up, the caption stays above the foot and
+    // the top goes; scaled down, the page keeps its top.
+    void pagesOfOtherWidthsKeepTheCaptionInView_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("as designed") << 969;
+        QTest::newRow("16:10") << 1174;
+        QTest::newRow("16:9") << 1310;
+        QTest::newRow("narrower") << 860;
+    }
+    void pagesOfOtherWidthsKeepTheCaptionInView()
+    {
+        QFETCH(int, width);
+        QImage designed(Slide::DESIGN_WIDTH, 768, QImage::Format_RGB32);
+        designed.fill(Qt::blue);
+        const int captionTop = Slide::BAND_FOOT - 60;
+        for (int y = 0; y < 20; ++y)
+            std::fill_n(reinterpret_cast<QRgb *>(designed.scanLine(y)), designed.width(),
+                        qRgb(0, 200, 0)); // the sky
+        for (int y = captionTop; y < Slide::BAND_FOOT; ++y)
+            std::fill_n(reinterpret_cast<QRgb *>(designed.scanLine(y)), designed.width(),
+                        qRgb(255, 0, 0));
+        const QImage page = Slide::compose(designed, QSize(width, 768));
+        QCOMPARE(page.size(), QSize(width, 768));
+        const qreal scale = qreal(width) / Slide::DESIGN_WIDTH;
+        // The whole caption, scaled, stands above the foot.
+        int above = 0, below = 0;
+        for (int y = 0; y < page.height(); ++y) {
+            if (QColor(page.pixel(width / 2, y)) == QColor(255, 0, 0))
+                ++(y < Slide::BAND_FOOT ? above : below);
+        }
+        QCOMPARE(below, 0);
+        QVERIFY2(above >= int(60 * scale) - 2, qPrintable(QString::number(above)));
+        const bool skyKept = QColor(page.pixel(width / 2, 2)) == QColor(0, 200, 0);
+        QCOMPARE(skyKept, scale <= 1);
+    }
+
     void resetReturnsToTheFirstSlide()
     {
         Band band;
