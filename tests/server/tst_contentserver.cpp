@@ -870,6 +870,13 @@ void TestContentServer::accessLog()
 {
     QCOMPARE(_http.get(_server.baseUrl() + "/app/2014/photos/missing-for-log.jpg").status, 404);
     QTRY_VERIFY(_server.accessLog().contains("\"GET /app/2014/photos/missing-for-log.jpg\" 404"));
+    // A ranged reply counts the bytes of its parts.
+    const auto ranged = HttpTestClient::raw(
+        _server.port(), "GET /app/2014/videos/clip.mp4?ranged-for-log HTTP/1.1\r\nHost: x\r\n"
+                        "Range: bytes=1000-1999\r\nConnection: close\r\n\r\n");
+    QCOMPARE(ranged.status, 206);
+    QTRY_VERIFY(
+        _server.accessLog().contains("\"GET /app/2014/videos/clip.mp4?ranged-for-log\" 206 1000 "));
 }
 
 namespace {

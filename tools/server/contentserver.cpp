@@ -545,7 +545,14 @@ void ContentServer::logAccess(const httplib::Request &req, const httplib::Respon
     const auto start = connection ? connection->requestStart : std::chrono::steady_clock::now();
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    const std::size_t bytes = res.content_provider_ ? res.content_length_ : res.body.size();
+    std::size_t bytes = res.content_provider_ ? res.content_length_ : res.body.size();
+    // A ranged reply sends its parts, not the file (the parts as planned: in the file,
+    // ascending, inclusive ends).
+    if (res.status == 206 && res.content_provider_ && !req.ranges.empty()) {
+        bytes = 0;
+        for (const auto &[first, last] : req.ranges)
+            bytes += std::size_t(last - first + 1);
+    }
     std::string request = req.method.empty() ? std::string("-") : req.method;
     request += ' ';
     request += req.target.empty() ? (req.path.empty() ? std::string("-") : req.path) : req.target;
