@@ -28,6 +28,7 @@
 
 // The featured slides keep their foot where the list stands at rest.
 static_assert(ExploreScroller::OFFSET_Y == Slide::BAND_FOOT);
+
 namespace {
 const QString kUpArtwork = QStringLiteral("catalogue/explore_up.svg");
 

@@ -30,23 +30,18 @@ const QString kDbVersionKey = QStringLiteral("dbVersion");
 // prepared (normalised texts, search texts, indexes): see fileStamp().
 const QString kPreparedStampKey = QStringLiteral("dbPrepared");
 
-const QString kNullTextsToEmpty = QStringLiteral(
-    "UPDATE case_studies SET design_id= IfNull(design_id,''), design_title= "
-    "IfNull(design_title,''), design_type= IfNull(design_type,''), age_range= "
-    "IfNull(age_range,''), system_type= IfNull(system_type,''), location_city= "
-    "IfNull(location_city,''), location_state= IfNull(location_state,''), location_country= "
-    "IfNull(location_country,''), minimum_area= IfNull(minimum_area,''), max_fall_height= "
-    "IfNull(max_fall_height,''), ipema_csa= IfNull(ipema_csa,''), story= IfNull(story,''), "
-    "disclaimer= IfNull(disclaimer,''), color_palette= IfNull(color_palette,''), "
-    "solution_type= IfNull(solution_type,''), partner_logo= IfNull(partner_logo,''), share_url= "
-    "IfNull(share_url,''), search_keywords= IfNull(search_keywords,''), partner_url= "
-    "IfNull(partner_url,''), share2d_url= IfNull(share2d_url,'') WHERE design_id IS NULL OR "
-    "design_title IS NULL OR design_type IS NULL OR age_range IS NULL OR system_type IS NULL OR "
-    "location_city IS NULL OR location_state IS NULL OR location_country IS NULL OR "
-    "minimum_area IS NULL OR max_fall_height IS NULL OR ipema_csa IS NULL OR story IS NULL OR "
-    "disclaimer IS NULL OR color_palette IS NULL OR solution_type IS NULL OR partner_logo IS "
-    "NULL OR share_url IS NULL OR search_keywords IS NULL OR partner_url IS NULL OR share2d_url "
-    "IS NULL");
+// Every text column of the designs that reads as NULL becomes '': only the rows that
+// hold a NULL are touched.
+QString nullTextsToEmpty()
+{
+    QStringList set, anyNull;
+    for (const QString &column : ContentSchema::normalisedTextColumns()) {
+        set.append(QStringLiteral("%1= IfNull(%1,'')").arg(column));
+        anyNull.append(QStringLiteral("%1 IS NULL").arg(column));
+    }
+    return QStringLiteral("UPDATE case_studies SET %1 WHERE %2")
+        .arg(set.join(QStringLiteral(", ")), anyNull.join(QStringLiteral(" OR ")));
+}
 
 const QString kSignatureToFeatured =
     QStringLiteral("UPDATE case_studies SET design_type= 'Featured', system_type= 'Featured' "
@@ -568,7 +563,8 @@ void prepareOpened(const QString &stored)
 {
     if (SecureStore *store = SecureStore::instance())
         store->removeItem(kPreparedStampKey);
-    Database::executeSQL(kNullTextsToEmpty, {}, logIgnored);
+    static const QString nullTexts = nullTextsToEmpty();
+    Database::executeSQL(nullTexts, {}, logIgnored);
     Database::executeSQL(kSignatureToFeatured, {}, logIgnored);
     // The keyword search's texts follow the normalised designs.
     struct Prepared
